@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+  std::cout << "clarid\n";
+  return 0;
+}

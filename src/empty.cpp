@@ -1,0 +1,1 @@
+// Placeholder so that an area without sources yet still forms a target.

@@ -1,0 +1,14 @@
+// The registry of named string formats that every service client hands to its
+// parameter objects and readers. No operation consults it; it is kept so that the
+// shape of the API stays whole.
+#pragma once
+
+#include <memory>
+
+namespace clarid {
+
+class Formats {};
+
+std::shared_ptr<const Formats> DefaultFormats();
+
+}  // namespace clarid

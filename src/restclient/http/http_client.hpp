@@ -1,0 +1,73 @@
+// The HTTP client that carries every exchange of the REST client. The transport
+// speaks to it through this interface only, so tests can put a fake in its place;
+// NewHttpClient() makes the real one (Boost.Beast, pooled keep-alive connections,
+// TLS, proxies from the environment, redirects, deadlines).
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "restclient/core/byte_stream.hpp"
+#include "restclient/core/context.hpp"
+#include "restclient/core/error_value.hpp"
+
+namespace clarid::http {
+
+using Header = std::pair<std::string, std::string>;
+
+struct Url {
+  std::string scheme;  // "http", "https", or anything else (refused by the client)
+  std::string host;    // host name or address, ":" and port when given; IPv6 in brackets
+  std::string target;  // path with "?" and query string when there is one
+  std::string String() const;  // scheme://host/target
+};
+
+struct Request {
+  std::string method;           // upper case
+  Url url;
+  std::vector<Header> headers;  // in the order to send; the client adds Host and User-Agent
+  // A body held in memory, with its "Content-Length" among the headers; sent again
+  // when a 307 or 308 redirect keeps the method.
+  std::optional<std::string> body;
+  // A body produced while it is sent (chunked transfer encoding, no declared length),
+  // pulled at the pace of the connection. It cannot be sent twice, so a 307 or 308
+  // answer to it is returned as the answer.
+  std::shared_ptr<ByteSource> streamed_body;
+  // When set, the exchange is bound to this context alone; otherwise to the deadline.
+  std::shared_ptr<Context> context;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+// An answer whose body is read from the connection as the caller pulls it. Reads are
+// bound to the request's deadline or context. Dropping the response closes the body:
+// a connection whose body was read to its end goes back to the pool, any other is closed.
+class Response {
+ public:
+  virtual ~Response() = default;
+  virtual int StatusCode() const = 0;
+  virtual std::string StatusText() const = 0;  // "404 Not Found"
+  virtual const std::vector<Header>& Headers() const = 0;
+  // The first value of the header, matched without regard to case.
+  std::optional<std::string> HeaderValue(std::string_view name) const;
+  virtual ByteSource& Body() = 0;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // One exchange, redirects followed. Errors read like
+  // Post "http://127.0.0.1:1/message": connection refused
+  virtual Result<std::unique_ptr<Response>> Do(Request request) = 0;
+};
+
+// A client with the default settings users expect: no timeout of its own (only the
+// request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
+// system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
+std::shared_ptr<HttpClient> NewHttpClient();
+
+}  // namespace clarid::http
