@@ -1,0 +1,28 @@
+#include "cmdline/app.hpp"
+
+#include <algorithm>
+
+namespace clarid::cmdline {
+
+bool Command::Answers(std::string_view word) const {
+  return name == word || std::ranges::find(aliases, word) != aliases.end();
+}
+
+const Command* App::Find(std::string_view word) const {
+  for (const Command& command : commands) {
+    if (command.Answers(word)) return &command;
+  }
+  return nullptr;
+}
+
+void ShowVersion(Io& io, const ParseContext& context) {
+  const App& app = context.Application();
+  if (app.version_printer) {
+    app.version_printer(io, context);
+  } else {
+    io.out << "version " << app.version << '\n';
+    io.out.flush();
+  }
+}
+
+}  // namespace clarid::cmdline

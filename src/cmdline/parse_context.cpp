@@ -1,0 +1,48 @@
+#include "cmdline/parse_context.hpp"
+
+namespace clarid::cmdline {
+
+OptionValues::OptionValues(const std::vector<Option>& options) {
+  for (const Option& option : options) {
+    switch (option.kind) {
+      case OptionKind::Switch:
+        values_[option.name] = false;
+        break;
+      case OptionKind::Integer:
+        values_[option.name] = option.default_integer;
+        break;
+      case OptionKind::Text:
+        values_[option.name] = option.default_text;
+        break;
+    }
+  }
+}
+
+void OptionValues::Set(const std::string& name, OptionValue value) {
+  values_[name] = std::move(value);
+  set_[name] = true;
+}
+
+bool OptionValues::IsSet(std::string_view name) const { return set_.contains(name); }
+
+namespace {
+template <class T>
+T ValueOr(const std::map<std::string, OptionValue, std::less<>>& values, std::string_view name) {
+  auto it = values.find(name);
+  if (it == values.end()) return T{};
+  if (const T* value = std::get_if<T>(&it->second)) return *value;
+  return T{};
+}
+}  // namespace
+
+bool OptionValues::Switch(std::string_view name) const { return ValueOr<bool>(values_, name); }
+
+std::int64_t OptionValues::Integer(std::string_view name) const {
+  return ValueOr<std::int64_t>(values_, name);
+}
+
+std::string OptionValues::Text(std::string_view name) const {
+  return ValueOr<std::string>(values_, name);
+}
+
+}  // namespace clarid::cmdline

@@ -1,0 +1,60 @@
+// What the command-line layer hands to an action: the positional words and the
+// option values of its command, by long name.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cmdline/option.hpp"
+
+namespace clarid::cmdline {
+
+struct App;
+
+using OptionValue = std::variant<bool, std::int64_t, std::string>;
+
+// Every declared option has a value: its default until the words set it.
+class OptionValues {
+ public:
+  OptionValues() = default;
+  explicit OptionValues(const std::vector<Option>& options);
+
+  void Set(const std::string& name, OptionValue value);
+  // Whether the words set the option (a default does not count).
+  bool IsSet(std::string_view name) const;
+
+  // A name that was not declared, or an option of another kind, reads as the zero value.
+  bool Switch(std::string_view name) const;
+  std::int64_t Integer(std::string_view name) const;
+  std::string Text(std::string_view name) const;
+
+ private:
+  std::map<std::string, OptionValue, std::less<>> values_;
+  std::map<std::string, bool, std::less<>> set_;
+};
+
+class ParseContext {
+ public:
+  ParseContext(const App& app, OptionValues values, std::vector<std::string> args)
+      : app_(&app), values_(std::move(values)), args_(std::move(args)) {}
+
+  const App& Application() const { return *app_; }
+  const std::vector<std::string>& Args() const { return args_; }
+  const OptionValues& Values() const { return values_; }
+
+  bool IsSet(std::string_view name) const { return values_.IsSet(name); }
+  bool Bool(std::string_view name) const { return values_.Switch(name); }
+  std::int64_t Int(std::string_view name) const { return values_.Integer(name); }
+  std::string String(std::string_view name) const { return values_.Text(name); }
+
+ private:
+  const App* app_;
+  OptionValues values_;
+  std::vector<std::string> args_;
+};
+
+}  // namespace clarid::cmdline
