@@ -1,0 +1,69 @@
+#include "command/initialize/location.hpp"
+
+#include <gtest/gtest.h>
+
+#include "init_fake_io.hpp"
+
+namespace clarid::command {
+namespace {
+
+using testing::ExitCalled;
+using testing::FakeIo;
+
+const std::string kMenu =
+    "Where to put the config file?\n"
+    "1. ./cli.json\n"
+    "2. /home/tester/.clarid/cli.json\n"
+    "3. /etc/clarid/cli.json\n"
+    "Enter a number: \n";
+
+struct DecimalCase {
+  std::string text;
+  std::optional<long long> want;
+};
+
+TEST(ParseDecimalTest, AcceptsSignAndDigitsOnly) {
+  const DecimalCase cases[] = {
+      {"2", 2},          {"+3", 3},          {"-1", -1},         {"007", 7},
+      {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"x", std::nullopt},
+      {"2x", std::nullopt}, {"1.", std::nullopt}, {"2 ", std::nullopt}, {"+-2", std::nullopt},
+      {"--2", std::nullopt}, {"0x2", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseDecimal(c.text), c.want) << '"' << c.text << '"';
+  }
+}
+
+TEST(InputConfigLocationTest, AnswersOutOfRangeOrNotNumbersShowTheMenuAgain) {
+  FakeIo f("0\n4\nx\n\n-1\n 2 \n");
+  LineReader lines(f.in);
+  EXPECT_EQ(inputConfigLocation(f.io, lines), "/home/tester/.clarid/cli.json");
+  std::string want;
+  for (int i = 0; i < 6; ++i) want += kMenu;
+  EXPECT_EQ(f.out.str(), want);
+}
+
+TEST(InputConfigLocationTest, EachNumberChoosesItsLocation) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1\n", "./cli.json"}, {"+3\n", "/etc/clarid/cli.json"}, {"03\n", "/etc/clarid/cli.json"}};
+  for (const auto& [input, want] : cases) {
+    FakeIo f(input);
+    LineReader lines(f.in);
+    EXPECT_EQ(inputConfigLocation(f.io, lines), want) << input;
+    EXPECT_EQ(f.out.str(), kMenu);
+  }
+}
+
+TEST(InputConfigLocationTest, EndOfInputAtTheMenuExits) {
+  FakeIo f("9\n");
+  LineReader lines(f.in);
+  EXPECT_THROW(inputConfigLocation(f.io, lines), ExitCalled);
+  EXPECT_EQ(f.out.str(), kMenu + "Where to put the config file?\n"
+                                 "1. ./cli.json\n"
+                                 "2. /home/tester/.clarid/cli.json\n"
+                                 "3. /etc/clarid/cli.json\n"
+                                 "Enter a number: EOF\n");
+}
+
+}  // namespace
+}  // namespace clarid::command
