@@ -1,0 +1,180 @@
+#include "config/readwrite.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string_view>
+#include <system_error>
+
+#include "config/file_form.hpp"
+
+namespace clarid::config {
+
+namespace {
+
+// "open ./cli.json: permission denied": the operation, the path and the system's text.
+ErrorValue systemError(std::string_view operation, const std::string& path, int number) {
+  std::string reason = std::error_code(number, std::generic_category()).message();
+  if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z') {
+    reason.front() = static_cast<char>(reason.front() - 'A' + 'a');
+  }
+  return MakeError(std::string(operation) + " " + path + ": " + reason);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+
+  int get() const { return fd_; }
+  // The result of close(2), for the callers that must know whether data reached the file.
+  int Close() {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// The folder part of a path, with its final separator ("" for a bare name).
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Errors are left to the file creation that follows, which reports them in its words.
+void createMissingFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+  }
+}
+
+// Follows symbolic links at `path` to the entry that a write must replace, which may
+// not exist yet.
+Result<std::string> linkTarget(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel's own limit for one lookup
+  std::string current = path;
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat status;
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+    if (length < 0) return Fail(systemError("readlink", path, errno));
+    link.resize(static_cast<std::size_t>(length));
+    current = link.front() == '/' ? link : folderOf(current) + link;
+  }
+  return Fail(systemError("open", path, ELOOP));
+}
+
+// A new file beside the target; removed again unless it was renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& target)
+      : path_(folderOf(target) + ".cli.json.XXXXXX"), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {}
+  ~TemporaryFile() {
+    fd_.Close();
+    if (!renamed_ && fd_created_) ::unlink(path_.c_str());
+  }
+
+  bool created() const { return fd_created_; }
+  Descriptor& fd() { return fd_; }
+  const std::string& path() const { return path_; }
+  void markRenamed() { renamed_ = true; }
+
+ private:
+  std::string path_;
+  Descriptor fd_;
+  bool fd_created_ = fd_.get() >= 0;
+  bool renamed_ = false;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The rename is durable only once the folder itself is on disk; a failure here cannot
+// be undone any more, so it is not reported.
+void syncFolder(const std::string& target) {
+  const std::string folder = folderOf(target);
+  Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+Status replaceFile(const std::string& target, const std::string& shown, std::string_view bytes) {
+  struct stat existing;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return Fail(systemError("open", shown, EISDIR));
+
+  TemporaryFile temporary(target);
+  if (!temporary.created()) return Fail(systemError("open", shown, errno));
+  const int fd = temporary.fd().get();
+  if (exists) {
+    // The replacement takes over the old file's owner (where we may) and its mode.
+    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
+    }
+    if (::fchmod(fd, existing.st_mode & 07777) != 0) {
+      return Fail(systemError("chmod", shown, errno));
+    }
+  }
+  if (!writeAll(fd, bytes)) return Fail(systemError("write", shown, errno));
+  if (::fsync(fd) != 0) return Fail(systemError("sync", shown, errno));
+  if (temporary.fd().Close() != 0) return Fail(systemError("close", shown, errno));
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+    return Fail(systemError("rename", shown, errno));
+  }
+  temporary.markRenamed();
+  syncFolder(target);
+  return {};
+}
+
+}  // namespace
+
+Result<Config> ReadConfig(const std::vector<std::string>& locations) {
+  Result<std::string> found = ExistingConfig(locations);
+  if (!found) return Fail(found.error());
+  const std::string& path = *found;
+
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return Fail(systemError("open", path, errno));
+
+  Config record{.Token = "", .URL = "", .FromLocation = path};
+  char buffer[4096];
+  const auto next_piece = [&]() -> Result<std::string_view> {
+    for (;;) {
+      const ssize_t length = ::read(file.get(), buffer, sizeof buffer);
+      if (length >= 0) return std::string_view(buffer, static_cast<std::size_t>(length));
+      if (errno != EINTR) return Fail(systemError("read", path, errno));
+    }
+  };
+  if (Status decoded = DecodeFileForm(next_piece, record); !decoded) {
+    return Fail("Error while decoding " + decoded.error().Error());
+  }
+  return record;
+}
+
+Status WriteConfig(const std::string& path, const Config& record) {
+  const std::string bytes = EncodeFileForm(record);
+  createMissingFolders(path);
+  Result<std::string> target = linkTarget(path);
+  if (!target) return Fail(target.error());
+  return replaceFile(*target, path, bytes);
+}
+
+}  // namespace clarid::config

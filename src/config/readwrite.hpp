@@ -1,0 +1,31 @@
+// The configuration record and the reading and writing of its file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/locations.hpp"
+#include "restclient/core/error_value.hpp"
+
+namespace clarid::config {
+
+struct Config {
+  std::string Token;  // "token" in the file
+  std::string URL;    // "url" in the file
+  // The location the record was read from, as listed; never part of the file.
+  std::string FromLocation;
+};
+
+// The record of the first existing location. ExistingConfig's error comes back
+// unchanged (so ErrNoneSet() stays recognisable); an open failure reads
+// "open PATH: ..."; every decoding failure "Error while decoding " + its cause.
+Result<Config> ReadConfig(const std::vector<std::string>& locations);
+
+// Writes the record's token and URL to `path`, creating missing folders (0700). The
+// file is replaced atomically: a new file is created (0600, or the existing file's
+// mode), synced and renamed over the old one, or over the file a symbolic link at
+// `path` points to. On failure the old file is untouched and the system's error is
+// returned.
+Status WriteConfig(const std::string& path, const Config& record);
+
+}  // namespace clarid::config
