@@ -1,0 +1,170 @@
+# Install rules: the program, the library `clarid::rest` with its public headers, the
+# exported CMake package, the pkg-config file, the manual page and the shell completions.
+# Included from the top-level CMakeLists.txt once every target exists.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# Debian keeps libraries in the multiarch folder under every prefix, not only under /usr,
+# so a package installed into /usr/local or a private prefix looks the same inside.
+if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+  set(CMAKE_INSTALL_FULL_LIBDIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+
+set(CLARID_SOVERSION 0)
+set(CLARID_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/clarid)
+# Every public header keeps its path below src/, so users write the same #include
+# lines as the library itself ("restclient/clarid/factory.hpp", "model/message.hpp").
+set(CLARID_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/clarid)
+
+# --- the library ------------------------------------------------------------------------
+
+set_target_properties(clarid_rest PROPERTIES
+  OUTPUT_NAME clarid
+  EXPORT_NAME rest
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${CLARID_SOVERSION})
+target_compile_features(clarid_rest PUBLIC cxx_std_23)
+target_include_directories(clarid_rest INTERFACE
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+  $<INSTALL_INTERFACE:${CLARID_HEADER_DIR}>)
+
+# The library is made of object libraries that exist only in this build tree. The
+# installed target must not name them: it keeps their usage requirements for the build
+# tree only, and hands their own dependencies (Boost, OpenSSL, expat, threads) to the
+# users of a static library, who link them themselves.
+function(clarid_collect_link_deps target out_var)
+  set(found)
+  get_target_property(libs ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    if(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "OBJECT_LIBRARY")
+        clarid_collect_link_deps(${lib} nested)
+        list(APPEND found ${nested})
+      else()
+        list(APPEND found ${lib})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+clarid_collect_link_deps(clarid_rest CLARID_PRIVATE_DEPS)
+get_target_property(clarid_rest_links clarid_rest INTERFACE_LINK_LIBRARIES)
+set(clarid_rest_interface)
+foreach(lib IN LISTS clarid_rest_links)
+  if(TARGET ${lib})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "OBJECT_LIBRARY")
+      list(APPEND clarid_rest_interface $<BUILD_INTERFACE:${lib}>)
+      continue()
+    endif()
+  endif()
+  list(APPEND clarid_rest_interface ${lib})
+endforeach()
+get_target_property(clarid_rest_type clarid_rest TYPE)
+if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
+  foreach(dep IN LISTS CLARID_PRIVATE_DEPS)
+    list(APPEND clarid_rest_interface $<INSTALL_INTERFACE:$<LINK_ONLY:${dep}>>)
+  endforeach()
+endif()
+set_property(TARGET clarid_rest PROPERTY INTERFACE_LINK_LIBRARIES ${clarid_rest_interface})
+
+# An installed program finds an installed shared library below any prefix; /usr needs no
+# search path, and Debian's rules forbid one there.
+if(clarid_rest_type STREQUAL "SHARED_LIBRARY" AND NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set_target_properties(clarid PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+endif()
+
+install(TARGETS clarid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS clarid_rest EXPORT claridTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# --- public headers ---------------------------------------------------------------------
+
+file(GLOB_RECURSE CLARID_PUBLIC_HEADERS CONFIGURE_DEPENDS
+  RELATIVE ${CMAKE_SOURCE_DIR}/src
+  ${CMAKE_SOURCE_DIR}/src/restclient/*.hpp ${CMAKE_SOURCE_DIR}/src/model/*.hpp)
+list(SORT CLARID_PUBLIC_HEADERS)
+set(CLARID_UMBRELLA_INCLUDES "")
+foreach(header IN LISTS CLARID_PUBLIC_HEADERS)
+  get_filename_component(dir ${header} DIRECTORY)
+  install(FILES src/${header} DESTINATION ${CLARID_HEADER_DIR}/${dir})
+  string(APPEND CLARID_UMBRELLA_INCLUDES "#include \"${header}\"\n")
+endforeach()
+configure_file(cmake/clarid.hpp.in ${CMAKE_BINARY_DIR}/packaging/clarid.hpp @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.hpp DESTINATION ${CLARID_HEADER_DIR})
+
+# --- the CMake package and the pkg-config file -----------------------------------------
+
+# find_dependency() lines for the static library's dependencies, in the package config:
+# one per package that names the imported targets (Boost::json -> Boost, component json).
+set(CLARID_FIND_DEPENDENCIES "")
+if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
+  set(packages)
+  set(boost_components)
+  foreach(dep IN LISTS CLARID_PRIVATE_DEPS)
+    string(REGEX REPLACE "::.*$" "" package ${dep})
+    if(package STREQUAL "Boost")
+      string(REGEX REPLACE "^Boost::" "" component ${dep})
+      list(APPEND boost_components ${component})
+    else()
+      list(APPEND packages ${package})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES packages)
+  foreach(package IN LISTS packages)
+    string(APPEND CLARID_FIND_DEPENDENCIES "find_dependency(${package})\n")
+  endforeach()
+  if(boost_components)
+    list(JOIN boost_components " " boost_components)
+    string(APPEND CLARID_FIND_DEPENDENCIES
+      "find_dependency(Boost ${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR} EXACT"
+      " COMPONENTS ${boost_components})\n")
+  endif()
+endif()
+
+install(EXPORT claridTargets NAMESPACE clarid:: FILE claridTargets.cmake
+  DESTINATION ${CLARID_PACKAGE_DIR})
+configure_package_config_file(cmake/claridConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/packaging/claridConfig.cmake
+  INSTALL_DESTINATION ${CLARID_PACKAGE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/claridConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_BINARY_DIR}/packaging/claridConfig.cmake
+  ${CMAKE_BINARY_DIR}/packaging/claridConfigVersion.cmake
+  DESTINATION ${CLARID_PACKAGE_DIR})
+
+# The .pc file finds its prefix from its own place, so it stays right under any
+# `cmake --install --prefix` and inside a package.
+file(RELATIVE_PATH CLARID_PC_TO_PREFIX
+  /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" CLARID_PC_TO_PREFIX "${CLARID_PC_TO_PREFIX}")
+configure_file(cmake/clarid.pc.in ${CMAKE_BINARY_DIR}/packaging/clarid.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# --- manual page and shell completions --------------------------------------------------
+
+# Manual pages are kept compressed, as man-db and Debian expect; -n keeps the archive
+# free of time stamps so that two builds give the same bytes.
+find_program(CLARID_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz
+  COMMAND ${CLARID_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/docs/clarid.1
+          > ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/clarid.1
+  COMMENT "Compressing the manual page")
+add_custom_target(clarid_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES completions/clarid.bash RENAME clarid
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES completions/_clarid
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES completions/clarid.fish
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
