@@ -1,6 +1,39 @@
+// The program: the real world of a command, the application description, one run.
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::cout << "clarid\n";
-  return 0;
+#include "cli/application.hpp"
+#include "cmdline/run.hpp"
+#include "utils/exitwith.hpp"
+#include "utils/steady_ticker.hpp"
+#include "utils/stdin_terminal.hpp"
+
+int main(int argc, char** argv) {
+  clarid::StdinTerminal terminal(std::cin);
+  clarid::SteadyTicker ticker;
+  clarid::Io io{
+      .in = std::cin,
+      .out = std::cout,
+      .err = std::cerr,
+      .term = terminal,
+      .ticker = ticker,
+      .getenv = [](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+      },
+      .exit =
+          [](int status) {
+            std::cout.flush();
+            std::cerr.flush();
+            std::exit(status);
+          },
+  };
+  const std::vector<std::string> words(argv, argv + argc);
+  const clarid::cmdline::App app = clarid::cli::ClaridApp();
+  auto outcome = clarid::cmdline::Run(app, io, words);
+  if (!outcome) clarid::Exit1With(io, outcome.error());
+  io.exit(0);
 }

@@ -16,13 +16,8 @@ const Command* App::Find(std::string_view word) const {
 }
 
 void ShowVersion(Io& io, const ParseContext& context) {
-  const App& app = context.Application();
-  if (app.version_printer) {
-    app.version_printer(io, context);
-  } else {
-    io.out << "version " << app.version << '\n';
-    io.out.flush();
-  }
+  const App* app = context.Application();
+  if (app != nullptr && app->version_printer) app->version_printer(io, context);
 }
 
 }  // namespace clarid::cmdline

@@ -39,10 +39,15 @@ class OptionValues {
 
 class ParseContext {
  public:
-  ParseContext(const App& app, OptionValues values, std::vector<std::string> args)
-      : app_(&app), values_(std::move(values)), args_(std::move(args)) {}
+  // `app` may be null for an action run outside an application (tests of one command).
+  ParseContext(OptionValues values, std::vector<std::string> args, const App* app = nullptr,
+               std::string program = "")
+      : app_(app), program_(std::move(program)), values_(std::move(values)),
+        args_(std::move(args)) {}
 
-  const App& Application() const { return *app_; }
+  const App* Application() const { return app_; }
+  // The file name of the program as it was started, such as "clarid".
+  const std::string& Program() const { return program_; }
   const std::vector<std::string>& Args() const { return args_; }
   const OptionValues& Values() const { return values_; }
 
@@ -53,6 +58,7 @@ class ParseContext {
 
  private:
   const App* app_;
+  std::string program_;
   OptionValues values_;
   std::vector<std::string> args_;
 };

@@ -1,0 +1,112 @@
+#include "cmdline/help.hpp"
+
+#include <algorithm>
+
+namespace clarid::cmdline {
+
+namespace {
+
+using Row = std::pair<std::string, std::string>;
+
+// Rows as two aligned columns, at least two blanks between them.
+void AppendTable(std::string& out, const std::vector<Row>& rows, std::string_view indent) {
+  std::size_t width = 0;
+  for (const Row& row : rows) width = std::max(width, row.first.size());
+  for (const Row& row : rows) {
+    out += indent;
+    out += row.first;
+    out.append(width - row.first.size() + 2, ' ');
+    out += row.second;
+    out += '\n';
+  }
+}
+
+std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty()) joined += separator;
+    joined += part;
+  }
+  return joined;
+}
+
+std::vector<Row> OptionRows(const std::vector<Option>& options) {
+  std::vector<Row> rows;
+  for (const Option& option : options) rows.emplace_back(OptionNames(option), OptionUsage(option));
+  return rows;
+}
+
+// Each line of a possibly multi-line text, indented.
+void AppendIndented(std::string& out, std::string_view text, std::string_view indent) {
+  while (true) {
+    const auto end = text.find('\n');
+    out += indent;
+    out += text.substr(0, end);
+    out += '\n';
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+const std::vector<Option>& GlobalOptions() {
+  static const std::vector<Option> options{SwitchOption("help", "h", "show help"),
+                                           SwitchOption("version", "v", "print the version")};
+  return options;
+}
+
+std::string OptionNames(const Option& option) {
+  std::vector<std::string> names;
+  for (const std::string& name : NamesOf(option)) {
+    std::string shown = (name.size() == 1 ? "-" : "--") + name;
+    if (option.kind != OptionKind::Switch) shown += " value";
+    names.push_back(std::move(shown));
+  }
+  return Join(names, ", ");
+}
+
+std::string OptionUsage(const Option& option) {
+  if (option.kind == OptionKind::Integer) {
+    return option.usage + " (default: " + std::to_string(option.default_integer) + ")";
+  }
+  return option.usage;
+}
+
+std::string AppHelp(const App& app, std::string_view program) {
+  std::string out = "NAME:\n   " + app.name + " - " + app.usage + "\n\n";
+  out += "USAGE:\n   " + std::string(program) +
+         " [global options] command [command options] [arguments...]\n\n";
+  out += "VERSION:\n   " + app.version + "\n\n";
+  out += "COMMANDS:\n";
+  std::vector<Row> commands;
+  for (const Command& command : app.commands) {
+    std::vector<std::string> names{command.name};
+    names.insert(names.end(), command.aliases.begin(), command.aliases.end());
+    commands.emplace_back(Join(names, ", "), command.usage);
+  }
+  AppendTable(out, commands, "     ");
+  out += "\nGLOBAL OPTIONS:\n";
+  AppendTable(out, OptionRows(GlobalOptions()), "   ");
+  return out;
+}
+
+std::string CommandHelp(const Command& command, std::string_view program) {
+  const std::string invocation = std::string(program) + " " + command.name;
+  std::string out = "NAME:\n   " + invocation + " - " + command.usage + "\n\n";
+  out += "USAGE:\n   " + invocation;
+  if (!command.options.empty()) out += " [command options]";
+  out += " " + (command.args_usage.empty() ? std::string("[arguments...]") : command.args_usage);
+  out += "\n";
+  if (!command.description.empty()) {
+    out += "\nDESCRIPTION:\n";
+    AppendIndented(out, command.description, "   ");
+  }
+  if (!command.options.empty()) {
+    out += "\nOPTIONS:\n";
+    AppendTable(out, OptionRows(command.options), "   ");
+  }
+  return out;
+}
+
+}  // namespace clarid::cmdline

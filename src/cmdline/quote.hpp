@@ -1,0 +1,14 @@
+// The double-quoted form of a text with backslash escapes, as the parser's messages
+// show a rejected value.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace clarid::cmdline {
+
+// Printable characters stay as they are; quotes, backslashes, control characters and
+// bytes that are not UTF-8 are escaped.
+std::string Quote(std::string_view text);
+
+}  // namespace clarid::cmdline

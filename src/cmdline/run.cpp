@@ -1,0 +1,94 @@
+#include "cmdline/run.hpp"
+
+#include "cmdline/help.hpp"
+#include "cmdline/parser.hpp"
+
+namespace clarid::cmdline {
+
+namespace {
+
+void Show(Io& io, const std::string& text) {
+  io.out << text;
+  io.out.flush();
+}
+
+void showHelpTopic(Io& io, const ParseContext& context) {
+  const App& app = *context.Application();
+  if (context.Args().empty()) {
+    Show(io, AppHelp(app, context.Program()));
+    return;
+  }
+  const std::string& topic = context.Args().front();
+  if (const Command* command = app.Find(topic)) {
+    Show(io, CommandHelp(*command, context.Program()));
+    return;
+  }
+  io.err << "No help topic for '" << topic << "'\n";
+  io.err.flush();
+  io.exit(3);
+}
+
+std::string FileNameOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+Status RunCommand(const App& app, const Command& command, Io& io, const std::string& program,
+                  const std::vector<std::string>& words) {
+  auto parsed = ParseCommandWords(command.options, words);
+  if (!parsed) {
+    Show(io, "Incorrect Usage: " + parsed.error().Error() + "\n\n" + CommandHelp(command, program));
+    return Fail(parsed.error());
+  }
+  if (parsed->values.Switch(HelpSwitch().name)) {
+    Show(io, CommandHelp(command, program));
+    return {};
+  }
+  const ParseContext context(std::move(parsed->values), std::move(parsed->args), &app, program);
+  if (command.action) command.action(io, context);
+  return {};
+}
+
+}  // namespace
+
+Command HelpCommand() {
+  return Command{
+      .name = "help",
+      .aliases = {"h"},
+      .usage = "Shows a list of commands or help for one command",
+      .args_usage = "[command]",
+      .description = "",
+      .options = {},
+      .action = showHelpTopic,
+  };
+}
+
+Status Run(const App& described, Io& io, const std::vector<std::string>& argv) {
+  App app = described;
+  app.commands.push_back(HelpCommand());
+  const std::string program = argv.empty() ? app.name : FileNameOf(argv.front());
+  const std::vector<std::string> words(argv.empty() ? argv.end() : argv.begin() + 1, argv.end());
+
+  auto global = ParseOptions(GlobalOptions(), words);
+  if (!global) {
+    Show(io, "Incorrect Usage. " + global.error().Error() + "\n\n" + AppHelp(app, program));
+    return Fail(global.error());
+  }
+  if (global->values.Switch("help")) {
+    Show(io, AppHelp(app, program));
+    return {};
+  }
+  std::vector<std::string>& rest = global->args;
+  if (global->values.Switch("version")) {
+    ShowVersion(io, ParseContext(std::move(global->values), rest, &app, program));
+    return {};
+  }
+  const Command* command = rest.empty() ? nullptr : app.Find(rest.front());
+  if (command == nullptr) {
+    showHelpTopic(io, ParseContext(std::move(global->values), rest, &app, program));
+    return {};
+  }
+  return RunCommand(app, *command, io, program, {rest.begin() + 1, rest.end()});
+}
+
+}  // namespace clarid::cmdline
