@@ -1,0 +1,180 @@
+// The JSON encoder, written by hand because its escaping is exact: <, > and & as
+// \u003c, \u003e, \u0026 so a body is safe inside HTML, U+2028 and U+2029 escaped,
+// and every byte that is not valid UTF-8 written as \ufffd.
+#include <cstdint>
+#include <string>
+
+#include "model/json_codec.hpp"
+#include "model/utf8.hpp"
+
+namespace clarid::model::detail {
+namespace {
+
+void AppendString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      switch (byte) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '<':
+        case '>':
+        case '&':
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xf];
+          break;
+        default:
+          if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+          } else {
+            out += static_cast<char>(byte);
+          }
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    const std::string_view sequence = text.substr(i, length);
+    if (sequence == "\xe2\x80\xa8") {
+      out += "\\u2028";
+    } else if (sequence == "\xe2\x80\xa9") {
+      out += "\\u2029";
+    } else {
+      out.append(sequence);
+    }
+    i += length;
+  }
+  out += '"';
+}
+
+bool IsEmpty(const TypeInfo& type, const void* value) {
+  switch (type.kind) {
+    case Kind::kUnsigned:
+      return *static_cast<const std::uint64_t*>(value) == 0;
+    case Kind::kSigned:
+      return *static_cast<const std::int64_t*>(value) == 0;
+    case Kind::kBool:
+      return !*static_cast<const bool*>(value);
+    case Kind::kText:
+      return static_cast<const std::string*>(value)->empty();
+    case Kind::kRefList:
+    case Kind::kValueList:
+      return type.list->size(value) == 0;
+    case Kind::kDateTime:
+    case Kind::kRecord:
+      return false;
+  }
+  return false;
+}
+
+Status AppendValue(std::string& out, const TypeInfo& type, const void* value);
+
+// The fields of a record and of the records it embeds, side by side; first tells
+// whether a comma is still owed to the object.
+Status AppendFields(std::string& out, const RecordSchema& schema, const void* record,
+                    bool& first) {
+  for (const FieldInfo& field : schema.fields) {
+    const void* member = field.access(const_cast<void*>(record));
+    if (field.embedded) {
+      if (auto status = AppendFields(out, *field.type.record, member, first); !status) {
+        return status;
+      }
+      continue;
+    }
+    if (field.key.empty() || (field.omitEmpty && IsEmpty(field.type, member))) continue;
+    if (!first) out += ',';
+    first = false;
+    AppendString(out, field.key);
+    out += ':';
+    if (auto status = AppendValue(out, field.type, member); !status) return status;
+  }
+  return {};
+}
+
+Status AppendList(std::string& out, const ListOps& list, const void* value) {
+  if (!list.present(value)) {
+    out += "null";
+    return {};
+  }
+  out += '[';
+  const std::size_t size = list.size(value);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i > 0) out += ',';
+    const void* element = list.at(value, i);
+    if (element == nullptr) {
+      out += "null";
+    } else if (auto status = AppendValue(out, {Kind::kRecord, list.element}, element); !status) {
+      return status;
+    }
+  }
+  out += ']';
+  return {};
+}
+
+Status AppendValue(std::string& out, const TypeInfo& type, const void* value) {
+  switch (type.kind) {
+    case Kind::kUnsigned:
+      out += std::to_string(*static_cast<const std::uint64_t*>(value));
+      return {};
+    case Kind::kSigned:
+      out += std::to_string(*static_cast<const std::int64_t*>(value));
+      return {};
+    case Kind::kBool:
+      out += *static_cast<const bool*>(value) ? "true" : "false";
+      return {};
+    case Kind::kText:
+      AppendString(out, *static_cast<const std::string*>(value));
+      return {};
+    case Kind::kDateTime: {
+      auto text = static_cast<const DateTime*>(value)->FormatRFC3339();
+      if (!text) return Fail(text.error());
+      AppendString(out, *text);
+      return {};
+    }
+    case Kind::kRecord: {
+      out += '{';
+      bool first = true;
+      if (auto status = AppendFields(out, *type.record, value, first); !status) return status;
+      out += '}';
+      return {};
+    }
+    case Kind::kRefList:
+    case Kind::kValueList:
+      return AppendList(out, *type.list, value);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value) {
+  std::string out;
+  if (auto status = AppendValue(out, type, value); !status) return Fail(status.error());
+  return out;
+}
+
+}  // namespace clarid::model::detail

@@ -1,0 +1,69 @@
+#include "model/printed.hpp"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace clarid::model::detail {
+namespace {
+
+std::string Address(const void* record) {
+  if (record == nullptr) return "<nil>";
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record)));
+  return text;
+}
+
+std::string PrintList(const ListOps& list, const void* value, bool byReference) {
+  std::string out = "[";
+  const std::size_t size = list.size(value);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i > 0) out += ' ';
+    const void* element = list.at(value, i);
+    out += byReference ? Address(element) : PrintRecord(*list.element, element);
+  }
+  return out + "]";
+}
+
+std::string PrintValue(const TypeInfo& type, const void* value) {
+  switch (type.kind) {
+    case Kind::kUnsigned:
+      return std::to_string(*static_cast<const std::uint64_t*>(value));
+    case Kind::kSigned:
+      return std::to_string(*static_cast<const std::int64_t*>(value));
+    case Kind::kBool:
+      return *static_cast<const bool*>(value) ? "true" : "false";
+    case Kind::kText:
+      return *static_cast<const std::string*>(value);
+    case Kind::kDateTime:
+      return static_cast<const DateTime*>(value)->String();
+    case Kind::kRecord:
+      return PrintRecord(*type.record, value);
+    case Kind::kRefList:
+      return PrintList(*type.list, value, true);
+    case Kind::kValueList:
+      return PrintList(*type.list, value, false);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PrintRecord(const RecordSchema& schema, const void* record) {
+  std::string out = "{";
+  bool first = true;
+  for (const FieldInfo& field : schema.fields) {
+    if (!first) out += ' ';
+    first = false;
+    out.append(field.name);
+    out += ':';
+    out += PrintValue(field.type, field.access(const_cast<void*>(record)));
+  }
+  return out + "}";
+}
+
+std::string PrintRefList(const ListOps& list, const void* value) {
+  return PrintList(list, value, true);
+}
+
+}  // namespace clarid::model::detail
