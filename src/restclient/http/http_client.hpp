@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,5 +71,18 @@ class HttpClient {
 // request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
 // system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
 std::shared_ptr<HttpClient> NewHttpClient();
+
+// Settings of a client, for callers (and tests) that need other than the defaults.
+struct HttpClientOptions {
+  // Where the client reads http_proxy, https_proxy, no_proxy, REQUEST_METHOD,
+  // SSL_CERT_FILE and SSL_CERT_DIR, once, when it is made. Empty: the process environment.
+  std::function<std::optional<std::string>(std::string_view)> getenv;
+  // Idle connections kept per origin; more are closed when they come back.
+  std::size_t max_idle_per_origin = 32;
+  // An idle connection older than this is closed instead of reused.
+  std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(90);
+};
+
+std::shared_ptr<HttpClient> NewHttpClient(HttpClientOptions options);
 
 }  // namespace clarid::http

@@ -1,0 +1,459 @@
+// The only translation unit of the client that includes Beast and Asio: their TCP
+// and TLS code is compiled here once.
+//
+// Every connection owns a small io_context. An operation is started asynchronously
+// and the context is run on the calling thread until the operation ends or the
+// deadline passes; a cancellation posts a cancel of the socket into that context.
+// So deadlines and cancellation stop a call cleanly at any wait, and a connection
+// can move between threads through the pool.
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <cerrno>
+#include <condition_variable>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <thread>
+#include <variant>
+
+#include "restclient/http/wire_connection.hpp"
+
+namespace clarid::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+class TlsContext {
+ public:
+  asio::ssl::context ssl{asio::ssl::context::tls_client};
+};
+
+namespace {
+
+constexpr std::size_t kHeaderLimit = 1 << 20;
+constexpr std::size_t kChunkSize = 16 * 1024;
+
+std::string LowerFirst(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+bool IsEndOfStream(const error_code& ec) {
+  return ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
+         ec == asio::error::connection_reset || ec == asio::ssl::error::stream_truncated;
+}
+
+// The cause of a failed operation, in the words users know from other HTTP clients.
+std::string CauseOf(const error_code& ec, const CallControl& control) {
+  if (auto stop = control.StopCause()) return *stop;
+  if (ec == bhttp::error::end_of_stream || ec == asio::error::eof) return "EOF";
+  if (ec == bhttp::error::partial_message || ec == asio::ssl::error::stream_truncated) {
+    return "unexpected EOF";
+  }
+  if (ec == bhttp::error::header_limit) {
+    return "server response headers exceeded " + std::to_string(kHeaderLimit) + " bytes";
+  }
+  if (ec == asio::error::connection_refused) return "connection refused";
+  if (ec == asio::error::connection_reset) return "connection reset by peer";
+  if (ec == asio::error::broken_pipe) return "broken pipe";
+  if (ec == asio::error::network_unreachable) return "network is unreachable";
+  if (ec == asio::error::host_unreachable) return "no route to host";
+  if (ec.category() == bhttp::make_error_code(bhttp::error::bad_version).category()) {
+    return "malformed HTTP response: " + ec.message();
+  }
+  return LowerFirst(ec.message());
+}
+
+// Name lookup runs on a thread of its own: getaddrinfo cannot be interrupted, and a
+// call must still end by its deadline or its cancellation. A lookup given up on
+// finishes alone and drops its result.
+struct Lookup {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  bool interrupted = false;
+  int status = 0;
+  std::vector<tcp::endpoint> endpoints;
+};
+
+void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host,
+               std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  std::vector<tcp::endpoint> endpoints;
+  for (const addrinfo* entry = found; status == 0 && entry; entry = entry->ai_next) {
+    tcp::endpoint endpoint;
+    if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
+    std::memcpy(endpoint.data(), entry->ai_addr, entry->ai_addrlen);
+    endpoint.port(port);
+    endpoints.push_back(endpoint);
+  }
+  if (found) freeaddrinfo(found);
+  std::lock_guard lock(lookup->mutex);
+  lookup->status = status;
+  lookup->endpoints = std::move(endpoints);
+  lookup->done = true;
+  lookup->changed.notify_all();
+}
+
+Result<std::vector<tcp::endpoint>> Resolve(const std::string& host, std::uint16_t port,
+                                           CallControl& control) {
+  error_code not_address;
+  const auto address = asio::ip::make_address(host, not_address);
+  if (!not_address) return std::vector<tcp::endpoint>{tcp::endpoint(address, port)};
+  if (auto stop = control.StopCause()) return Fail(*stop);
+
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host, port] { RunLookup(lookup, host, port); }).detach();
+  control.SetInterrupt([lookup] {
+    std::lock_guard lock(lookup->mutex);
+    lookup->interrupted = true;
+    lookup->changed.notify_all();
+  });
+  std::unique_lock lock(lookup->mutex);
+  const auto settled = [&] { return lookup->done || lookup->interrupted; };
+  if (control.Deadline() == CallControl::Clock::time_point::max()) {
+    lookup->changed.wait(lock, settled);
+  } else {
+    lookup->changed.wait_until(lock, control.Deadline(), settled);
+  }
+  const bool done = lookup->done;
+  const int status = lookup->status;
+  auto endpoints = lookup->endpoints;
+  lock.unlock();  // before ClearInterrupt: the interrupt takes this lock under the control's
+  control.ClearInterrupt();
+
+  if (!done) return Fail(control.StopCause().value_or(std::string(kDeadlineExceeded)));
+  if (status == EAI_NONAME || status == EAI_NODATA || (status == 0 && endpoints.empty())) {
+    return Fail("lookup " + host + ": no such host");
+  }
+  if (status != 0) return Fail("lookup " + host + ": " + LowerFirst(gai_strerror(status)));
+  return endpoints;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust) {
+  try {
+    auto context = std::make_shared<TlsContext>();
+    SSL_CTX* native = context->ssl.native_handle();
+    SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
+    SSL_CTX_set_verify(native, SSL_VERIFY_PEER, nullptr);
+    // A file or folder that cannot be read adds no roots; the handshake then says
+    // which certificate could not be verified.
+    if (trust.ca_file) SSL_CTX_load_verify_locations(native, trust.ca_file->c_str(), nullptr);
+    if (!trust.ca_dirs.empty()) SSL_CTX_load_verify_locations(native, nullptr, trust.ca_dirs.c_str());
+    ERR_clear_error();
+    return context;
+  } catch (const std::exception& e) {
+    return Fail(std::string("tls: ") + e.what());
+  }
+}
+
+struct WireConnection::Impl {
+  using Plain = tcp::socket;
+  using Tls = asio::ssl::stream<tcp::socket>;
+
+  asio::io_context io{1};  // first member: it must outlive the sockets
+  std::variant<Plain, Tls> stream{Plain(io)};
+  beast::flat_buffer buffer;
+  std::optional<bhttp::response_parser<bhttp::buffer_body>> parser;
+  bool closes_after = false;
+  bool broken = false;
+
+  tcp::socket& Socket() {
+    if (auto* tls = std::get_if<Tls>(&stream)) return tls->next_layer();
+    return std::get<Plain>(stream);
+  }
+
+  void CancelSocket() {
+    error_code ignored;
+    Socket().cancel(ignored);
+  }
+
+  // Starts one asynchronous operation through `start(finish)` and runs the context
+  // until it ends, the deadline passes or the call is cancelled.
+  template <class Start>
+  error_code Run(CallControl& control, Start&& start, std::size_t* transferred = nullptr) {
+    if (control.StopCause()) return asio::error::operation_aborted;
+    bool done = false;
+    error_code result;
+    start([&done, &result, transferred](error_code ec, std::size_t n) {
+      done = true;
+      result = ec;
+      if (transferred) *transferred = n;
+    });
+    control.SetInterrupt([this] { asio::post(io, [this] { CancelSocket(); }); });
+    io.restart();
+    if (control.Deadline() == CallControl::Clock::time_point::max()) {
+      io.run();
+    } else {
+      io.run_until(control.Deadline());
+    }
+    control.ClearInterrupt();
+    if (!done) {  // the deadline passed: end the operation and let its handler run
+      CancelSocket();
+      io.restart();
+      io.run();
+      result = asio::error::timed_out;
+    }
+    if (result) broken = true;
+    return result;
+  }
+
+  template <class Operation>
+  error_code RunOnStream(CallControl& control, Operation&& operation,
+                         std::size_t* transferred = nullptr) {
+    return Run(
+        control,
+        [&](auto finish) { std::visit([&](auto& s) { operation(s, std::move(finish)); }, stream); },
+        transferred);
+  }
+
+  error_code Write(CallControl& control, std::string_view bytes, std::size_t* sent = nullptr) {
+    return RunOnStream(
+        control,
+        [&](auto& s, auto finish) { asio::async_write(s, asio::buffer(bytes), std::move(finish)); },
+        sent);
+  }
+
+  Status Connect(const std::vector<tcp::endpoint>& endpoints, CallControl& control);
+  Status OpenTunnel(const Origin& origin, const ProxyServer& proxy, CallControl& control);
+  Status Handshake(const Origin& origin, TlsContext& tls, CallControl& control);
+  Status SendStreamedBody(ByteSource& body, CallControl& control);
+};
+
+Status WireConnection::Impl::Connect(const std::vector<tcp::endpoint>& endpoints,
+                                     CallControl& control) {
+  error_code first_error;
+  for (const auto& endpoint : endpoints) {
+    auto& socket = std::get<Plain>(stream);
+    error_code ignored;
+    if (socket.is_open()) socket.close(ignored);
+    const auto ec = Run(control, [&](auto finish) {
+      socket.async_connect(endpoint, [finish = std::move(finish)](error_code e) mutable {
+        finish(e, 0);
+      });
+    });
+    if (!ec) {
+      broken = false;
+      socket.set_option(tcp::no_delay(true), ignored);
+      return {};
+    }
+    if (!first_error) first_error = ec;
+    if (control.StopCause()) break;
+  }
+  return Fail(CauseOf(first_error, control));
+}
+
+Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer& proxy,
+                                        CallControl& control) {
+  std::string request = "CONNECT " + origin.HostPort() + " HTTP/1.1\r\nHost: " +
+                        origin.HostPort() + "\r\nUser-Agent: " + std::string(kUserAgent) + "\r\n";
+  if (proxy.authorization) request += "Proxy-Authorization: " + *proxy.authorization + "\r\n";
+  request += "\r\n";
+  if (auto ec = Write(control, request)) return Fail("proxyconnect: " + CauseOf(ec, control));
+
+  bhttp::response_parser<bhttp::empty_body> answer;
+  answer.skip(true);  // an answer to CONNECT has no body: the tunnel follows
+  beast::flat_buffer tunnel_buffer;
+  const auto ec = RunOnStream(control, [&](auto& s, auto finish) {
+    bhttp::async_read_header(s, tunnel_buffer, answer, std::move(finish));
+  });
+  if (ec) return Fail("proxyconnect: " + CauseOf(ec, control));
+  if (answer.get().result_int() != 200) {
+    return Fail("proxyconnect: " + std::to_string(answer.get().result_int()) + " " +
+                std::string(answer.get().reason()));
+  }
+  return {};
+}
+
+Status WireConnection::Impl::Handshake(const Origin& origin, TlsContext& tls,
+                                       CallControl& control) {
+  Plain plain = std::move(std::get<Plain>(stream));
+  auto& secure = stream.emplace<Tls>(std::move(plain), tls.ssl);
+  SSL* ssl = secure.native_handle();
+  error_code not_address;
+  asio::ip::make_address(origin.host, not_address);
+  if (!not_address) {
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), origin.host.c_str());
+  } else {
+    SSL_set_tlsext_host_name(ssl, origin.host.c_str());
+    SSL_set1_host(ssl, origin.host.c_str());
+  }
+  const auto ec = Run(control, [&](auto finish) {
+    secure.async_handshake(asio::ssl::stream_base::client,
+                           [finish = std::move(finish)](error_code e) mutable { finish(e, 0); });
+  });
+  if (!ec) return {};
+  if (auto stop = control.StopCause()) return Fail(*stop);
+  if (const long verify = SSL_get_verify_result(ssl); verify != X509_V_OK) {
+    return Fail(std::string("tls: certificate verify failed: ") +
+                X509_verify_cert_error_string(verify));
+  }
+  return Fail("tls: handshake failed: " + CauseOf(ec, control));
+}
+
+Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& control) {
+  std::string chunk(kChunkSize, '\0');
+  for (;;) {
+    auto n = body.Read(std::span(chunk));
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    char size_line[24];
+    const int length = std::snprintf(size_line, sizeof size_line, "%zx\r\n", *n);
+    std::string framed(size_line, static_cast<std::size_t>(length));
+    framed.append(chunk.data(), *n).append("\r\n");
+    if (auto ec = Write(control, framed)) return Fail(CauseOf(ec, control));
+  }
+  if (auto ec = Write(control, "0\r\n\r\n")) return Fail(CauseOf(ec, control));
+  return {};
+}
+
+WireConnection::WireConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WireConnection::~WireConnection() = default;
+
+Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
+    const Origin& origin, const std::optional<ProxyServer>& proxy,
+    const std::shared_ptr<TlsContext>& tls, CallControl& control) {
+  const Origin& peer = proxy ? proxy->origin : origin;
+  const std::string prefix = proxy ? "proxyconnect: " : "";
+  auto endpoints = Resolve(peer.host, peer.port, control);
+  if (!endpoints) return Fail(prefix + endpoints.error().Error());
+  auto impl = std::make_unique<Impl>();
+  if (auto connected = impl->Connect(*endpoints, control); !connected) {
+    return Fail(prefix + connected.error().Error());
+  }
+  if (origin.scheme == "https") {
+    if (proxy) {
+      if (auto tunnel = impl->OpenTunnel(origin, *proxy, control); !tunnel) {
+        return std::unexpected(tunnel.error());
+      }
+    }
+    if (auto secured = impl->Handshake(origin, *tls, control); !secured) {
+      return std::unexpected(secured.error());
+    }
+  }
+  return std::unique_ptr<WireConnection>(new WireConnection(std::move(impl)));
+}
+
+std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request,
+                                                          const HeadForm& form,
+                                                          CallControl& control) {
+  impl_->closes_after = AsksToClose(request);
+  std::string bytes = RequestHead(request, form);
+  if (request.body && !request.streamed_body) bytes += *request.body;
+  std::size_t sent = 0;
+  if (auto ec = impl_->Write(control, bytes, &sent)) {
+    return std::unexpected(ExchangeFailure{CauseOf(ec, control), sent == 0});
+  }
+  if (request.streamed_body) {
+    if (auto status = impl_->SendStreamedBody(*request.streamed_body, control); !status) {
+      impl_->broken = true;
+      return std::unexpected(ExchangeFailure{status.error().Error(), false});
+    }
+  }
+  return {};
+}
+
+std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_request,
+                                                                      CallControl& control) {
+  for (;;) {
+    auto& parser = impl_->parser.emplace();
+    parser.header_limit(kHeaderLimit);
+    parser.body_limit(boost::none);  // bodies are streamed, so any length is fine
+    if (head_request) parser.skip(true);
+    const auto ec = impl_->RunOnStream(control, [&](auto& s, auto finish) {
+      bhttp::async_read_header(s, impl_->buffer, parser, std::move(finish));
+    });
+    if (ec) {
+      const bool nothing_received =
+          IsEndOfStream(ec) && !parser.got_some() && impl_->buffer.size() == 0;
+      return std::unexpected(ExchangeFailure{CauseOf(ec, control), nothing_received});
+    }
+    const auto& message = parser.get();
+    const int status = message.result_int();
+    if (status >= 100 && status < 200 && status != 101) continue;  // interim answers
+    ResponseHead head{status, std::string(message.reason()), {}};
+    for (const auto& field : message) {
+      head.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    return head;
+  }
+}
+
+Result<std::size_t> WireConnection::ReadBody(std::span<char> buffer, CallControl& control) {
+  auto& parser = impl_->parser;
+  if (!parser || parser->is_done() || buffer.empty()) return 0;
+  for (;;) {
+    auto& body = parser->get().body();
+    body.data = buffer.data();
+    body.size = buffer.size();
+    auto ec = impl_->RunOnStream(control, [&](auto& s, auto finish) {
+      bhttp::async_read_some(s, impl_->buffer, *parser, std::move(finish));
+    });
+    if (ec == bhttp::error::need_buffer) {
+      ec = {};
+      impl_->broken = false;
+    }
+    const std::size_t got = buffer.size() - body.size;
+    if (ec) return Fail(CauseOf(ec, control));
+    if (got > 0 || parser->is_done()) return got;
+  }
+}
+
+bool WireConnection::BodyComplete() const { return impl_->parser && impl_->parser->is_done(); }
+
+bool WireConnection::FinishFromBuffer(std::size_t limit) {
+  auto& parser = impl_->parser;
+  if (!parser || impl_->broken) return false;
+  char scratch[4096];
+  std::size_t drained = 0;
+  while (!parser->is_done()) {
+    if (impl_->buffer.size() == 0 || drained > limit) return false;
+    auto& body = parser->get().body();
+    body.data = scratch;
+    body.size = sizeof scratch;
+    error_code ec;
+    const std::size_t used = parser->put(impl_->buffer.data(), ec);
+    impl_->buffer.consume(used);
+    drained += sizeof scratch - body.size;
+    if (ec == bhttp::error::need_buffer) continue;
+    if (ec || (used == 0 && body.size == sizeof scratch)) return false;
+  }
+  return true;
+}
+
+bool WireConnection::Reusable() const {
+  const auto& parser = impl_->parser;
+  return parser && parser->is_done() && parser->keep_alive() && impl_->buffer.size() == 0 &&
+         !impl_->closes_after && !impl_->broken;
+}
+
+bool WireConnection::LooksAlive() {
+  if (impl_->broken || impl_->buffer.size() != 0) return false;
+  char byte;
+  const auto n = ::recv(impl_->Socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+}  // namespace clarid::http

@@ -1,0 +1,212 @@
+// The HTTP client: the redirect loop, the credential rule, the pool of kept-alive
+// connections and the one resend that a dead reused connection allows.
+#include <cstdlib>
+#include <mutex>
+
+#include "restclient/http/call_control.hpp"
+#include "restclient/http/connection_pool.hpp"
+#include "restclient/http/http_client.hpp"
+#include "restclient/http/origin.hpp"
+#include "restclient/http/proxy_settings.hpp"
+#include "restclient/http/redirect.hpp"
+#include "restclient/http/request_head.hpp"
+#include "restclient/http/wire_connection.hpp"
+
+namespace clarid::http {
+namespace {
+
+// What an answer dropped before its end may still have buffered to be read off, so
+// that its connection can be kept.
+constexpr std::size_t kDrainLimit = 64 * 1024;
+
+using Pool = ConnectionPool<WireConnection>;
+
+std::optional<std::string> ProcessEnvironment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+TrustSettings TrustFrom(const ProxySettings::Getenv& getenv) {
+  TrustSettings trust;
+  if (auto file = getenv("SSL_CERT_FILE"); file && !file->empty()) trust.ca_file = *file;
+  if (auto dirs = getenv("SSL_CERT_DIR"); dirs && !dirs->empty()) trust.ca_dirs = *dirs;
+  return trust;
+}
+
+class PooledResponse final : public Response, public ByteSource {
+ public:
+  PooledResponse(ResponseHead head, std::unique_ptr<WireConnection> connection,
+                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool,
+                 std::string key)
+      : head_(std::move(head)),
+        connection_(std::move(connection)),
+        control_(std::move(control)),
+        pool_(std::move(pool)),
+        key_(std::move(key)) {
+    if (connection_->BodyComplete()) Release();
+  }
+  ~PooledResponse() override { Release(); }
+
+  int StatusCode() const override { return head_.status; }
+  std::string StatusText() const override {
+    return std::to_string(head_.status) + (head_.reason.empty() ? "" : " " + head_.reason);
+  }
+  const std::vector<Header>& Headers() const override { return head_.headers; }
+  ByteSource& Body() override { return *this; }
+
+  Result<std::size_t> Read(std::span<char> buffer) override {
+    if (failure_) return std::unexpected(*failure_);
+    if (!connection_) return 0;
+    auto n = connection_->ReadBody(buffer, *control_);
+    if (!n) {
+      failure_ = n.error();
+      connection_.reset();
+      return n;
+    }
+    if (connection_->BodyComplete()) Release();
+    return n;
+  }
+
+ private:
+  // A connection goes back to the pool only with its answer read to the end.
+  void Release() {
+    if (!connection_) return;
+    if (!control_->Cancelled() && connection_->FinishFromBuffer(kDrainLimit) &&
+        connection_->Reusable()) {
+      pool_->Put(key_, std::move(connection_));
+    }
+    connection_.reset();
+  }
+
+  ResponseHead head_;
+  std::unique_ptr<WireConnection> connection_;
+  std::shared_ptr<CallControl> control_;
+  std::shared_ptr<Pool> pool_;
+  std::string key_;
+  std::optional<ErrorValue> failure_;
+};
+
+class PooledHttpClient final : public HttpClient {
+ public:
+  explicit PooledHttpClient(const HttpClientOptions& options)
+      : getenv_(options.getenv ? options.getenv : ProcessEnvironment),
+        proxies_(ProxySettings::FromEnvironment(getenv_)),
+        trust_(TrustFrom(getenv_)),
+        pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)) {}
+
+  Result<std::unique_ptr<Response>> Do(Request request) override;
+
+ private:
+  Result<std::unique_ptr<Response>> RoundTrip(const Request& request, const Origin& origin,
+                                              const std::shared_ptr<CallControl>& control);
+  Result<std::shared_ptr<TlsContext>> Tls();
+
+  ProxySettings::Getenv getenv_;
+  ProxySettings proxies_;
+  TrustSettings trust_;
+  std::shared_ptr<Pool> pool_;
+  std::once_flag tls_once_;
+  Result<std::shared_ptr<TlsContext>> tls_ = std::shared_ptr<TlsContext>();
+};
+
+Result<std::shared_ptr<TlsContext>> PooledHttpClient::Tls() {
+  std::call_once(tls_once_, [this] { tls_ = MakeTlsContext(trust_); });
+  return tls_;
+}
+
+Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
+  const std::string method = request.method;
+  const auto first_origin = OriginOf(request.url);
+  if (!first_origin) return Fail(RequestError(method, request.url, first_origin.error().Error()));
+  if (auto valid = CheckHeaders(request.headers); !valid) {
+    return Fail(RequestError(method, request.url, valid.error().Error()));
+  }
+  auto control = std::make_shared<CallControl>(request.deadline, request.context);
+  if (auto stop = control->StopCause()) return Fail(RequestError(method, request.url, *stop));
+
+  bool left_first_origin = false;
+  for (int redirects = 0;;) {
+    const auto origin = OriginOf(request.url);
+    if (!origin) return Fail(RequestError(method, request.url, origin.error().Error()));
+    // Once away from the first origin the secrets stay behind, also on the way back.
+    if (*origin != *first_origin) left_first_origin = true;
+    if (left_first_origin) DropCredentials(request);
+
+    auto response = RoundTrip(request, *origin, control);
+    if (!response) return Fail(RequestError(method, request.url, response.error().Error()));
+    auto next = NextRequest(request, (*response)->StatusCode(), (*response)->HeaderValue("Location"));
+    if (!next) return Fail(RequestError(method, request.url, next.error().Error()));
+    if (!*next) return response;
+    if (++redirects > kMaxRedirects) {
+      return Fail(RequestError(method, (*next)->url,
+                               "stopped after " + std::to_string(kMaxRedirects) + " redirects"));
+    }
+    response->reset();
+    request = std::move(**next);
+  }
+}
+
+Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
+    const Request& request, const Origin& origin, const std::shared_ptr<CallControl>& control) {
+  const auto proxy = proxies_.ProxyFor(origin);
+  if (!proxy) return std::unexpected(proxy.error());
+  std::shared_ptr<TlsContext> tls;
+  if (origin.scheme == "https") {
+    auto made = Tls();
+    if (!made) return std::unexpected(made.error());
+    tls = *made;
+  }
+  HeadForm form;
+  if (*proxy && origin.scheme == "http") {
+    form.absolute_target = true;
+    form.proxy_authorization = (*proxy)->authorization;
+  }
+  const std::string key =
+      origin.scheme + "://" + origin.HostPort() + (*proxy ? " via " + (*proxy)->Key() : "");
+
+  auto connection = pool_->Take(key);
+  bool reused = connection != nullptr;
+  for (;;) {
+    if (!connection) {
+      auto dialed = WireConnection::Dial(origin, *proxy, tls, *control);
+      if (!dialed) return std::unexpected(dialed.error());
+      connection = std::move(*dialed);
+    }
+    // A reused connection may have been closed by the server just now. When not one
+    // byte of the request left, or the answer was an end of stream before any byte,
+    // the server did not act on it: send it once more on a new connection.
+    const auto resend = [&](const ExchangeFailure& failure, bool body_untouched) {
+      return reused && failure.may_resend && body_untouched && !control->StopCause();
+    };
+    if (auto sent = connection->Send(request, form, *control); !sent) {
+      if (resend(sent.error(), true)) {
+        connection.reset();
+        reused = false;
+        continue;
+      }
+      return Fail(sent.error().cause);
+    }
+    auto head = connection->ReadHead(request.method == "HEAD", *control);
+    if (!head) {
+      if (resend(head.error(), request.streamed_body == nullptr)) {
+        connection.reset();
+        reused = false;
+        continue;
+      }
+      return Fail(head.error().cause);
+    }
+    return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
+        std::move(*head), std::move(connection), control, pool_, key));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<HttpClient> NewHttpClient() { return NewHttpClient(HttpClientOptions{}); }
+
+std::shared_ptr<HttpClient> NewHttpClient(HttpClientOptions options) {
+  return std::make_shared<PooledHttpClient>(options);
+}
+
+}  // namespace clarid::http

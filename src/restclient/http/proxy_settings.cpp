@@ -1,0 +1,116 @@
+#include "restclient/http/proxy_settings.hpp"
+
+#include <arpa/inet.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <boost/url/parse.hpp>
+
+namespace clarid::http {
+namespace {
+
+std::string FirstSet(const ProxySettings::Getenv& getenv,
+                     std::initializer_list<std::string_view> names) {
+  for (const auto name : names) {
+    if (auto value = getenv(name); value && !value->empty()) return *value;
+  }
+  return {};
+}
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Base64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+// The bytes of an IPv4 or IPv6 address, or none for a host name.
+std::optional<std::array<unsigned char, 16>> AddressBytes(const std::string& host) {
+  std::array<unsigned char, 16> bytes{};
+  if (inet_pton(AF_INET6, host.c_str(), bytes.data()) == 1) return bytes;
+  bytes.fill(0);
+  if (inet_pton(AF_INET, host.c_str(), bytes.data()) == 1) {
+    bytes[15] = 4;  // keeps an IPv4 address apart from the IPv6 one with the same leading bytes
+    return bytes;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ProxyServer::Key() const {
+  return origin.HostPort() + (authorization ? " " + *authorization : "");
+}
+
+Result<ProxyServer> ParseProxyUrl(std::string_view text) {
+  std::string full(text);
+  if (full.find("://") == std::string::npos) full = "http://" + full;
+  const auto parsed = boost::urls::parse_uri(full);
+  if (!parsed) return Fail("invalid proxy address \"" + std::string(text) + "\"");
+  if (AsciiLower(parsed->scheme()) != "http") {
+    return Fail("unsupported proxy scheme \"" + std::string(parsed->scheme()) + "\"");
+  }
+  auto origin = OriginOf(Url{"http", std::string(parsed->encoded_host_and_port()), "/"});
+  if (!origin) return Fail("invalid proxy address \"" + std::string(text) + "\"");
+  ProxyServer proxy{*origin, std::nullopt};
+  if (parsed->has_userinfo()) {
+    proxy.authorization = "Basic " + Base64(parsed->user() + ":" + parsed->password());
+  }
+  return proxy;
+}
+
+ProxySettings ProxySettings::FromEnvironment(const Getenv& getenv) {
+  ProxySettings settings;
+  if (getenv("REQUEST_METHOD")) {
+    settings.http_proxy_ = FirstSet(getenv, {"http_proxy"});
+  } else {
+    settings.http_proxy_ = FirstSet(getenv, {"http_proxy", "HTTP_PROXY"});
+  }
+  settings.https_proxy_ = FirstSet(getenv, {"https_proxy", "HTTPS_PROXY"});
+  const std::string no_proxy = FirstSet(getenv, {"no_proxy", "NO_PROXY"});
+  std::string_view rest = no_proxy;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    std::string entry = AsciiLower(Trim(rest.substr(0, comma)));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (entry.starts_with('[') && entry.ends_with(']')) entry = entry.substr(1, entry.size() - 2);
+    while (entry.starts_with('.')) entry.erase(0, 1);
+    if (!entry.empty()) settings.no_proxy_.push_back(std::move(entry));
+  }
+  return settings;
+}
+
+bool ProxySettings::Exempt(const Origin& target) const {
+  const auto target_address = AddressBytes(target.host);
+  for (const auto& entry : no_proxy_) {
+    if (entry == "*") return true;
+    if (target_address) {
+      // An address matches only the same address: no suffix matching on digits.
+      if (AddressBytes(entry) == target_address) return true;
+    } else if (target.host == entry ||
+               (target.host.size() > entry.size() && target.host.ends_with(entry) &&
+                target.host[target.host.size() - entry.size() - 1] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Result<std::optional<ProxyServer>> ProxySettings::ProxyFor(const Origin& target) const {
+  const std::string& address = target.scheme == "https" ? https_proxy_ : http_proxy_;
+  if (address.empty() || Exempt(target)) return std::optional<ProxyServer>();
+  auto proxy = ParseProxyUrl(address);
+  if (!proxy) return std::unexpected(proxy.error());
+  return std::optional<ProxyServer>(std::move(*proxy));
+}
+
+}  // namespace clarid::http

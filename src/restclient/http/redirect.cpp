@@ -1,0 +1,66 @@
+#include "restclient/http/redirect.hpp"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+#include "restclient/http/origin.hpp"
+
+namespace clarid::http {
+namespace {
+
+void RemoveHeaders(Request& request, std::initializer_list<std::string_view> names) {
+  std::erase_if(request.headers, [&](const Header& header) {
+    for (const auto name : names) {
+      if (EqualsIgnoringCase(header.first, name)) return true;
+    }
+    return false;
+  });
+}
+
+}  // namespace
+
+bool IsRedirectStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+Result<Url> ResolveLocation(const Url& base, std::string_view location) {
+  const auto parsed_base = boost::urls::parse_uri(base.String());
+  const auto reference = boost::urls::parse_uri_reference(location);
+  if (!parsed_base || !reference) {
+    return Fail("failed to parse Location header \"" + std::string(location) + "\"");
+  }
+  boost::urls::url resolved;
+  if (const auto result = boost::urls::resolve(*parsed_base, *reference, resolved); !result) {
+    return Fail("failed to parse Location header \"" + std::string(location) +
+                "\": " + result.error().message());
+  }
+  Url next;
+  next.scheme = resolved.scheme();
+  next.host = resolved.encoded_host_and_port();
+  next.target = resolved.encoded_path();
+  if (next.target.empty()) next.target = "/";
+  if (resolved.has_query()) next.target += "?" + std::string(resolved.encoded_query());
+  return next;
+}
+
+Result<std::optional<Request>> NextRequest(const Request& current, int status,
+                                           const std::optional<std::string>& location) {
+  if (!IsRedirectStatus(status) || !location) return std::optional<Request>();
+  const bool keeps_method = status == 307 || status == 308;
+  if (keeps_method && current.streamed_body) return std::optional<Request>();
+  auto url = ResolveLocation(current.url, *location);
+  if (!url) return std::unexpected(url.error());
+  Request next = current;
+  next.url = std::move(*url);
+  if (!keeps_method) {
+    if (next.method != "GET" && next.method != "HEAD") next.method = "GET";
+    next.body.reset();
+    next.streamed_body.reset();
+    RemoveHeaders(next, {"Content-Type", "Content-Length"});
+  }
+  return std::optional<Request>(std::move(next));
+}
+
+void DropCredentials(Request& request) { RemoveHeaders(request, {"X-Clarid-Key", "Authorization"}); }
+
+}  // namespace clarid::http

@@ -1,0 +1,81 @@
+#include "restclient/http/request_head.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "restclient/http/origin.hpp"
+
+namespace clarid::http {
+namespace {
+
+bool HasForbiddenByte(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// The name as it can be shown on one line: control bytes escaped.
+std::string Quoted(std::string_view name) {
+  std::string out = "\"";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20 || c == '"' || c == '\\') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+bool Has(const Request& request, std::string_view name) {
+  return std::ranges::any_of(request.headers,
+                             [&](const Header& h) { return EqualsIgnoringCase(h.first, name); });
+}
+
+void Line(std::string& out, std::string_view name, std::string_view value) {
+  out.append(name).append(": ").append(value).append("\r\n");
+}
+
+}  // namespace
+
+Status CheckHeaders(const std::vector<Header>& headers) {
+  for (const auto& [name, value] : headers) {
+    if (name.empty() || HasForbiddenByte(name)) {
+      return Fail("invalid header field name " + Quoted(name));
+    }
+    if (HasForbiddenByte(value)) return Fail("invalid header field value for " + Quoted(name));
+  }
+  return {};
+}
+
+std::string RequestHead(const Request& request, const HeadForm& form) {
+  std::string head;
+  head.reserve(256);
+  const std::string& target = request.url.target.empty() ? std::string("/") : request.url.target;
+  head.append(request.method.empty() ? std::string_view("GET") : request.method).append(" ");
+  head.append(form.absolute_target ? request.url.String() : target).append(" HTTP/1.1\r\n");
+  if (!Has(request, "Host")) Line(head, "Host", request.url.host);
+  if (!Has(request, "User-Agent")) Line(head, "User-Agent", kUserAgent);
+  for (const auto& [name, value] : request.headers) Line(head, name, value);
+  if (form.proxy_authorization) Line(head, "Proxy-Authorization", *form.proxy_authorization);
+  if (request.streamed_body) {
+    if (!Has(request, "Transfer-Encoding")) Line(head, "Transfer-Encoding", "chunked");
+  } else if (request.body && !Has(request, "Content-Length")) {
+    Line(head, "Content-Length", std::to_string(request.body->size()));
+  }
+  head.append("\r\n");
+  return head;
+}
+
+bool AsksToClose(const Request& request) {
+  return std::ranges::any_of(request.headers, [](const Header& h) {
+    return EqualsIgnoringCase(h.first, "Connection") && EqualsIgnoringCase(h.second, "close");
+  });
+}
+
+}  // namespace clarid::http
