@@ -1,0 +1,99 @@
+// The test server's memory and its routing: one request in, one reply out, no network.
+// Everything the server knows (its user, its applications, the messages it received and
+// every request it saw) lives here, behind one lock, for as long as the process runs.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace clarid::testserver {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct Exchange {
+  std::string method;
+  std::string target;  // path with "?" and query when there is one
+  HeaderList headers;  // names as they arrived
+  std::string body;
+
+  // The first value of the header, matched without regard to case.
+  std::optional<std::string> Header(std::string_view name) const;
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;  // JSON; "Content-Type: application/json" is always sent
+};
+
+struct Settings {
+  std::string user = "admin";
+  std::string pass = "admin";
+  std::string app_token;  // empty: a fresh random one
+  std::string version = "2.0.0";
+  std::string commit = "0000000000000000000000000000000000000000";
+  std::string build_date = "2024-01-01-00:00:00";
+  // Every request but the inspection routes is answered with this status, when set.
+  std::optional<int> status_for_all;
+  // Requests to a path (query left aside) answered with a chosen status.
+  std::map<std::string, int> status_for_path;
+};
+
+class ServerState {
+ public:
+  explicit ServerState(Settings settings);
+
+  // The token of the application the server starts with.
+  const std::string& FirstToken() const { return first_token_; }
+
+  // Records the request (unless it is an inspection route) and answers it.
+  Reply Handle(const Exchange& request);
+
+ private:
+  struct Application {
+    std::uint64_t id;
+    std::string token;
+    std::string name;
+    std::string description;
+  };
+  struct StoredMessage {
+    std::uint64_t id;
+    std::uint64_t appid;
+    std::string message;
+    std::string title;
+    std::int64_t priority;
+    std::string date;
+  };
+
+  Reply route(const Exchange& request, const std::string& path, const std::string& query);
+  Reply createMessage(const Exchange& request);
+  Reply listMessages(const Exchange& request, const std::string& query);
+  Reply currentUser(const Exchange& request);
+  Reply createApplication(const Exchange& request);
+  Reply recordedRequests() const;
+  Reply versionInfo() const;
+
+  const Application* applicationOf(const Exchange& request) const;
+  bool hasUserCredentials(const Exchange& request) const;
+  std::string freshToken();
+
+  Settings settings_;
+  std::string first_token_;
+  std::mutex mutex_;
+  std::vector<Application> applications_;
+  std::vector<StoredMessage> messages_;
+  std::vector<Exchange> recorded_;
+  std::uint64_t next_message_id_ = 1;
+};
+
+// The Error body the server answers with: {"error":..,"errorCode":..,"errorDescription":..}.
+Reply ErrorReply(int status, const std::string& description);
+
+// "Not Found" for 404 and so on; "Unknown Status" for codes without a phrase here.
+std::string ReasonPhrase(int status);
+
+}  // namespace clarid::testserver

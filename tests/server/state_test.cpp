@@ -1,0 +1,178 @@
+// The test server's routing in process, and its wire behaviour (keep-alive, recording,
+// lifetime) through a real instance.
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/json.hpp>
+
+#include "state.hpp"
+#include "testserver_fixture.hpp"
+
+namespace clarid::testserver {
+namespace {
+
+namespace json = boost::json;
+
+constexpr std::string_view kUnauthorized =
+    R"({"error":"Unauthorized","errorCode":401,"errorDescription":"you need to provide a valid )"
+    R"(access token or user credentials to access this api"})";
+
+// admin:admin and admin:wrong in basic form.
+const std::pair<std::string, std::string> kAdmin{"Authorization", "Basic YWRtaW46YWRtaW4="};
+const std::pair<std::string, std::string> kWrongPass{"Authorization", "basic YWRtaW46d3Jvbmc="};
+
+class StateTest : public ::testing::Test {
+ protected:
+  Settings settings() {
+    Settings s;
+    s.app_token = "AppTokenOfTest1";
+    return s;
+  }
+  Reply send(ServerState& state, std::string method, std::string target, HeaderList headers = {},
+             std::string body = "") {
+    return state.Handle(
+        Exchange{std::move(method), std::move(target), std::move(headers), std::move(body)});
+  }
+};
+
+TEST_F(StateTest, StoresAMessageForAKnownTokenAndListsIt) {
+  ServerState state(settings());
+  Reply created = send(state, "POST", "/message", {{"x-clarid-key", "AppTokenOfTest1"}},
+                       R"({"id":0,"appid":0,"message":"hi","title":"T","priority":-2})");
+  ASSERT_EQ(created.status, 200) << created.body;
+  json::object stored = json::parse(created.body).as_object();
+  EXPECT_EQ(stored.at("id"), 1);
+  EXPECT_EQ(stored.at("appid"), 1);
+  EXPECT_EQ(stored.at("message"), "hi");
+  EXPECT_EQ(stored.at("title"), "T");
+  EXPECT_EQ(stored.at("priority"), -2);
+  EXPECT_TRUE(stored.at("date").as_string().ends_with("Z"));
+
+  for (const auto& credentials :
+       std::vector<HeaderList>{{kAdmin}, {{"X-Clarid-Key", "AppTokenOfTest1"}}}) {
+    Reply listed = send(state, "GET", "/message", credentials);
+    ASSERT_EQ(listed.status, 200) << listed.body;
+    json::object page = json::parse(listed.body).as_object();
+    EXPECT_EQ(page.at("paging").at("size"), 1);
+    EXPECT_EQ(page.at("messages").as_array().at(0), stored);
+  }
+  EXPECT_EQ(send(state, "GET", "/message").body, kUnauthorized);
+}
+
+TEST_F(StateTest, RefusesMissingOrUnknownCredentials) {
+  ServerState state(settings());
+  struct Case {
+    std::string method, target;
+    HeaderList headers;
+  } cases[] = {
+      {"POST", "/message", {}},
+      {"POST", "/message", {{"X-Clarid-Key", ""}}},
+      {"POST", "/message", {{"X-Clarid-Key", "apptokenoftest1"}}},
+      {"POST", "/message", {kAdmin}},
+      {"GET", "/current/user", {kWrongPass}},
+      {"GET", "/current/user", {{"X-Clarid-Key", "AppTokenOfTest1"}}},
+      {"POST", "/application", {{"Authorization", "Basic !!"}}},
+  };
+  for (const auto& c : cases) {
+    Reply reply = send(state, c.method, c.target, c.headers, R"({"message":"m","name":"n"})");
+    EXPECT_EQ(reply.status, 401) << c.method << " " << c.target;
+    EXPECT_EQ(reply.body, kUnauthorized);
+  }
+}
+
+TEST_F(StateTest, CreatedApplicationGetsAFreshTokenThatPushes) {
+  ServerState state(settings());
+  EXPECT_EQ(send(state, "GET", "/current/user", {kAdmin}).body,
+            R"({"id":1,"name":"admin","admin":true})");
+  Reply created =
+      send(state, "POST", "/application", {kAdmin}, R"({"name":"backup","description":"nightly"})");
+  ASSERT_EQ(created.status, 200) << created.body;
+  json::object app = json::parse(created.body).as_object();
+  std::string token(app.at("token").as_string());
+  EXPECT_EQ(token.size(), 15u);
+  EXPECT_NE(token, "AppTokenOfTest1");
+  EXPECT_EQ(app.at("name"), "backup");
+  EXPECT_EQ(app.at("description"), "nightly");
+
+  Reply pushed = send(state, "POST", "/message", {{"X-Clarid-Key", token}}, R"({"message":"m"})");
+  ASSERT_EQ(pushed.status, 200);
+  EXPECT_EQ(json::parse(pushed.body).at("appid"), app.at("id"));
+}
+
+TEST_F(StateTest, ConfiguredStatusesAnswerWithAnErrorBodyButRequestsStayInspectable) {
+  Settings s = settings();
+  s.status_for_path["/version"] = 404;
+  ServerState by_path(s);
+  EXPECT_EQ(
+      send(by_path, "GET", "/version?x=1").body,
+      R"({"error":"Not Found","errorCode":404,"errorDescription":"answering /version with a configured status"})");
+  EXPECT_EQ(send(by_path, "GET", "/current/user", {kAdmin}).status, 200);
+
+  s.status_for_all = 500;
+  ServerState for_all(s);
+  Reply refused = send(for_all, "POST", "/message", {{"X-Clarid-Key", "AppTokenOfTest1"}}, "{}");
+  EXPECT_EQ(refused.status, 500);
+  EXPECT_EQ(json::parse(refused.body).at("error"), "Internal Server Error");
+  Reply recorded = send(for_all, "GET", "/_requests");
+  ASSERT_EQ(recorded.status, 200);
+  EXPECT_EQ(json::parse(recorded.body).as_array().size(), 1u);
+}
+
+TEST_F(StateTest, UnknownRoutesAndBadBodies) {
+  ServerState state(settings());
+  EXPECT_EQ(send(state, "GET", "/nothing").status, 404);
+  EXPECT_EQ(send(state, "DELETE", "/version").status, 404);
+  EXPECT_EQ(send(state, "POST", "/message", {{"X-Clarid-Key", "AppTokenOfTest1"}}, "{").status,
+            400);
+  EXPECT_EQ(send(state, "POST", "/application", {kAdmin}, R"({"description":"x"})").status, 400);
+  EXPECT_EQ(json::parse(send(state, "GET", "/version").body),
+            json::parse(R"({"version":"2.0.0","commit":"0000000000000000000000000000000000000000",)"
+                        R"("buildDate":"2024-01-01-00:00:00"})"));
+}
+
+// Two requests on one connection, and the exact bytes of a body as recorded.
+TEST(TestServerWire, KeepsConnectionsAliveAndRecordsBodiesByteForByte) {
+  namespace asio = boost::asio;
+  namespace http = boost::beast::http;
+  clarid::testing::TestServer server({"--app-token", "WireTokenOfTest"});
+  EXPECT_EQ(server.Token(), "WireTokenOfTest");
+
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), server.Port()});
+  const std::string body = "{\"message\":\"a\xff\xe2\x80\xa8<&>\"}\n";
+  boost::beast::flat_buffer buffer;
+  for (int round = 0; round < 2; ++round) {
+    http::request<http::string_body> request{http::verb::post, "/message", 11};
+    request.set(http::field::host, server.HostPort());
+    request.set("X-Clarid-Key", server.Token());
+    request.body() = body;
+    request.prepare_payload();
+    http::write(socket, request);
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    EXPECT_EQ(response.result_int(), 200u) << response.body();
+    EXPECT_TRUE(response.keep_alive());
+  }
+
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].method, "POST");
+  EXPECT_EQ(requests[1].target, "/message");
+  EXPECT_EQ(requests[1].Header("x-clarid-key"), "WireTokenOfTest");
+  EXPECT_EQ(requests[1].body, body);
+}
+
+TEST(TestServerWire, EndsOnSigterm) {
+  clarid::testing::TestServer server;
+  ASSERT_EQ(::kill(server.Pid(), SIGTERM), 0);
+  int status = -1;
+  ASSERT_EQ(::waitpid(server.Pid(), &status, 0), server.Pid());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace clarid::testserver
