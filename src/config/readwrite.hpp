@@ -10,10 +10,10 @@
 namespace clarid::config {
 
 struct Config {
-  std::string Token;  // "token" in the file
-  std::string URL;    // "url" in the file
+  std::string Token{};  // "token" in the file
+  std::string URL{};    // "url" in the file
   // The location the record was read from, as listed; never part of the file.
-  std::string FromLocation;
+  std::string FromLocation{};
 };
 
 // The record of the first existing location. ExistingConfig's error comes back

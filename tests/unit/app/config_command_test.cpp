@@ -1,0 +1,88 @@
+#include "command/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config_files.hpp"
+#include "init_fake_io.hpp"
+
+namespace clarid::command {
+namespace {
+
+using testing::ExitCalled;
+using testing::FakeIo;
+using testing::TempFolder;
+using testing::WorkingFolder;
+using testing::WriteFile;
+
+// Runs `config` in a fresh working folder with HOME inside it and no other file.
+class ConfigCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::filesystem::exists("/etc/clarid/cli.json")) {
+      GTEST_SKIP() << "/etc/clarid/cli.json exists on this machine and would be read";
+    }
+  }
+
+  // The output, and the exit status when the command ended the process itself.
+  std::pair<std::string, std::optional<int>> Run(const std::vector<std::string>& words) {
+    WorkingFolder inside(folder_.path());
+    FakeIo f("");
+    f.env["HOME"] = folder_ / "home";
+    const cmdline::Command command = Config();
+    const cmdline::App app{
+        .name = "Clarid", .usage = "", .version = "", .commands = {command}, .version_printer = {}};
+    std::optional<int> status;
+    try {
+      command.action(f.io, cmdline::ParseContext(cmdline::OptionValues(), words));
+    } catch (const ExitCalled& exit) {
+      status = exit.status;
+    }
+    return {f.out.str(), status};
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(ConfigCommandTest, ShowsTheFileInForceWithTheTokenMasked) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Token: \n"},
+      {"abc", "Token: ***\n"},
+      {"abcdefg", "Token: *******\n"},
+      {"abcdefgh", "Token: abc*****\n"},
+      {"AbCdEfGhIjKlMnO", "Token: AbC************\n"},
+      {"\xC3\xA9t\xC3\xA9", "Token: *****\n"},  // one asterisk per byte
+  };
+  for (const auto& [token, token_line] : cases) {
+    WriteFile(folder_ / "cli.json", R"({"url":"http://push.local","token":")" + token + "\"}");
+    const auto [out, status] = Run({});
+    EXPECT_EQ(status, std::nullopt) << token;
+    EXPECT_EQ(out, "Used Config: ./cli.json\nURL: http://push.local\n" + token_line);
+  }
+}
+
+TEST_F(ConfigCommandTest, HomeFolderFileIsShownWhenTheWorkingFolderHasNone) {
+  WriteFile(folder_ / "home/.clarid/cli.json", R"({"url":"u"})");
+  EXPECT_EQ(
+      Run({"ignored", "words"}),
+      std::make_pair("Used Config: " + folder_ / "home/.clarid/cli.json" + "\nURL: u\nToken: \n",
+                     std::optional<int>()));
+}
+
+TEST_F(ConfigCommandTest, ReadFailureEndsWithStatusOne) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "cannot read config: no config set, run 'clarid init'\n"},
+      {"", "cannot read config: Error while decoding EOF\n"},
+      {R"({"token": true})",
+       "cannot read config: Error while decoding \"token\" holds a boolean, not a string\n"},
+  };
+  for (const auto& [file, want] : cases) {
+    std::filesystem::remove(folder_ / "cli.json");
+    if (file) WriteFile(folder_ / "cli.json", *file);
+    EXPECT_EQ(Run({"cli.json"}), std::make_pair(want, std::optional<int>(1)));
+  }
+}
+
+}  // namespace
+}  // namespace clarid::command
