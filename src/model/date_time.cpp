@@ -161,7 +161,7 @@ Result<DateTime> DateTime::ParseRFC3339(std::string_view text) {
   if (!in.Digits(4, year) || !in.Literal('-') || !in.Digits(2, month) || !in.Literal('-') ||
       !in.Digits(2, day) || !in.Literal('T') || !in.Digits(2, hour) || !in.Literal(':') ||
       !in.Digits(2, minute) || !in.Literal(':') || !in.Digits(2, second)) {
-    return Fail(ParseError(text, "not of the form 2006-01-02T15:04:05Z07:00"));
+    return Fail(ParseError(text, "want YYYY-MM-DDThh:mm:ss, an optional fraction, then Z or ±hh:mm"));
   }
   if (in.Literal('.') && !in.Fraction(nanosecond)) {
     return Fail(ParseError(text, "no digits after the decimal point"));

@@ -28,7 +28,7 @@ class DateTime {
   // RFC 3339 with the fraction's trailing zeros dropped and "Z" for offset zero;
   // fails when the year lies outside 0 to 9999.
   Result<std::string> FormatRFC3339() const;
-  // "2006-01-02 15:04:05.5 -0700 MST": the printed form of records.
+  // "2018-01-02 03:04:05.123 +0100 CET": the printed form of records.
   std::string String() const;
 
   bool IsZero() const;

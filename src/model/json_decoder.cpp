@@ -1,9 +1,381 @@
+// The JSON decoder: Boost.JSON's incremental parser fed piece by piece from the
+// body, its events mapped onto the field tables. It stops with the first complete
+// value, so a body is never read past the piece in which that value ends.
+#include <array>
+#include <boost/json/basic_parser_impl.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "model/json_codec.hpp"
+#include "model/key_match.hpp"
 
 namespace clarid::model::detail {
+namespace {
 
-Status DecodeJSONValue(ByteSource&, const TypeInfo&, void*) {
-  return Fail("json: decoding not available yet");
+namespace json = boost::json;
+
+// The parser descends recursively; deeper input is refused rather than overflowing
+// the stack. Records nest three levels, so this only bounds values that are skipped.
+constexpr std::size_t kMaxDepth = 10000;
+constexpr std::size_t kPieceSize = 4096;
+
+class Decoder {
+ public:
+  static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
+
+  Decoder(const TypeInfo& root, void* target) : root_(root), target_(target) {}
+
+  bool on_document_begin(json::error_code&) { return true; }
+  bool on_document_end(json::error_code&) { return true; }
+
+  bool on_object_begin(json::error_code& ec) {
+    if (BeginSkipped()) return true;
+    const Slot slot = NextSlot();
+    if (slot.how == Slot::kNone) return BeginSkip();
+    if (slot.how == Slot::kListElement) {
+      frames_.push_back(RecordFrame(*slot.list->element, slot.list->appendNew(slot.ptr)));
+      return true;
+    }
+    if (slot.type.kind == Kind::kRecord) {
+      frames_.push_back(RecordFrame(*slot.type.record, slot.ptr));
+      return true;
+    }
+    return TypeError(slot, "object", ec) && BeginSkip();
+  }
+
+  bool on_object_end(std::size_t, json::error_code&) {
+    if (EndSkipped()) return true;
+    frames_.pop_back();
+    ValueDone();
+    return true;
+  }
+
+  bool on_array_begin(json::error_code& ec) {
+    if (BeginSkipped()) return true;
+    const Slot slot = NextSlot();
+    if (slot.how == Slot::kNone) return BeginSkip();
+    if (slot.how == Slot::kListElement) {
+      slot.list->appendNew(slot.ptr);
+      return TypeError(slot, "array", ec) && BeginSkip();
+    }
+    if (slot.type.kind == Kind::kRefList || slot.type.kind == Kind::kValueList) {
+      slot.type.list->setEmpty(slot.ptr);
+      Frame frame;
+      frame.list = slot.type.list;
+      frame.ptr = slot.ptr;
+      frame.where = slot.where;
+      frames_.push_back(frame);
+      return true;
+    }
+    return TypeError(slot, "array", ec) && BeginSkip();
+  }
+
+  bool on_array_end(std::size_t, json::error_code&) {
+    if (EndSkipped()) return true;
+    frames_.pop_back();
+    ValueDone();
+    return true;
+  }
+
+  bool on_key_part(json::string_view s, std::size_t, json::error_code&) {
+    if (skip_ == 0) text_.append(s.data(), s.size());
+    return true;
+  }
+
+  bool on_key(json::string_view s, std::size_t, json::error_code&) {
+    if (skip_ > 0) return true;
+    text_.append(s.data(), s.size());
+    Frame& frame = frames_.back();
+    const FieldSlot found = FindField(*frame.schema, frame.ptr, text_, MatchBy::kJSONKey);
+    frame.field = found.field;
+    frame.member = found.member;
+    text_.clear();
+    return true;
+  }
+
+  bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
+    if (skip_ == 0) text_.append(s.data(), s.size());
+    return true;
+  }
+
+  bool on_string(json::string_view s, std::size_t, json::error_code& ec) {
+    if (skip_ > 0) return true;
+    text_.append(s.data(), s.size());
+    const bool ok = Deliver(Scalar::kString, ec);
+    text_.clear();
+    return ok;
+  }
+
+  bool on_number_part(json::string_view s, json::error_code&) {
+    if (skip_ == 0) number_.append(s.data(), s.size());
+    return true;
+  }
+
+  bool on_int64(std::int64_t value, json::string_view s, json::error_code& ec) {
+    return Number(s, value >= 0 ? Scalar::kNonNegative : Scalar::kNegative,
+                  static_cast<std::uint64_t>(value), ec);
+  }
+  bool on_uint64(std::uint64_t value, json::string_view s, json::error_code& ec) {
+    return Number(s, Scalar::kLargeUnsigned, value, ec);
+  }
+  bool on_double(double, json::string_view s, json::error_code& ec) {
+    return Number(s, Scalar::kFraction, 0, ec);
+  }
+
+  bool on_bool(bool value, json::error_code& ec) {
+    if (skip_ > 0) return true;
+    bool_ = value;
+    return Deliver(Scalar::kBool, ec);
+  }
+
+  bool on_null(json::error_code& ec) {
+    if (skip_ > 0) return true;
+    return Deliver(Scalar::kNull, ec);
+  }
+
+  bool on_comment_part(json::string_view, json::error_code&) { return true; }
+  bool on_comment(json::string_view, json::error_code&) { return true; }
+
+  bool RootDone() const { return rootDone_; }
+  // The error that stopped decoding from inside, if any.
+  const std::optional<ErrorValue>& Fatal() const { return fatal_; }
+  const std::optional<ErrorValue>& FirstTypeError() const { return typeError_; }
+
+ private:
+  enum class Scalar { kString, kNonNegative, kNegative, kLargeUnsigned, kFraction, kBool, kNull };
+
+  struct Frame {
+    const RecordSchema* schema = nullptr;  // a record being filled
+    const ListOps* list = nullptr;         // or a list
+    void* ptr = nullptr;
+    const FieldInfo* field = nullptr;  // the member the next value lands in
+    void* member = nullptr;
+    std::string where;
+  };
+
+  struct Slot {
+    enum How { kNone, kValue, kListElement } how = kNone;
+    TypeInfo type{Kind::kRecord};
+    const ListOps* list = nullptr;
+    void* ptr = nullptr;
+    std::string where;  // for error texts: "Message.id"
+  };
+
+  static Frame RecordFrame(const RecordSchema& schema, void* record) {
+    Frame frame;
+    frame.schema = &schema;
+    frame.ptr = record;
+    return frame;
+  }
+
+  Slot NextSlot() const {
+    Slot slot;
+    if (frames_.empty()) {
+      if (rootDone_) return slot;
+      slot.how = Slot::kValue;
+      slot.type = root_;
+      slot.ptr = target_;
+      slot.where = TypeNameOf(root_);
+      return slot;
+    }
+    const Frame& frame = frames_.back();
+    if (frame.list != nullptr) {
+      slot.how = Slot::kListElement;
+      slot.list = frame.list;
+      slot.ptr = frame.ptr;
+      slot.where = frame.where + "[]";
+      return slot;
+    }
+    if (frame.field == nullptr) return slot;
+    slot.how = Slot::kValue;
+    slot.type = frame.field->type;
+    slot.ptr = frame.member;
+    slot.where = std::string(frame.schema->name) + "." + std::string(frame.field->key);
+    return slot;
+  }
+
+  // The value that the top frame waited for is complete.
+  void ValueDone() {
+    if (frames_.empty()) {
+      rootDone_ = true;
+    } else if (frames_.back().schema != nullptr) {
+      frames_.back().field = nullptr;
+    }
+  }
+
+  bool BeginSkipped() {
+    if (skip_ == 0) return false;
+    ++skip_;
+    return true;
+  }
+  bool BeginSkip() {
+    skip_ = 1;
+    return true;
+  }
+  bool EndSkipped() {
+    if (skip_ == 0) return false;
+    if (--skip_ == 0) ValueDone();
+    return true;
+  }
+
+  bool TypeError(const Slot& slot, std::string_view what, json::error_code&) {
+    if (!typeError_) {
+      const TypeInfo type = slot.how == Slot::kListElement
+                                ? TypeInfo{Kind::kRecord, slot.list->element}
+                                : slot.type;
+      typeError_ = MakeError("json: cannot decode " + std::string(what) + " into " +
+                             (frames_.empty() ? "value" : "field " + slot.where) + " of type " +
+                             TypeNameOf(type));
+    }
+    return true;
+  }
+
+  bool Stop(ErrorValue error, json::error_code& ec) {
+    fatal_ = std::move(error);
+    ec = json::error::syntax;
+    return false;
+  }
+
+  bool Number(json::string_view last, Scalar kind, std::uint64_t value, json::error_code& ec) {
+    if (skip_ > 0) return true;
+    number_.append(last.data(), last.size());
+    unsigned_ = value;
+    const bool ok = Deliver(kind, ec);
+    number_.clear();
+    return ok;
+  }
+
+  std::string Described(Scalar kind) const {
+    switch (kind) {
+      case Scalar::kString:
+        return "string";
+      case Scalar::kBool:
+        return "bool";
+      case Scalar::kNull:
+        return "null";
+      default:
+        return "number " + number_;
+    }
+  }
+
+  bool Deliver(Scalar kind, json::error_code& ec) {
+    const Slot slot = NextSlot();
+    bool ok = true;
+    if (slot.how == Slot::kListElement) {
+      if (kind == Scalar::kNull) {
+        slot.list->appendAbsent(slot.ptr);
+      } else {
+        slot.list->appendNew(slot.ptr);
+        ok = TypeError(slot, Described(kind), ec);
+      }
+    } else if (slot.how == Slot::kValue) {
+      ok = Store(slot, kind, ec);
+    }
+    if (ok) ValueDone();
+    return ok;
+  }
+
+  bool Store(const Slot& slot, Scalar kind, json::error_code& ec) {
+    if (kind == Scalar::kNull) {
+      // null makes a list absent and leaves every other kind of field as it is.
+      if (slot.type.kind == Kind::kRefList || slot.type.kind == Kind::kValueList) {
+        slot.type.list->setAbsent(slot.ptr);
+      }
+      return true;
+    }
+    switch (slot.type.kind) {
+      case Kind::kUnsigned:
+        if (kind != Scalar::kNonNegative && kind != Scalar::kLargeUnsigned) break;
+        // -0 arrives as a non-negative integer but is no unsigned number.
+        if (number_.starts_with('-')) break;
+        *static_cast<std::uint64_t*>(slot.ptr) = unsigned_;
+        return true;
+      case Kind::kSigned:
+        if (kind != Scalar::kNonNegative && kind != Scalar::kNegative) break;
+        *static_cast<std::int64_t*>(slot.ptr) = static_cast<std::int64_t>(unsigned_);
+        return true;
+      case Kind::kBool:
+        if (kind != Scalar::kBool) break;
+        *static_cast<bool*>(slot.ptr) = bool_;
+        return true;
+      case Kind::kText:
+        if (kind != Scalar::kString) break;
+        *static_cast<std::string*>(slot.ptr) = text_;
+        return true;
+      case Kind::kDateTime: {
+        if (kind != Scalar::kString) break;
+        auto parsed = DateTime::ParseRFC3339(text_);
+        if (!parsed) return Stop(parsed.error(), ec);
+        *static_cast<DateTime*>(slot.ptr) = std::move(*parsed);
+        return true;
+      }
+      case Kind::kRecord:
+      case Kind::kRefList:
+      case Kind::kValueList:
+        break;
+    }
+    return TypeError(slot, Described(kind), ec);
+  }
+
+  TypeInfo root_;
+  void* target_;
+  std::vector<Frame> frames_;
+  std::size_t skip_ = 0;  // depth inside a value that lands nowhere
+  bool rootDone_ = false;
+  std::string text_;    // the key or string being read
+  std::string number_;  // the lexeme of the number being read
+  std::uint64_t unsigned_ = 0;
+  bool bool_ = false;
+  std::optional<ErrorValue> fatal_;
+  std::optional<ErrorValue> typeError_;
+};
+
+ErrorValue SyntaxError(const json::error_code& ec, std::size_t offset) {
+  const std::string what =
+      ec == json::error::too_deep ? "nested deeper than " + std::to_string(kMaxDepth) + " levels"
+      : ec == json::error::incomplete ? "unexpected end of input"
+                                      : ec.message();
+  return MakeError("json: invalid input at offset " + std::to_string(offset) + ": " + what);
+}
+
+bool HasNonBlank(std::string_view piece) {
+  return piece.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target) {
+  json::parse_options options;
+  options.max_depth = kMaxDepth;
+  options.allow_invalid_utf8 = true;
+  json::basic_parser<Decoder> parser(options, type, target);
+  std::array<char, kPieceSize> buffer;
+  bool sawData = false;
+  std::size_t offset = 0;
+  while (!parser.handler().RootDone()) {
+    auto count = body.Read(buffer);
+    if (!count) return Fail(count.error());
+    json::error_code ec;
+    std::size_t used = 0;
+    if (*count == 0) {
+      if (!sawData) return Fail(ErrEOF());
+      used = parser.write_some(false, nullptr, 0, ec);
+    } else {
+      const std::string_view piece(buffer.data(), *count);
+      sawData = sawData || HasNonBlank(piece);
+      used = parser.write_some(true, piece.data(), piece.size(), ec);
+    }
+    if (parser.handler().Fatal()) return Fail(*parser.handler().Fatal());
+    if (ec) return Fail(SyntaxError(ec, offset + used));
+    offset += used;
+    if (*count == 0) break;
+  }
+  if (parser.handler().FirstTypeError()) return Fail(*parser.handler().FirstTypeError());
+  return {};
 }
 
 }  // namespace clarid::model::detail

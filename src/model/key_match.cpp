@@ -1,0 +1,51 @@
+#include "model/key_match.hpp"
+
+namespace clarid::model::detail {
+namespace {
+
+char LowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+FieldSlot Search(const RecordSchema& schema, void* record, std::string_view name, MatchBy by,
+                 bool exact) {
+  for (const FieldInfo& field : schema.fields) {
+    void* member = field.access(record);
+    if (field.embedded) {
+      if (FieldSlot found = Search(*field.type.record, member, name, by, exact); found.field) {
+        return found;
+      }
+      continue;
+    }
+    const std::string_view candidate = by == MatchBy::kJSONKey ? field.key : field.name;
+    if (candidate.empty()) continue;
+    if (exact ? candidate == name : EqualFoldASCII(name, candidate)) return {&field, member};
+  }
+  return {};
+}
+
+}  // namespace
+
+bool EqualFoldASCII(std::string_view text, std::string_view ascii) {
+  std::size_t i = 0;
+  for (const char want : ascii) {
+    if (i >= text.size()) return false;
+    const std::string_view rest = text.substr(i);
+    const char lower = LowerASCII(want);
+    if (lower == 'k' && rest.starts_with("\xe2\x84\xaa")) {
+      i += 3;
+    } else if (lower == 's' && rest.starts_with("\xc5\xbf")) {
+      i += 2;
+    } else if (LowerASCII(text[i]) == lower) {
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return i == text.size();
+}
+
+FieldSlot FindField(const RecordSchema& schema, void* record, std::string_view name, MatchBy by) {
+  if (FieldSlot exact = Search(schema, record, name, by, true); exact.field) return exact;
+  return Search(schema, record, name, by, false);
+}
+
+}  // namespace clarid::model::detail
