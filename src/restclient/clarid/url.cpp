@@ -1,0 +1,75 @@
+#include "restclient/clarid/url.hpp"
+
+#include <algorithm>
+#include <boost/url/encode.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/rfc/pchars.hpp>
+#include <boost/url/rfc/sub_delim_chars.hpp>
+#include <boost/url/rfc/unreserved_chars.hpp>
+#include <cctype>
+
+namespace clarid {
+namespace {
+
+namespace urls = boost::urls;
+
+// Characters that a path may carry unescaped.
+constexpr urls::grammar::lut_chars kPathChars = urls::pchars + '/';
+constexpr urls::grammar::lut_chars kEscapedPathChars = urls::pchars + '/' + '%';
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// The typed path is kept only while it is a valid escaped form of the decoded path.
+std::string EscapedPath(const URL& url) {
+  if (!url.RawPath.empty()) {
+    auto valid = urls::make_pct_string_view(url.RawPath);
+    if (valid && urls::encoded_size(url.RawPath, kEscapedPathChars) == url.RawPath.size() &&
+        valid->decode() == url.Path) {
+      return url.RawPath;
+    }
+  }
+  return urls::encode(url.Path, kPathChars);
+}
+
+}  // namespace
+
+std::string URL::String() const {
+  std::string out;
+  if (!Scheme.empty()) out += LowerCase(Scheme) + ":";
+  if (HasAuthority || !Host.empty() || !User.empty()) {
+    out += "//";
+    if (!User.empty()) out += User + "@";
+    out += Host;
+  }
+  std::string path = EscapedPath(*this);
+  if (!path.empty() && path.front() != '/' && (HasAuthority || !Host.empty())) out += "/";
+  out += path;
+  if (HasQuery || !RawQuery.empty()) out += "?" + RawQuery;
+  if (HasFragment || !Fragment.empty()) out += "#" + Fragment;
+  return out;
+}
+
+Result<URL> ParseURLReference(std::string_view text) {
+  auto parsed = urls::parse_uri_reference(urls::string_view(text.data(), text.size()));
+  if (!parsed) return Fail(parsed.error().message());
+  const urls::url_view& view = *parsed;
+  URL url;
+  url.Scheme = LowerCase(std::string_view(view.scheme().data(), view.scheme().size()));
+  url.HasAuthority = view.has_authority();
+  if (view.has_userinfo()) url.User = std::string(view.encoded_userinfo());
+  url.Host = std::string(view.encoded_host_and_port());
+  url.Path = std::string(view.path());
+  url.RawPath = std::string(view.encoded_path());
+  url.HasQuery = view.has_query();
+  url.RawQuery = std::string(view.encoded_query());
+  url.HasFragment = view.has_fragment();
+  url.Fragment = std::string(view.encoded_fragment());
+  return url;
+}
+
+}  // namespace clarid

@@ -1,0 +1,37 @@
+#include "restclient/client/application/application_client.hpp"
+
+namespace clarid::client::application {
+
+std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                            std::shared_ptr<const Formats> formats) {
+  return std::make_shared<Client>(std::move(transport), std::move(formats));
+}
+
+Result<GetAppsOK> Client::GetApps(const GetAppsParams* params,
+                                  std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<GetAppsReader>(kGetApps, params, std::move(authInfo));
+}
+
+Result<CreateAppOK> Client::CreateApp(const CreateAppParams* params,
+                                      std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<CreateAppReader>(kCreateApp, params, std::move(authInfo));
+}
+
+Result<UpdateApplicationOK> Client::UpdateApplication(
+    const UpdateApplicationParams* params,
+    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<UpdateApplicationReader>(kUpdateApplication, params, std::move(authInfo));
+}
+
+Result<DeleteAppOK> Client::DeleteApp(const DeleteAppParams* params,
+                                      std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<DeleteAppReader>(kDeleteApp, params, std::move(authInfo));
+}
+
+Result<UploadAppImageOK> Client::UploadAppImage(
+    const UploadAppImageParams* params,
+    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<UploadAppImageReader>(kUploadAppImage, params, std::move(authInfo));
+}
+
+}  // namespace clarid::client::application

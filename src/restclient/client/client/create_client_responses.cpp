@@ -1,0 +1,10 @@
+#include "restclient/client/client/create_client_responses.hpp"
+
+namespace clarid::client::client {
+
+CreateClientOK NewCreateClientOK() { return {}; }
+CreateClientBadRequest NewCreateClientBadRequest() { return {}; }
+CreateClientUnauthorized NewCreateClientUnauthorized() { return {}; }
+CreateClientForbidden NewCreateClientForbidden() { return {}; }
+
+}  // namespace clarid::client::client

@@ -1,0 +1,9 @@
+#include "restclient/client/user/current_user_responses.hpp"
+
+namespace clarid::client::user {
+
+CurrentUserOK NewCurrentUserOK() { return {}; }
+CurrentUserUnauthorized NewCurrentUserUnauthorized() { return {}; }
+CurrentUserForbidden NewCurrentUserForbidden() { return {}; }
+
+}  // namespace clarid::client::user

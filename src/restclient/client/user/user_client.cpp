@@ -1,0 +1,46 @@
+#include "restclient/client/user/user_client.hpp"
+
+namespace clarid::client::user {
+
+std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                            std::shared_ptr<const Formats> formats) {
+  return std::make_shared<Client>(std::move(transport), std::move(formats));
+}
+
+Result<GetUsersOK> Client::GetUsers(const GetUsersParams* params,
+                                    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<GetUsersReader>(kGetUsers, params, std::move(authInfo));
+}
+
+Result<CreateUserOK> Client::CreateUser(
+    const CreateUserParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<CreateUserReader>(kCreateUser, params, std::move(authInfo));
+}
+
+Result<GetUserOK> Client::GetUser(const GetUserParams* params,
+                                  std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<GetUserReader>(kGetUser, params, std::move(authInfo));
+}
+
+Result<UpdateUserOK> Client::UpdateUser(
+    const UpdateUserParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<UpdateUserReader>(kUpdateUser, params, std::move(authInfo));
+}
+
+Result<DeleteUserOK> Client::DeleteUser(
+    const DeleteUserParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<DeleteUserReader>(kDeleteUser, params, std::move(authInfo));
+}
+
+Result<CurrentUserOK> Client::CurrentUser(
+    const CurrentUserParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<CurrentUserReader>(kCurrentUser, params, std::move(authInfo));
+}
+
+Result<UpdateCurrentUserOK> Client::UpdateCurrentUser(
+    const UpdateCurrentUserParams* params,
+    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
+  return Submit<UpdateCurrentUserReader>(kUpdateCurrentUser, params, std::move(authInfo));
+}
+
+}  // namespace clarid::client::user

@@ -1,0 +1,7 @@
+#include "restclient/client/version/get_version_responses.hpp"
+
+namespace clarid::client::version {
+
+GetVersionOK NewGetVersionOK() { return {}; }
+
+}  // namespace clarid::client::version

@@ -1,0 +1,86 @@
+#include "restclient/transport/codecs.hpp"
+
+namespace clarid::transport {
+namespace {
+
+class JSONConsumer : public Consumer {
+ public:
+  Status Consume(ByteSource& body, model::Decodable& target) const override {
+    return target.DecodeJSON(body);
+  }
+};
+
+class XMLConsumer : public Consumer {
+ public:
+  Status Consume(ByteSource& body, model::Decodable& target) const override {
+    return target.DecodeXML(body);
+  }
+};
+
+// Text and raw bytes have no record form: the records are refused by name.
+class RefusingConsumer : public Consumer {
+ public:
+  explicit RefusingConsumer(std::string kind) : kind_(std::move(kind)) {}
+  Status Consume(ByteSource&, model::Decodable& target) const override {
+    return Fail(target.TypeName() + " is not supported by the " + kind_ + " consumer");
+  }
+
+ private:
+  std::string kind_;
+};
+
+class JSONProducer : public Producer {
+ public:
+  Status Produce(ByteSink& sink, const model::Encodable& value) const override {
+    auto json = value.EncodeJSON();
+    if (!json) return Fail(json.error());
+    json->push_back('\n');
+    return sink.Write(*json);
+  }
+};
+
+class XMLProducer : public Producer {
+ public:
+  Status Produce(ByteSink& sink, const model::Encodable& value) const override {
+    auto xml = value.EncodeXML();
+    if (!xml) return Fail(xml.error());
+    return sink.Write(*xml);
+  }
+};
+
+class RefusingProducer : public Producer {
+ public:
+  explicit RefusingProducer(std::string kind) : kind_(std::move(kind)) {}
+  Status Produce(ByteSink&, const model::Encodable& value) const override {
+    return Fail(value.TypeName() + " is not supported by the " + kind_ + " producer");
+  }
+
+ private:
+  std::string kind_;
+};
+
+}  // namespace
+
+std::map<std::string, std::shared_ptr<const Consumer>> DefaultConsumers() {
+  auto text = std::make_shared<const RefusingConsumer>("text");
+  return {
+      {"application/json", std::make_shared<const JSONConsumer>()},
+      {"application/xml", std::make_shared<const XMLConsumer>()},
+      {"text/plain", text},
+      {"text/html", text},
+      {"application/octet-stream", std::make_shared<const RefusingConsumer>("byte stream")},
+  };
+}
+
+std::map<std::string, std::shared_ptr<const Producer>> DefaultProducers() {
+  auto text = std::make_shared<const RefusingProducer>("text");
+  return {
+      {"application/json", std::make_shared<const JSONProducer>()},
+      {"application/xml", std::make_shared<const XMLProducer>()},
+      {"text/plain", text},
+      {"text/html", text},
+      {"application/octet-stream", std::make_shared<const RefusingProducer>("byte stream")},
+  };
+}
+
+}  // namespace clarid::transport

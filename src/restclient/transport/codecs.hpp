@@ -1,0 +1,48 @@
+// Consumers decode a response body into a record, producers encode a body parameter,
+// both chosen by media type.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "model/codec.hpp"
+#include "restclient/core/byte_stream.hpp"
+#include "restclient/core/error_value.hpp"
+
+namespace clarid::transport {
+
+inline constexpr const char* kJSONMime = "application/json";
+inline constexpr const char* kMultipartFormMime = "multipart/form-data";
+
+class Consumer {
+ public:
+  virtual ~Consumer() = default;
+  // The end of input before any data is reported as ErrEOF() itself.
+  virtual Status Consume(ByteSource& body, model::Decodable& target) const = 0;
+};
+
+class Producer {
+ public:
+  virtual ~Producer() = default;
+  virtual Status Produce(ByteSink& sink, const model::Encodable& value) const = 0;
+};
+
+// The five media types of the REST client, by lower-case name.
+std::map<std::string, std::shared_ptr<const Consumer>> DefaultConsumers();
+std::map<std::string, std::shared_ptr<const Producer>> DefaultProducers();
+
+// A sink that keeps what it is given.
+class StringSink : public ByteSink {
+ public:
+  Status Write(std::span<const char> bytes) override {
+    bytes_.append(bytes.data(), bytes.size());
+    return {};
+  }
+  std::string& Bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace clarid::transport

@@ -1,0 +1,98 @@
+#include "restclient/transport/media_type.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace clarid::transport {
+namespace {
+
+bool IsTokenChar(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (c <= 0x20 || c >= 0x7f) return false;
+  return std::string_view("()<>@,;:\\\"/[]?=").find(ch) == std::string_view::npos;
+}
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimLeft(s);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Takes the leading token off `s`; empty when `s` does not start with one.
+std::string_view ConsumeToken(std::string_view& s) {
+  const auto end = std::find_if_not(s.begin(), s.end(), IsTokenChar);
+  std::string_view token(s.begin(), end);
+  s.remove_prefix(token.size());
+  return token;
+}
+
+// Takes a token or a quoted string off `s`; false when neither is there.
+bool ConsumeValue(std::string_view& s) {
+  if (s.empty()) return false;
+  if (s.front() != '"') return !ConsumeToken(s).empty();
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == '"') {
+      s.remove_prefix(i + 1);
+      return true;
+    }
+    if (s[i] == '\\' && i + 1 < s.size()) ++i;
+  }
+  return false;
+}
+
+Status CheckMediaType(std::string_view base) {
+  std::string_view rest = base;
+  if (ConsumeToken(rest).empty()) return Fail("mime: no media type");
+  if (rest.empty()) return {};
+  if (rest.front() != '/') return Fail("mime: expected slash after first token");
+  rest.remove_prefix(1);
+  if (ConsumeToken(rest).empty()) return Fail("mime: expected token after slash");
+  if (!rest.empty()) return Fail("mime: unexpected content after media subtype");
+  return {};
+}
+
+Status CheckParameters(std::string_view rest) {
+  std::set<std::string> seen;
+  while (true) {
+    rest = TrimLeft(rest);
+    if (rest.empty()) return {};
+    if (Trim(rest) == ";") return {};  // a trailing semicolon is tolerated
+    if (rest.front() != ';') return Fail("mime: invalid media parameter");
+    rest = TrimLeft(rest.substr(1));
+    std::string key(ConsumeToken(rest));
+    if (key.empty()) return Fail("mime: invalid media parameter");
+    rest = TrimLeft(rest);
+    if (rest.empty() || rest.front() != '=') return Fail("mime: invalid media parameter");
+    rest = TrimLeft(rest.substr(1));
+    if (!ConsumeValue(rest)) return Fail("mime: invalid media parameter");
+    std::ranges::transform(key, key.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!seen.insert(key).second) return Fail("mime: duplicate parameter name");
+  }
+}
+
+}  // namespace
+
+Result<std::string> ParseMediaType(std::string_view value) {
+  const auto semicolon = value.find(';');
+  std::string base(Trim(value.substr(0, semicolon)));
+  std::ranges::transform(base, base.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (auto checked = CheckMediaType(base); !checked) return Fail(checked.error());
+  if (semicolon != std::string_view::npos) {
+    if (auto checked = CheckParameters(value.substr(semicolon)); !checked) {
+      return Fail(checked.error());
+    }
+  }
+  return base;
+}
+
+}  // namespace clarid::transport

@@ -1,0 +1,77 @@
+#include "restclient/transport/request_builder.hpp"
+
+#include <sys/stat.h>
+#include <cctype>
+#include <system_error>
+
+#include "restclient/transport/quote.hpp"
+
+namespace clarid::transport {
+namespace {
+
+bool IsHeaderTokenChar(unsigned char c) {
+  return std::isalnum(c) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// A file from disk is looked up again by its name right before the request is built.
+Status CheckFileFromDisk(const NamedByteSource& file) {
+  struct stat info {};
+  if (::stat(file.Name().c_str(), &info) != 0) {
+    return Fail("stat " + file.Name() + ": " + std::generic_category().message(errno));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return Fail(Quote(file.Name()) + " is a directory, only files are supported");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CanonicalHeaderName(std::string_view name) {
+  // A name with characters outside the header token set is kept as given.
+  for (const char c : name) {
+    if (!IsHeaderTokenChar(static_cast<unsigned char>(c))) return std::string(name);
+  }
+  std::string out(name);
+  bool upper = true;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    c = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));
+    upper = c == '-';
+  }
+  return out;
+}
+
+RequestBuilder::RequestBuilder(std::string path_pattern, std::string method,
+                               std::chrono::nanoseconds timeout)
+    : path_pattern_(std::move(path_pattern)), method_(std::move(method)), timeout_(timeout) {}
+
+void RequestBuilder::SetHeaderParam(std::string_view name, Values values) {
+  headers_[CanonicalHeaderName(name)] = std::move(values);
+}
+
+void RequestBuilder::SetQueryParam(std::string name, Values values) {
+  query_[std::move(name)] = std::move(values);
+}
+
+void RequestBuilder::SetFormParam(std::string name, Values values) {
+  form_[std::move(name)] = std::move(values);
+}
+
+void RequestBuilder::SetPathParam(std::string name, std::string value) {
+  path_params_[std::move(name)] = std::move(value);
+}
+
+Status RequestBuilder::SetFileParam(std::string name, Files files) {
+  for (const auto& file : files) {
+    if (!file) return Fail("file field " + Quote(name) + " has no stream to send");
+    if (file->IsFileFromDisk()) {
+      if (auto checked = CheckFileFromDisk(*file); !checked) return checked;
+    }
+  }
+  files_[std::move(name)] = std::move(files);
+  return {};
+}
+
+}  // namespace clarid::transport

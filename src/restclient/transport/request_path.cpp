@@ -1,0 +1,89 @@
+#include "restclient/transport/request_path.hpp"
+
+#include <boost/url/encode.hpp>
+#include <boost/url/grammar/lut_chars.hpp>
+#include <boost/url/rfc/pchars.hpp>
+#include <boost/url/rfc/unreserved_chars.hpp>
+
+namespace clarid::transport {
+namespace {
+
+namespace urls = boost::urls;
+
+constexpr urls::grammar::lut_chars kSegmentChars = urls::unreserved_chars + "$&+:=@";
+// The base path is held decoded; on the wire it is escaped as a path, the braces of
+// placeholders kept until they are filled.
+constexpr urls::grammar::lut_chars kPathChars = urls::pchars + "/{}";
+
+std::string Encode(std::string_view text, const urls::grammar::lut_chars& keep,
+                   bool space_as_plus = false) {
+  urls::encoding_opts opts;
+  opts.space_as_plus = space_as_plus;
+  return urls::encode(urls::string_view(text.data(), text.size()), keep, opts);
+}
+
+}  // namespace
+
+std::string CleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  const bool rooted = path.front() == '/';
+  std::vector<std::string_view> elements;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view element = path.substr(start, end - start);
+    if (element.empty() || element == ".") {
+      // nothing to keep
+    } else if (element == "..") {
+      if (!elements.empty() && elements.back() != "..") {
+        elements.pop_back();
+      } else if (!rooted) {
+        elements.push_back(element);
+      }
+    } else {
+      elements.push_back(element);
+    }
+    start = end + 1;
+  }
+  std::string out = rooted ? "/" : "";
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) out += '/';
+    out += elements[i];
+  }
+  return out.empty() ? "." : out;
+}
+
+std::string EscapePathSegment(std::string_view segment) { return Encode(segment, kSegmentChars); }
+
+std::string BuildRequestPath(std::string_view base_path, std::string_view pattern,
+                             const std::map<std::string, std::string>& path_params) {
+  const bool reinstate_slash = !pattern.empty() && pattern != "/" && pattern.back() == '/';
+  std::string joined(base_path);
+  if (!pattern.empty()) joined += "/" + std::string(pattern);
+  std::string path = Encode(CleanPath(joined), kPathChars);
+  for (const auto& [name, value] : path_params) {
+    const std::string placeholder = "{" + name + "}";
+    const std::string escaped = EscapePathSegment(value);
+    for (auto at = path.find(placeholder); at != std::string::npos;
+         at = path.find(placeholder, at + escaped.size())) {
+      path.replace(at, placeholder.size(), escaped);
+    }
+  }
+  if (reinstate_slash) path += '/';
+  return path;
+}
+
+std::string EncodeQuery(const std::map<std::string, std::vector<std::string>>& params) {
+  std::string out;
+  for (const auto& [key, values] : params) {
+    const std::string escaped_key = Encode(key, urls::unreserved_chars, true);
+    for (const auto& value : values) {
+      if (!out.empty()) out += '&';
+      out += escaped_key + "=" + Encode(value, urls::unreserved_chars, true);
+    }
+  }
+  return out;
+}
+
+}  // namespace clarid::transport

@@ -1,0 +1,236 @@
+#include "restclient/transport/transport.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "restclient/transport/media_type.hpp"
+#include "restclient/transport/multipart_body.hpp"
+#include "restclient/transport/quote.hpp"
+#include "restclient/transport/request_path.hpp"
+
+namespace clarid::transport {
+namespace {
+
+constexpr std::string_view kMask = "********";
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+std::string UpperCase(std::string text) {
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+std::string SelectScheme(const std::vector<std::string>& schemes) {
+  if (schemes.empty()) return "";
+  if (schemes.front() != "https" && schemes.size() > 1 &&
+      std::ranges::find(schemes, "https") != schemes.end()) {
+    return "https";
+  }
+  return schemes.front();
+}
+
+std::string MediaTypeOf(const std::vector<std::string>& types) {
+  for (const auto& type : types) {
+    if (!type.empty()) return type;
+  }
+  return kJSONMime;
+}
+
+std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::nanoseconds timeout) {
+  const auto now = std::chrono::steady_clock::now();
+  if (timeout > std::chrono::steady_clock::time_point::max() - now) {
+    return std::chrono::steady_clock::time_point::max();
+  }
+  return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout);
+}
+
+bool IsSecretHeader(std::string_view name) {
+  return name == "X-Clarid-Key" || name == "Authorization";
+}
+
+std::string RenderRequest(const http::Request& request) {
+  std::ostringstream out;
+  out << request.method << ' ' << request.url.target << " HTTP/1.1\r\n";
+  out << "Host: " << request.url.host << "\r\n";
+  for (const auto& [name, value] : request.headers) {
+    out << name << ": " << (IsSecretHeader(name) ? kMask : value) << "\r\n";
+  }
+  out << "\r\n";
+  if (request.body) out << *request.body;
+  if (request.streamed_body) out << "[streamed body]";
+  return out.str();
+}
+
+Result<std::string> ReadAll(ByteSource& source) {
+  std::string out;
+  char buffer[16 * 1024];
+  while (true) {
+    auto n = source.Read(buffer);
+    if (!n) return Fail(n.error());
+    if (*n == 0) return out;
+    out.append(buffer, *n);
+  }
+}
+
+std::string RenderResponse(const http::Response& response, std::string_view body) {
+  std::ostringstream out;
+  out << "HTTP/1.1 " << response.StatusText() << "\r\n";
+  for (const auto& [name, value] : response.Headers()) out << name << ": " << value << "\r\n";
+  out << "\r\n" << body;
+  return out.str();
+}
+
+}  // namespace
+
+std::string PickScheme(const std::vector<std::string>& transport_schemes,
+                       const std::vector<std::string>& operation_schemes) {
+  if (auto scheme = SelectScheme(transport_schemes); !scheme.empty()) return scheme;
+  if (auto scheme = SelectScheme(operation_schemes); !scheme.empty()) return scheme;
+  return "http";
+}
+
+struct Transport::Prepared {
+  http::Request request;
+};
+
+Transport::Transport(std::string host, std::string base_path, std::vector<std::string> schemes,
+                     std::shared_ptr<http::HttpClient> client)
+    : host_(std::move(host)),
+      base_path_(std::move(base_path)),
+      schemes_(std::move(schemes)),
+      debug_(EnvironmentSet("DEBUG") || EnvironmentSet("CLARID_DEBUG")),
+      formats_(DefaultFormats()),
+      consumers_(DefaultConsumers()),
+      producers_(DefaultProducers()),
+      diagnostics_(&std::cerr),
+      client_(std::move(client)) {
+  if (base_path_.empty() || base_path_.front() != '/') base_path_.insert(0, "/");
+}
+
+Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation) const {
+  RequestBuilder builder(operation.PathPattern, operation.Method, kDefaultTimeout);
+  builder.SetHeaderParam("Accept", operation.ProducesMediaTypes);
+  const std::string media_type = MediaTypeOf(operation.ConsumesMediaTypes);
+
+  if (operation.Params) {
+    if (auto written = operation.Params->WriteToRequest(builder, *formats_); !written) {
+      return Fail(written.error());
+    }
+  }
+  if (operation.AuthInfo) {
+    if (auto written = operation.AuthInfo->AuthenticateRequest(builder, *formats_); !written) {
+      return Fail(written.error());
+    }
+  }
+
+  Prepared prepared;
+  http::Request& request = prepared.request;
+  request.method = builder.Method();
+  const std::string method = UpperCase(request.method);
+  std::map<std::string, std::vector<std::string>> headers = builder.Headers();
+  auto set_header = [&](const std::string& name, std::string value) {
+    headers[name] = {std::move(value)};
+  };
+
+  if (!builder.FileFields().empty() ||
+      (!builder.FormFields().empty() && media_type == kMultipartFormMime)) {
+    auto body = std::make_shared<MultipartBody>(RandomBoundary(), builder.FormFields(),
+                                                builder.FileFields(), *diagnostics_);
+    set_header("Content-Type", std::string(kMultipartFormMime) + "; boundary=" + body->Boundary());
+    request.streamed_body = std::move(body);
+  } else if (!builder.FormFields().empty()) {
+    std::string form = EncodeQuery(builder.FormFields());
+    set_header("Content-Type", "application/x-www-form-urlencoded");
+    set_header("Content-Length", std::to_string(form.size()));
+    request.body = std::move(form);
+  } else if (builder.Body()) {
+    const auto producer = producers_.find(media_type);
+    if (producer == producers_.end()) return Fail("no producer: " + Quote(media_type));
+    StringSink sink;
+    if (auto produced = producer->second->Produce(sink, *builder.Body()); !produced) {
+      return Fail(produced.error());
+    }
+    set_header("Content-Type", media_type);
+    set_header("Content-Length", std::to_string(sink.Bytes().size()));
+    request.body = std::move(sink.Bytes());
+  } else {
+    if ((method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE") &&
+        !headers.contains("Content-Type")) {
+      set_header("Content-Type", media_type);
+    }
+    if (method == "POST" || method == "PUT") {
+      set_header("Content-Length", "0");
+      request.body = std::string();
+    }
+  }
+  for (auto& [name, values] : headers) {
+    for (auto& value : values) request.headers.emplace_back(name, std::move(value));
+  }
+
+  request.url.scheme = PickScheme(schemes_, operation.Schemes);
+  request.url.host = host_;
+  request.url.target = BuildRequestPath(base_path_, builder.PathPattern(), builder.PathParams());
+  if (const std::string query = EncodeQuery(builder.Query()); !query.empty()) {
+    request.url.target += "?" + query;
+  }
+
+  if (operation.Context) {
+    request.context = operation.Context;
+  } else {
+    request.deadline = DeadlineAfter(builder.Timeout());
+  }
+  return prepared;
+}
+
+http::HttpClient& Transport::ClientFor(const ClientOperation& operation) const {
+  if (operation.Client) return *operation.Client;
+  std::call_once(client_once_, [this] {
+    if (!client_) client_ = http::NewHttpClient();
+  });
+  return *client_;
+}
+
+void Transport::Log(const std::string& text) const {
+  std::lock_guard lock(diagnostics_mutex_);
+  *diagnostics_ << text << '\n';
+  diagnostics_->flush();
+}
+
+Status Transport::Submit(const ClientOperation& operation) const {
+  auto prepared = Prepare(operation);
+  if (!prepared) return Fail(prepared.error());
+  http::HttpClient& client = ClientFor(operation);
+  if (debug_) Log(RenderRequest(prepared->request));
+
+  auto response = client.Do(std::move(prepared->request));
+  if (!response) return Fail(response.error());
+
+  std::optional<StringSource> dumped_body;
+  if (debug_) {
+    auto body = ReadAll((*response)->Body());
+    if (!body) return Fail(body.error());
+    Log(RenderResponse(**response, *body));
+    dumped_body.emplace(std::move(*body));
+  }
+
+  std::string content_type = (*response)->HeaderValue("Content-Type").value_or("");
+  if (content_type.empty()) content_type = kJSONMime;
+  auto media_type = ParseMediaType(content_type);
+  if (!media_type) return Fail("parse content type: " + media_type.error().Error());
+  auto consumer = consumers_.find(*media_type);
+  if (consumer == consumers_.end()) consumer = consumers_.find("*/*");
+  if (consumer == consumers_.end()) return Fail("no consumer: " + Quote(content_type));
+
+  ClientResponse raw(**response, dumped_body ? &*dumped_body : nullptr);
+  if (!operation.Reader) return {};
+  return operation.Reader(raw, *consumer->second);
+}
+
+}  // namespace clarid::transport
