@@ -24,7 +24,8 @@ bool IsRedirectStatus(int status) {
 }
 
 Result<Url> ResolveLocation(const Url& base, std::string_view location) {
-  const auto parsed_base = boost::urls::parse_uri(base.String());
+  const std::string base_text = base.String();  // the parsed view points into it
+  const auto parsed_base = boost::urls::parse_uri(base_text);
   const auto reference = boost::urls::parse_uri_reference(location);
   if (!parsed_base || !reference) {
     return Fail("failed to parse Location header \"" + std::string(location) + "\"");

@@ -1,0 +1,66 @@
+#include "restclient/http/connection_pool.hpp"
+
+#include <gtest/gtest.h>
+
+namespace clarid::http {
+namespace {
+
+struct FakeConnection {
+  int id;
+  bool alive = true;
+  int* closed = nullptr;
+  ~FakeConnection() {
+    if (closed) ++*closed;
+  }
+  bool LooksAlive() const { return alive; }
+};
+
+using Pool = ConnectionPool<FakeConnection>;
+
+std::unique_ptr<FakeConnection> Make(int id, int* closed, bool alive = true) {
+  return std::make_unique<FakeConnection>(id, alive, closed);
+}
+
+TEST(ConnectionPoolTest, HandsOutTheLatestIdleConnectionOfTheKey) {
+  int closed = 0;
+  Pool pool(8, std::chrono::minutes(1));
+  pool.Put("a", Make(1, &closed));
+  pool.Put("a", Make(2, &closed));
+  pool.Put("b", Make(3, &closed));
+  auto taken = pool.Take("a");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->id, 2);
+  EXPECT_EQ(pool.Take("a")->id, 1);
+  EXPECT_FALSE(pool.Take("a"));
+  EXPECT_EQ(pool.IdleCount("b"), 1u);
+}
+
+TEST(ConnectionPoolTest, ClosesDeadConnectionsAndTakesTheNextAlive) {
+  int closed = 0;
+  Pool pool(8, std::chrono::minutes(1));
+  pool.Put("a", Make(1, &closed));
+  pool.Put("a", Make(2, &closed, false));
+  auto taken = pool.Take("a");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->id, 1);
+  EXPECT_EQ(closed, 1);
+}
+
+TEST(ConnectionPoolTest, ClosesWhatExceedsTheIdleLimit) {
+  int closed = 0;
+  Pool pool(2, std::chrono::minutes(1));
+  for (int id = 1; id <= 3; ++id) pool.Put("a", Make(id, &closed));
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(pool.IdleCount("a"), 2u);
+}
+
+TEST(ConnectionPoolTest, ClosesConnectionsIdleTooLong) {
+  int closed = 0;
+  Pool pool(8, std::chrono::seconds(0));
+  pool.Put("a", Make(1, &closed));
+  EXPECT_FALSE(pool.Take("a"));
+  EXPECT_EQ(closed, 1);
+}
+
+}  // namespace
+}  // namespace clarid::http
