@@ -1,0 +1,49 @@
+// Small helpers shared by the client's wire tests.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "restclient/http/http_client.hpp"
+
+namespace clarid::http::testing {
+
+inline Request MakeRequest(std::string method, std::string authority, std::string target,
+                           std::vector<Header> headers = {},
+                           std::optional<std::string> body = std::nullopt,
+                           std::string scheme = "http") {
+  Request request;
+  request.method = std::move(method);
+  request.url = Url{std::move(scheme), std::move(authority), std::move(target)};
+  request.headers = std::move(headers);
+  request.body = std::move(body);
+  request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  return request;
+}
+
+// The whole body, pulled in pieces of at most `piece` bytes.
+inline Result<std::string> ReadAll(Response& response, std::size_t piece = 5) {
+  std::string body;
+  std::string buffer(piece, '\0');
+  for (;;) {
+    auto n = response.Body().Read(std::span(buffer));
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) return body;
+    if (*n > piece) return Fail("read more than asked for");
+    body.append(buffer.data(), *n);
+  }
+}
+
+// An environment for HttpClientOptions::getenv.
+inline HttpClientOptions WithEnvironment(std::map<std::string, std::string> variables) {
+  HttpClientOptions options;
+  options.getenv = [variables = std::move(variables)](
+                       std::string_view name) -> std::optional<std::string> {
+    const auto found = variables.find(std::string(name));
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  };
+  return options;
+}
+
+}  // namespace clarid::http::testing

@@ -1,0 +1,208 @@
+// One exchange against a loopback server: the bytes on the wire, bodies read piece
+// by piece, and the errors of broken answers and refused requests.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "exchange_support.hpp"
+#include "loopback_server.hpp"
+#include "restclient/core/byte_stream.hpp"
+
+namespace clarid::http::testing {
+namespace {
+
+std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
+
+TEST(ExchangeTest, SendsExactRequestBytesAndReturnsTheAnswer) {
+  std::mutex mutex;
+  std::string received;
+  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+    std::lock_guard lock(mutex);
+    received = request.head + request.body;
+    return Reply(200, "{\"id\":1}", {"Content-Type: application/json", "X-Extra: a"});
+  }));
+  auto response = Client()->Do(MakeRequest("POST", server.Authority(), "/message?x=1",
+                                           {{"Accept", "application/json"},
+                                            {"Content-Type", "application/json"},
+                                            {"X-Clarid-Key", "token"},
+                                            {"Content-Length", "3"}},
+                                           "{}\n"));
+  ASSERT_TRUE(response) << response.error().Error();
+  EXPECT_EQ((*response)->StatusCode(), 200);
+  EXPECT_EQ((*response)->StatusText(), "200 OK");
+  EXPECT_EQ((*response)->HeaderValue("content-type"), "application/json");
+  EXPECT_EQ((*response)->HeaderValue("X-Extra"), "a");
+  EXPECT_EQ(ReadAll(**response).value_or("?"), "{\"id\":1}");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received, "POST /message?x=1 HTTP/1.1\r\nHost: " + server.Authority() +
+                          "\r\nUser-Agent: clarid/1.2.0\r\nAccept: application/json\r\n"
+                          "Content-Type: application/json\r\nX-Clarid-Key: token\r\n"
+                          "Content-Length: 3\r\n\r\n{}\n");
+}
+
+TEST(ExchangeTest, StreamedBodyGoesOutChunked) {
+  std::mutex mutex;
+  std::string received;
+  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+    std::lock_guard lock(mutex);
+    received = request.Header("Transfer-Encoding").value_or("") + "|" + request.body;
+    return Reply(200, "");
+  }));
+  auto request = MakeRequest("POST", server.Authority(), "/application/1/image");
+  const std::string image(40000, 'i');
+  request.streamed_body = std::make_shared<StringSource>(image);
+  auto response = Client()->Do(std::move(request));
+  ASSERT_TRUE(response) << response.error().Error();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received, "chunked|" + image);
+}
+
+struct BodyCase {
+  std::string name;
+  std::string answer;  // sent whole, then the server closes
+  std::string body;    // expected body, or
+  std::string error;   // the expected error of the read
+};
+
+class BodyTest : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(BodyTest, ReadsPieceByPiece) {
+  const auto& c = GetParam();
+  LoopbackServer server([&](ServerConnection& connection) {
+    if (connection.ReadRequest()) connection.Write(c.answer);
+  });
+  auto response = Client()->Do(MakeRequest("GET", server.Authority(), "/"));
+  ASSERT_TRUE(response) << response.error().Error();
+  const auto body = ReadAll(**response, 3);
+  if (c.error.empty()) {
+    ASSERT_TRUE(body) << body.error().Error();
+    EXPECT_EQ(*body, c.body);
+  } else {
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().Error(), c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BodyTest,
+    ::testing::Values(
+        BodyCase{"ContentLength", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello world",
+                 "hello world", ""},
+        BodyCase{"Chunked",
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "5\r\nhello\r\n1;ext=1\r\n \r\n5\r\nworld\r\n0\r\nTrailer: x\r\n\r\n",
+                 "hello world", ""},
+        BodyCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\nuntil the end", "until the end", ""},
+        BodyCase{"Empty", "HTTP/1.1 204 No Content\r\n\r\n", "", ""},
+        BodyCase{"LengthCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\nshort",
+                 "", "unexpected EOF"},
+        BodyCase{"ChunkCutShort",
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nhalf", "",
+                 "unexpected EOF"}),
+    [](const auto& info) { return info.param.name; });
+
+struct FailureCase {
+  std::string name;
+  std::string answer;  // what the server sends before closing
+  std::string cause;
+};
+
+class BrokenAnswerTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(BrokenAnswerTest, FailsWithMethodUrlAndCause) {
+  const auto& c = GetParam();
+  LoopbackServer server([&](ServerConnection& connection) {
+    if (connection.ReadRequest()) connection.Write(c.answer);
+  });
+  const auto response = Client()->Do(MakeRequest("POST", server.Authority(), "/message"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().Error(),
+            "Post \"" + server.Url("/message") + "\": " + c.cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BrokenAnswerTest,
+    ::testing::Values(
+        FailureCase{"ClosedWithoutAnswer", "", "EOF"},
+        FailureCase{"HeadCutShort", "HTTP/1.1 200 OK\r\nContent-", "unexpected EOF"},
+        FailureCase{"HugeHead",
+                    "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1100000, 'b') + "\r\n\r\n",
+                    "server response headers exceeded 1048576 bytes"},
+        FailureCase{"NotHttp", "SSH-2.0-OpenSSH\r\n\r\n", "malformed HTTP response: bad version"}),
+    [](const auto& info) { return info.param.name; });
+
+// A port on which nothing listens: bound once, then released.
+std::uint16_t ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(ExchangeTest, RefusedConnectionSaysSo) {
+  const std::string authority = "127.0.0.1:" + std::to_string(ClosedPort());
+  const auto response = Client()->Do(MakeRequest("POST", authority, "/message"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().Error(),
+            "Post \"http://" + authority + "/message\": connection refused");
+}
+
+TEST(ExchangeTest, RefusesRequestsThatCannotBeSentBeforeConnecting) {
+  LoopbackServer server(Answering([](const ReceivedRequest&) { return Reply(200, ""); }));
+  const struct {
+    Request request;
+    std::string error;
+  } cases[] = {
+      {MakeRequest("POST", server.Authority(), "/message", {}, std::nullopt, "ftp"),
+       "Post \"ftp://" + server.Authority() + "/message\": unsupported protocol scheme \"ftp\""},
+      {MakeRequest("POST", "", "/message", {}, std::nullopt, "https"),
+       "Post \"https:///message\": no Host in request URL"},
+      {MakeRequest("POST", server.Authority(), "/message",
+                   {{"X-Clarid-Key", "secret\r\nX-Injected: yes"}}),
+       "Post \"" + server.Url("/message") + "\": invalid header field value for \"X-Clarid-Key\""},
+  };
+  for (const auto& c : cases) {
+    const auto response = Client()->Do(c.request);
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().Error(), c.error);
+  }
+  EXPECT_EQ(server.Accepted(), 0);
+}
+
+TEST(ExchangeTest, SpeaksToIpv6Loopback) {
+  LoopbackServer server(Answering([](const ReceivedRequest& request) {
+                          return Reply(200, request.Header("Host").value_or(""));
+                        }),
+                        {.ipv6 = true});
+  if (!server.Listening()) GTEST_SKIP() << "no IPv6 loopback here";
+  auto response = Client()->Do(MakeRequest("GET", server.Authority(), "/version"));
+  ASSERT_TRUE(response) << response.error().Error();
+  EXPECT_EQ(ReadAll(**response).value_or("?"), server.Authority());
+}
+
+TEST(ExchangeTest, HeadAnswerHasNoBodyDespiteItsLength) {
+  LoopbackServer server([](ServerConnection& connection) {
+    while (auto request = connection.ReadRequest()) {
+      connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+    }
+  });
+  auto client = Client();
+  for (int i = 0; i < 2; ++i) {
+    auto response = client->Do(MakeRequest("HEAD", server.Authority(), "/"));
+    ASSERT_TRUE(response) << response.error().Error();
+    EXPECT_EQ(ReadAll(**response).value_or("?"), "");
+  }
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
+}  // namespace
+}  // namespace clarid::http::testing
