@@ -1,0 +1,270 @@
+// `clarid push` as a user runs it, against the loopback test server: where the message,
+// token and address come from, the lines and statuses of every outcome, and the exact
+// request the server received.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "harness/process.hpp"
+#include "harness/temp_dir.hpp"
+#include "testserver_fixture.hpp"
+
+namespace clarid::e2e {
+namespace {
+
+// The JSON form of a message with only text, title and priority set.
+std::string sentBody(const std::string& message_json, const std::string& title = "",
+                     int priority = 0) {
+  return R"({"id":0,"appid":0,"message":")" + message_json + R"(","title":")" + title +
+         R"(","priority":)" + std::to_string(priority) + R"(,"date":"0001-01-01T00:00:00Z"})" +
+         "\n";
+}
+
+const std::string kUnauthorizedLine =
+    "[POST /message][401] createMessageUnauthorized  &{Error:Unauthorized ErrorCode:401 "
+    "ErrorDescription:you need to provide a valid access token or user credentials to access "
+    "this api}\n";
+
+struct PushCase {
+  std::string name{};
+  // {url}, {token} and {closed} (an address where nothing listens) are filled in here, in
+  // the configuration, the expected line and the expected body.
+  std::vector<std::string> args{};
+  Stdin input = Stdin::NullDevice();
+  std::optional<std::string> config{};  // the home folder's .clarid/cli.json
+  std::vector<std::string> server_flags{};
+  std::string out{};
+  bool out_is_pattern = false;
+  int status = 0;
+  // The one request that reached the server; none when nullopt.
+  std::optional<std::string> body{};
+  std::string sent_token = "{token}";
+};
+
+const std::vector<std::string> kBoth{"push", "--url", "{url}", "--token", "{token}"};
+
+std::vector<std::string> with(std::vector<std::string> head, std::vector<std::string> tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+const std::string kCreated = "message created\n";
+const std::string kConfigured = R"({"token": "{token}", "url": "{url}"})";
+
+const PushCase kCases[] = {
+    // Where the message comes from.
+    {.name = "WordsJoinedWithStdinOnATerminal",
+     .args = with(kBoth, {"hello", "world"}),
+     .input = Stdin::Terminal(),
+     .out = kCreated,
+     .body = sentBody("hello world")},
+    {.name = "PipedLineKeepsItsLineFeed",
+     .args = kBoth,
+     .input = Stdin::Pipe("hi\n"),
+     .out = kCreated,
+     .body = sentBody("hi\\n")},
+    {.name = "WordsAndANonEmptyFileAreBothGiven",
+     .args = with(kBoth, {"hello"}),
+     .input = Stdin::File("from file\n"),
+     .out = "a message is set via stdin and arguments, use only one of them\n",
+     .status = 1},
+    {.name = "WordsWithTheNullDeviceAreSent",
+     .args = with(kBoth, {"hello"}),
+     .input = Stdin::NullDevice(),
+     .out = kCreated,
+     .body = sentBody("hello")},
+    {.name = "EmptyPipeAndNoWords",
+     .args = kBoth,
+     .input = Stdin::EmptyPipe(),
+     .out = "a message must be set, either as argument or via stdin\n",
+     .status = 1},
+    {.name = "EscapedAndInvalidBytesFromAPipe",
+     .args = kBoth,
+     .input = Stdin::Pipe("<a> & \xe2\x80\xa8 \xff"),
+     .out = kCreated,
+     .body = sentBody("\\u003ca\\u003e \\u0026 \\u2028 \\ufffd")},
+    // Where the token and the address come from.
+    {.name = "NoConfigurationOnlyUrl",
+     .args = {"push", "--url", "{url}", "hi"},
+     .out = "token is not configured, run 'clarid init'\n",
+     .status = 1},
+    {.name = "NoConfigurationOnlyToken",
+     .args = {"push", "--token", "{token}", "hi"},
+     .out = "url is not configured, run 'clarid init'\n",
+     .status = 1},
+    {.name = "MissingMessageIsReportedBeforeMissingToken",
+     .args = {"push"},
+     .out = "a message must be set, either as argument or via stdin\n",
+     .status = 1},
+    {.name = "UndecodableConfigurationDoesNotMatterWithBothOptions",
+     .args = with(kBoth, {"hi"}),
+     .config = "{ not json",
+     .out = kCreated,
+     .body = sentBody("hi")},
+    {.name = "UndecodableConfigurationIsLikeNone",
+     .args = {"push", "--url", "{url}", "hi"},
+     .config = "{ not json",
+     .out = "token is not configured, run 'clarid init'\n",
+     .status = 1},
+    {.name = "ConfigurationGivesTokenAndUrl",
+     .args = {"push", "hi"},
+     .config = kConfigured,
+     .out = kCreated,
+     .body = sentBody("hi")},
+    {.name = "OptionsOverrideTheConfiguration",
+     .args = with(kBoth, {"hi"}),
+     .config = R"({"token": "wrong", "url": "{closed}"})",
+     .out = kCreated,
+     .body = sentBody("hi")},
+    {.name = "EmptyConfiguredTokenIsSentAsAnEmptyHeader",
+     .args = {"push", "hi"},
+     .config = R"({"token": "", "url": "{url}"})",
+     .out = kUnauthorizedLine,
+     .status = 1,
+     .body = sentBody("hi"),
+     .sent_token = ""},
+    // Title and priority.
+    {.name = "NegativePriorityAndTitle",
+     .args = with(kBoth, {"-p", "-2", "-t", "Backup", "done"}),
+     .out = kCreated,
+     .body = sentBody("done", "Backup", -2)},
+    {.name = "HexadecimalPriority",
+     .args = with(kBoth, {"--priority", "0x10", "done"}),
+     .out = kCreated,
+     .body = sentBody("done", "", 16)},
+    {.name = "QuietSilencesSuccess",
+     .args = with(kBoth, {"-q", "done"}),
+     .out = "",
+     .body = sentBody("done")},
+    {.name = "QuietKeepsFailures",
+     .args = {"push", "-q", "--url", "{url}", "--token", "wrong", "done"},
+     .out = kUnauthorizedLine,
+     .status = 1,
+     .body = sentBody("done"),
+     .sent_token = "wrong"},
+    // The address and the server's answers.
+    {.name = "UnclosedIpv6Bracket",
+     .args = {"push", "--url", "http://[::1", "--token", "{token}", "hi"},
+     .out = "invalid url http://[::1\n",
+     .status = 1},
+    {.name = "RefusedToken",
+     .args = {"push", "--url", "{url}", "--token", "wrong", "hi"},
+     .out = kUnauthorizedLine,
+     .status = 1,
+     .body = sentBody("hi"),
+     .sent_token = "wrong"},
+    {.name = "NotFound",
+     .args = with(kBoth, {"hi"}),
+     .server_flags = {"--status", "404"},
+     .out = R"(unknown error \(status 404\): \{resp:0x[0-9a-f]+\} \n)",
+     .out_is_pattern = true,
+     .status = 1,
+     .body = sentBody("hi")},
+    {.name = "InternalServerError",
+     .args = with(kBoth, {"hi"}),
+     .server_flags = {"--status", "500"},
+     .out = R"(unknown error \(status 500\): \{resp:0x[0-9a-f]+\} \n)",
+     .out_is_pattern = true,
+     .status = 1,
+     .body = sentBody("hi")},
+    {.name = "RefusedConnection",
+     .args = {"push", "--url", "{closed}", "--token", "{token}", "hi"},
+     .out = "Post \"{closed}/message\": connection refused\n",
+     .status = 1},
+};
+
+// An address on loopback where nothing listens: a port the system just handed out and
+// that was closed again at once.
+std::string closedAddress() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    for (auto at = text.find(name); at != std::string::npos;
+         at = text.find(name, at + value.size())) {
+      text.replace(at, name.size(), value);
+    }
+  }
+  return text;
+}
+
+class Push : public ::testing::TestWithParam<PushCase> {};
+
+TEST_P(Push, PrintsOneLineAndSendsTheMessage) {
+  const PushCase& c = GetParam();
+  clarid::testing::TestServer server(c.server_flags);
+  const std::vector<std::pair<std::string, std::string>> values{
+      {"{url}", server.Url()}, {"{token}", server.Token()}, {"{closed}", closedAddress()}};
+
+  TempDir home;
+  if (c.config) home.Write(".clarid/cli.json", fill(*c.config, values));
+  Invocation invocation{{}, BasicEnvironment(home.String(), "tester"), home.Path(), c.input};
+  for (const auto& arg : c.args) invocation.args.push_back(fill(arg, values));
+  const Outcome outcome = RunProgram(invocation);
+
+  ASSERT_FALSE(outcome.timed_out);
+  const std::string out = fill(c.out, values);
+  if (c.out_is_pattern) {
+    EXPECT_TRUE(std::regex_match(outcome.out, std::regex(out))) << outcome.out;
+  } else {
+    EXPECT_EQ(outcome.out, out);
+  }
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, c.status);
+
+  const auto received = server.Requests();
+  if (!c.body) {
+    EXPECT_TRUE(received.empty()) << received.size() << " requests reached the server";
+    return;
+  }
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].method, "POST");
+  EXPECT_EQ(received[0].target, "/message");
+  EXPECT_EQ(received[0].Header("Content-Type"), "application/json");
+  EXPECT_EQ(received[0].Header("X-Clarid-Key"), fill(c.sent_token, values));
+  EXPECT_EQ(received[0].body, fill(*c.body, values));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Push, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return info.param.name; });
+
+// The server stores what push sent: the message reads back as it was typed.
+TEST(PushStored, MessageReadsBackFromTheServer) {
+  clarid::testing::TestServer server;
+  TempDir home;
+  Invocation invocation{{"push", "--url", server.Url() + "/", "--token", server.Token(), "-t",
+                         "Demo", "-p", "5", "hello from clarid"},
+                        BasicEnvironment(home.String(), "tester"),
+                        home.Path(),
+                        Stdin::NullDevice()};
+  const Outcome outcome = RunProgram(invocation);
+  ASSERT_EQ(outcome.status, 0) << outcome.out;
+
+  auto listed = server.Request("GET", "/message", {{"X-Clarid-Key", server.Token()}});
+  ASSERT_EQ(listed.status, 200);
+  const auto page = boost::json::parse(listed.body).as_object();
+  const auto& messages = page.at("messages").as_array();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].at("message"), "hello from clarid");
+  EXPECT_EQ(messages[0].at("title"), "Demo");
+  EXPECT_EQ(messages[0].at("priority"), 5);
+}
+
+}  // namespace
+}  // namespace clarid::e2e
