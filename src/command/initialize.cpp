@@ -1,11 +1,14 @@
 #include "command/initialize.hpp"
 
-#include "utils/exitwith.hpp"
+#include "command/initialize/wizard.hpp"
+#include "restclient/http/http_client.hpp"
 
 namespace clarid::command {
 
 namespace {
-void doInit(Io& io, const cmdline::ParseContext&) { Exit1With(io, "not built yet"); }
+void doInit(Io& io, const cmdline::ParseContext&) {
+  runInitWizard(io, [] { return http::NewHttpClient(); });
+}
 }  // namespace
 
 cmdline::Command Init() {

@@ -1,0 +1,55 @@
+#include "command/initialize/address.hpp"
+
+#include <string>
+
+#include "model/version_info.hpp"
+#include "restclient/clarid/factory.hpp"
+#include "utils/exitwith.hpp"
+#include "utils/loader.hpp"
+
+namespace clarid::command {
+
+namespace {
+
+// The version request that proves a server of ours answers at the address.
+Result<model::VersionInfo> checkServer(Io& io, const URL& address,
+                                       const HttpClientMaker& newHttpClient) {
+  return SpinLoader<model::VersionInfo>(
+      io, "Connecting",
+      [&](const Report<model::VersionInfo>& success, const Report<ErrorValue>& failure) {
+        const auto root = NewClient(address, newHttpClient());
+        auto answer = root->Version->GetVersion(nullptr);
+        if (!answer) return failure.Send(answer.error());
+        success.Send(answer->Payload ? *answer->Payload : model::VersionInfo{});
+      });
+}
+
+}  // namespace
+
+URL inputServerURL(Io& io, LineReader& lines, const HttpClientMaker& newHttpClient) {
+  while (true) {
+    const std::string answer = inputString(io, lines, "Clarid URL: ");
+    auto address = ParseURLReference(answer);
+    if (!address) {
+      erred(io, "Could not parse URL:", address.error());
+      continue;
+    }
+    if (address->Scheme.empty()) {
+      erred(io, "Add a scheme to the url (http:// or https://)");
+      continue;
+    }
+    if (address->Host.empty()) {
+      erred(io, "The host part of the url may not be empty");
+      continue;
+    }
+    auto version = checkServer(io, *address, newHttpClient);
+    if (!version) {
+      hr(io);
+      continue;
+    }
+    PrintLine(io.out, "Clarid v" + version->Version + "@" + version->BuildDate);
+    return *std::move(address);
+  }
+}
+
+}  // namespace clarid::command
