@@ -185,6 +185,19 @@ struct WireConnection::Impl {
     return std::get<Plain>(stream);
   }
 
+  // Takes what the system received already, without waiting: the rest of an answer
+  // whose caller stopped reading.
+  bool PullAvailable() {
+    error_code ec;
+    Socket().non_blocking(true, ec);
+    const std::size_t n = std::visit(
+        [&](auto& s) { return s.read_some(buffer.prepare(kChunkSize), ec); }, stream);
+    buffer.commit(n);
+    error_code ignored;
+    Socket().non_blocking(false, ignored);
+    return n > 0 && !ec;
+  }
+
   void CancelSocket() {
     error_code ignored;
     Socket().cancel(ignored);
@@ -429,7 +442,8 @@ bool WireConnection::FinishFromBuffer(std::size_t limit) {
   char scratch[4096];
   std::size_t drained = 0;
   while (!parser->is_done()) {
-    if (impl_->buffer.size() == 0 || drained > limit) return false;
+    if (drained > limit) return false;
+    if (impl_->buffer.size() == 0 && !impl_->PullAvailable()) return false;
     auto& body = parser->get().body();
     body.data = scratch;
     body.size = sizeof scratch;

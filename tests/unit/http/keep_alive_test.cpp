@@ -1,0 +1,151 @@
+// Connections are kept alive and shared: one per concurrent call, reused only when an
+// answer was read to its end, and a reused connection that the server closed does not
+// fail the call.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "exchange_support.hpp"
+#include "loopback_server.hpp"
+
+namespace clarid::http::testing {
+namespace {
+
+std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
+
+Status Call(HttpClient& client, const LoopbackServer& server, std::size_t read_piece = 64) {
+  auto response = client.Do(MakeRequest("POST", server.Authority(), "/message",
+                                        {{"Content-Length", "2"}}, "{}"));
+  if (!response) return std::unexpected(response.error());
+  auto body = ReadAll(**response, read_piece);
+  if (!body) return std::unexpected(body.error());
+  return {};
+}
+
+LoopbackServer::Handler Ok(std::string body = "{\"id\":1}") {
+  return Answering([body](const ReceivedRequest&) { return Reply(200, body); });
+}
+
+TEST(KeepAliveTest, SequentialCallsShareOneConnection) {
+  LoopbackServer server(Ok());
+  auto client = Client();
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(Call(*client, server)) << "call " << i;
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
+TEST(KeepAliveTest, ConcurrentCallsUseAtMostOneConnectionEach) {
+  LoopbackServer server(Ok());
+  auto client = Client();
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        if (!Call(*client, server)) ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_GE(server.Accepted(), 1);
+  EXPECT_LE(server.Accepted(), 8);
+}
+
+TEST(KeepAliveTest, ServerClosingAnIdleConnectionDoesNotFailTheNextCall) {
+  LoopbackServer server([](ServerConnection& connection) {
+    if (!connection.ReadRequest()) return;
+    connection.Write(Reply(200, "one"));
+    // Closes while the client holds the connection idle.
+  });
+  auto client = Client();
+  ASSERT_TRUE(Call(*client, server));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto second = Call(*client, server);
+  ASSERT_TRUE(second) << second.error().Error();
+  EXPECT_EQ(server.Accepted(), 2);
+}
+
+TEST(KeepAliveTest, RequestLostOnAClosingReusedConnectionIsSentOnceMore) {
+  // The first connection takes the second request and closes without a byte of answer,
+  // as a server does whose idle timeout ends just then.
+  std::atomic<int> connections{0};
+  std::atomic<int> bodies_seen{0};
+  LoopbackServer server([&](ServerConnection& connection) {
+    const bool first = connections++ == 0;
+    while (auto request = connection.ReadRequest()) {
+      ++bodies_seen;
+      if (first && bodies_seen == 2) return;
+      connection.Write(Reply(200, "ok"));
+    }
+  });
+  auto client = Client();
+  ASSERT_TRUE(Call(*client, server));
+  const auto second = Call(*client, server);
+  ASSERT_TRUE(second) << second.error().Error();
+  EXPECT_EQ(server.Accepted(), 2);
+  EXPECT_EQ(bodies_seen, 3);
+}
+
+TEST(KeepAliveTest, FreshConnectionClosedWithoutAnswerIsNotRetried) {
+  LoopbackServer server([](ServerConnection& connection) { connection.ReadRequest(); });
+  auto client = Client();
+  const auto result = Call(*client, server);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Error(), "Post \"" + server.Url("/message") + "\": EOF");
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
+struct ReuseCase {
+  std::string name;
+  std::string answer;
+  bool read_body;
+  int connections_for_three_calls;
+};
+
+class ReuseTest : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(ReuseTest, ConnectionComesBackOnlyWhenItCan) {
+  const auto& c = GetParam();
+  LoopbackServer server([&](ServerConnection& connection) {
+    while (connection.ReadRequest()) {
+      if (!connection.Write(c.answer)) return;
+    }
+  });
+  auto client = Client();
+  for (int i = 0; i < 3; ++i) {
+    auto response = client->Do(MakeRequest("GET", server.Authority(), "/"));
+    ASSERT_TRUE(response) << response.error().Error();
+    if (c.read_body) {
+      ASSERT_TRUE(ReadAll(**response));
+    }
+  }
+  EXPECT_EQ(server.Accepted(), c.connections_for_three_calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReuseTest,
+    ::testing::Values(
+        ReuseCase{"ReadToTheEnd", Reply(200, "body"), true, 1},
+        ReuseCase{"ConnectionClose", Reply(200, "body", {"Connection: close"}), true, 3},
+        ReuseCase{"Http10", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody", true, 3},
+        ReuseCase{"Http10KeepAlive",
+                  "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 4\r\n\r\nbody",
+                  true, 1},
+        ReuseCase{"DroppedWithSmallRestBuffered", Reply(200, std::string(1000, 'x')), false, 1},
+        ReuseCase{"DroppedWithLargeRest", Reply(200, std::string(4 << 20, 'x')), false, 3}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(KeepAliveTest, CallerAskingToCloseGetsANewConnectionNextTime) {
+  LoopbackServer server(Ok());
+  auto client = Client();
+  for (int i = 0; i < 2; ++i) {
+    auto response = client->Do(MakeRequest("GET", server.Authority(), "/", {{"Connection", "close"}}));
+    ASSERT_TRUE(response) << response.error().Error();
+    ASSERT_TRUE(ReadAll(**response));
+  }
+  EXPECT_EQ(server.Accepted(), 2);
+}
+
+}  // namespace
+}  // namespace clarid::http::testing
