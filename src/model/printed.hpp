@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "model/field_table.hpp"
 
@@ -21,7 +22,8 @@ std::string Printed(const T& record) {
 }
 
 // A payload reference: "&" and the record form, or "<nil>" when absent.
-template <Record T>
+template <class T>
+  requires Record<std::remove_const_t<T>>
 std::string PrintPayload(const std::shared_ptr<T>& payload) {
   return payload ? "&" + Printed(*payload) : std::string("<nil>");
 }
