@@ -1,0 +1,101 @@
+// TLS against loopback servers whose certificates come from a test authority: trusted
+// only through SSL_CERT_FILE or SSL_CERT_DIR, and only for the names they carry.
+#include <gtest/gtest.h>
+
+#include "exchange_support.hpp"
+#include "loopback_server.hpp"
+#include "test_certificates.hpp"
+
+namespace clarid::http::testing {
+namespace {
+
+class TlsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { certificates_ = new TestCertificates(); }
+  static void TearDownTestSuite() {
+    delete certificates_;
+    certificates_ = nullptr;
+  }
+  void SetUp() override {
+    if (!certificates_->Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
+  }
+
+  static std::unique_ptr<LoopbackServer> Serve(const std::string& cert,
+                                               std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>& tls) {
+    tls = ServerTls(certificates_->Cert(cert), certificates_->Key(cert));
+    return std::make_unique<LoopbackServer>(
+        Answering([](const ReceivedRequest& request) { return Reply(200, "secure " + request.target); }),
+        LoopbackServer::Options{.tls = tls.get()});
+  }
+
+  static TestCertificates* certificates_;
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls_{nullptr, &SSL_CTX_free};
+};
+
+TestCertificates* TlsTest::certificates_ = nullptr;
+
+struct TlsCase {
+  std::string name;
+  std::string cert;  // the server's certificate
+  std::string host;  // the name the client asks for
+  std::string trust;  // "file", "dir" or "" (system roots only)
+  std::string cause;  // empty when the exchange works
+};
+
+class TlsTrustTest : public TlsTest, public ::testing::WithParamInterface<TlsCase> {};
+
+TEST_P(TlsTrustTest, VerifiesChainAndName) {
+  const auto& c = GetParam();
+  auto server = Serve(c.cert, tls_);
+  std::map<std::string, std::string> environment;
+  if (c.trust == "file") environment["SSL_CERT_FILE"] = certificates_->CaFile();
+  if (c.trust == "dir") environment["SSL_CERT_DIR"] = certificates_->HashedDir();
+  auto client = NewHttpClient(WithEnvironment(environment));
+  const std::string authority = c.host + ":" + std::to_string(server->Port());
+  for (int call = 0; call < 2; ++call) {
+    auto response = client->Do(MakeRequest("GET", authority, "/version", {}, std::nullopt, "https"));
+    if (!c.cause.empty()) {
+      ASSERT_FALSE(response);
+      EXPECT_EQ(response.error().Error(), "Get \"https://" + authority + "/version\": " + c.cause);
+      continue;
+    }
+    ASSERT_TRUE(response) << response.error().Error();
+    EXPECT_EQ(ReadAll(**response).value_or("?"), "secure /version");
+  }
+  if (c.cause.empty()) {
+    EXPECT_EQ(server->Accepted(), 1);  // the TLS connection is kept too
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TlsTrustTest,
+    ::testing::Values(
+        TlsCase{"TrustedByFile", "localhost", "localhost", "file", ""},
+        TlsCase{"TrustedByHashedDir", "localhost", "localhost", "dir", ""},
+        TlsCase{"AddressInCertificate", "localhost", "127.0.0.1", "file", ""},
+        TlsCase{"UnknownAuthority", "localhost", "localhost", "",
+                "tls: certificate verify failed: unable to get local issuer certificate"},
+        TlsCase{"OtherName", "elsewhere", "localhost", "file",
+                "tls: certificate verify failed: hostname mismatch"},
+        TlsCase{"AddressNotInCertificate", "name-only", "127.0.0.1", "file",
+                "tls: certificate verify failed: IP address mismatch"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
+  tls_ = ServerTls(certificates_->Cert("localhost"), certificates_->Key("localhost"));
+  LoopbackServer server(
+      Answering([](const ReceivedRequest&) { return Reply(200, std::string(3000, 'x')); }),
+      {.tls = tls_.get()});
+  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", certificates_->CaFile()}}));
+  for (int call = 0; call < 3; ++call) {
+    auto response = client->Do(MakeRequest("GET", "localhost:" + std::to_string(server.Port()),
+                                           "/", {}, std::nullopt, "https"));
+    ASSERT_TRUE(response) << response.error().Error();
+    char first[10];
+    ASSERT_TRUE((*response)->Body().Read(first));
+  }
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
+}  // namespace
+}  // namespace clarid::http::testing
