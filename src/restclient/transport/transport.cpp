@@ -111,7 +111,7 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
       producers_(DefaultProducers()),
       diagnostics_(&std::cerr),
       client_(std::move(client)) {
-  if (base_path_.empty() || base_path_.front() != '/') base_path_.insert(0, "/");
+  if (base_path_.empty() || base_path_.front() != '/') base_path_ = "/" + base_path_;
 }
 
 Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation) const {
