@@ -48,6 +48,8 @@ struct PushCase {
   std::string sent_token = "{token}";
 };
 
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<std::string> kBoth{"push", "--url", "{url}", "--token", "{token}"};
 
 std::vector<std::string> with(std::vector<std::string> head, std::vector<std::string> tail) {
