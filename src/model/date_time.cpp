@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -64,23 +63,56 @@ std::string LocalZoneNameFor(std::int64_t unixSeconds, int offsetSeconds) {
   return local.tm_zone;
 }
 
-// "+0100" or "-0530".
-std::string CompactOffset(int offsetSeconds) {
+// Decimal digits, zero-padded to width; a sign only for negative values.
+void AppendDigits(std::string& out, std::int64_t value, int width) {
+  if (value < 0) {
+    out += '-';
+    value = -value;
+  }
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = count; i < width; ++i) out += '0';
+  while (count > 0) out += digits[--count];
+}
+
+// "2018-01-02", the separator, then "03:04:05".
+void AppendDateAndTime(std::string& out, const DateTime::Civil& civil, char separator) {
+  AppendDigits(out, civil.year, 4);
+  out += '-';
+  AppendDigits(out, civil.month, 2);
+  out += '-';
+  AppendDigits(out, civil.day, 2);
+  out += separator;
+  AppendDigits(out, civil.hour, 2);
+  out += ':';
+  AppendDigits(out, civil.minute, 2);
+  out += ':';
+  AppendDigits(out, civil.second, 2);
+}
+
+// "+0100" or "-05:30".
+void AppendOffset(std::string& out, int offsetSeconds, bool withColon) {
   const int minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
-  char text[16];
-  std::snprintf(text, sizeof text, "%c%02d%02d", offsetSeconds < 0 ? '-' : '+', minutes / 60,
-                minutes % 60);
-  return text;
+  out += offsetSeconds < 0 ? '-' : '+';
+  AppendDigits(out, minutes / 60, 2);
+  if (withColon) out += ':';
+  AppendDigits(out, minutes % 60, 2);
 }
 
 // ".123" for 123 ms; nothing for a whole second.
-std::string TrimmedFraction(int nanosecond) {
-  if (nanosecond == 0) return "";
-  char digits[16];
-  std::snprintf(digits, sizeof digits, ".%09d", nanosecond);
-  std::string text(digits);
-  while (text.back() == '0') text.pop_back();
-  return text;
+void AppendTrimmedFraction(std::string& out, int nanosecond) {
+  if (nanosecond == 0) return;
+  out += '.';
+  int digits = 9;
+  while (nanosecond % 10 == 0) {
+    nanosecond /= 10;
+    --digits;
+  }
+  AppendDigits(out, nanosecond, digits);
 }
 
 class RFC3339Reader {
@@ -190,7 +222,11 @@ Result<DateTime> DateTime::ParseRFC3339(std::string_view text) {
   if (minute > 59) return Fail(ParseError(text, "minute out of range"));
   if (second > 59) return Fail(ParseError(text, "second out of range"));
 
-  DateTime result = FromCivil(year, month, day, hour, minute, second, nanosecond, offsetSeconds);
+  DateTime result;
+  result.unixSeconds_ = DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600LL +
+                        minute * 60LL + second - offsetSeconds;
+  result.nanosecond_ = nanosecond;
+  result.offsetSeconds_ = offsetSeconds;
   // "+00:00" names no zone by itself: only "Z" means UTC.
   result.zoneName_ = utc ? "UTC" : LocalZoneNameFor(result.unixSeconds_, offsetSeconds);
   return result;
@@ -214,33 +250,35 @@ Result<std::string> DateTime::FormatRFC3339() const {
     return Fail("cannot encode date-time: year " + std::to_string(civil.year) +
                 " outside of range [0,9999]");
   }
-  const int offsetMinutes = (offsetSeconds_ < 0 ? -offsetSeconds_ : offsetSeconds_) / 60;
-  if (offsetMinutes / 60 > 23) {
+  if ((offsetSeconds_ < 0 ? -offsetSeconds_ : offsetSeconds_) / 3600 > 23) {
     return Fail("cannot encode date-time: offset hour outside of range [0,23]");
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", static_cast<int>(civil.year),
-                civil.month, civil.day, civil.hour, civil.minute, civil.second);
-  std::string result = text + TrimmedFraction(nanosecond_);
+  std::string out;
+  out.reserve(35);
+  AppendDateAndTime(out, civil, 'T');
+  AppendTrimmedFraction(out, nanosecond_);
   if (offsetSeconds_ == 0) {
-    result += 'Z';
+    out += 'Z';
   } else {
-    std::snprintf(text, sizeof text, "%c%02d:%02d", offsetSeconds_ < 0 ? '-' : '+',
-                  offsetMinutes / 60, offsetMinutes % 60);
-    result += text;
+    AppendOffset(out, offsetSeconds_, true);
   }
-  return result;
+  return out;
 }
 
 std::string DateTime::String() const {
-  const Civil civil = ToCivil();
-  char text[80];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
-                static_cast<long long>(civil.year), civil.month, civil.day, civil.hour,
-                civil.minute, civil.second);
-  const std::string offset = CompactOffset(offsetSeconds_);
-  return text + TrimmedFraction(nanosecond_) + " " + offset + " " +
-         (zoneName_.empty() ? offset : zoneName_);
+  std::string out;
+  out.reserve(48);
+  AppendDateAndTime(out, ToCivil(), ' ');
+  AppendTrimmedFraction(out, nanosecond_);
+  out += ' ';
+  AppendOffset(out, offsetSeconds_, false);
+  out += ' ';
+  if (zoneName_.empty()) {
+    AppendOffset(out, offsetSeconds_, false);
+  } else {
+    out += zoneName_;
+  }
+  return out;
 }
 
 }  // namespace clarid::model

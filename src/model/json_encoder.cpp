@@ -10,45 +10,49 @@
 namespace clarid::model::detail {
 namespace {
 
-void AppendString(std::string& out, std::string_view text) {
+// Bytes that are written as they are; everything else needs a look.
+constexpr bool IsPlain(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<' &&
+         byte != '>' && byte != '&';
+}
+
+void AppendEscaped(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789abcdef";
+  switch (byte) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+  }
+}
+
+void AppendString(std::string& out, std::string_view text) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
+    std::size_t run = i;
+    while (run < text.size() && IsPlain(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.substr(i, run - i));
+    i = run;
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      switch (byte) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        case '<':
-        case '>':
-        case '&':
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xf];
-          break;
-        default:
-          if (byte < 0x20) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-          } else {
-            out += static_cast<char>(byte);
-          }
-      }
+      AppendEscaped(out, byte);
       ++i;
       continue;
     }
@@ -173,6 +177,7 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value) {
 
 Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value) {
   std::string out;
+  out.reserve(256);
   if (auto status = AppendValue(out, type, value); !status) return Fail(status.error());
   return out;
 }
