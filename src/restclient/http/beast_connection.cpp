@@ -9,6 +9,9 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -23,9 +26,6 @@
 #include <boost/beast/http/read.hpp>
 #include <cerrno>
 #include <condition_variable>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <thread>
 #include <variant>
 
@@ -92,8 +92,7 @@ struct Lookup {
   std::vector<tcp::endpoint> endpoints;
 };
 
-void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host,
-               std::uint16_t port) {
+void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -161,7 +160,8 @@ Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust) {
     // A file or folder that cannot be read adds no roots; the handshake then says
     // which certificate could not be verified.
     if (trust.ca_file) SSL_CTX_load_verify_locations(native, trust.ca_file->c_str(), nullptr);
-    if (!trust.ca_dirs.empty()) SSL_CTX_load_verify_locations(native, nullptr, trust.ca_dirs.c_str());
+    if (!trust.ca_dirs.empty())
+      SSL_CTX_load_verify_locations(native, nullptr, trust.ca_dirs.c_str());
     ERR_clear_error();
     return context;
   } catch (const std::exception& e) {
@@ -190,8 +190,8 @@ struct WireConnection::Impl {
   bool PullAvailable() {
     error_code ec;
     Socket().non_blocking(true, ec);
-    const std::size_t n = std::visit(
-        [&](auto& s) { return s.read_some(buffer.prepare(kChunkSize), ec); }, stream);
+    const std::size_t n =
+        std::visit([&](auto& s) { return s.read_some(buffer.prepare(kChunkSize), ec); }, stream);
     buffer.commit(n);
     error_code ignored;
     Socket().non_blocking(false, ignored);
@@ -263,9 +263,8 @@ Status WireConnection::Impl::Connect(const std::vector<tcp::endpoint>& endpoints
     error_code ignored;
     if (socket.is_open()) socket.close(ignored);
     const auto ec = Run(control, [&](auto finish) {
-      socket.async_connect(endpoint, [finish = std::move(finish)](error_code e) mutable {
-        finish(e, 0);
-      });
+      socket.async_connect(endpoint,
+                           [finish = std::move(finish)](error_code e) mutable { finish(e, 0); });
     });
     if (!ec) {
       broken = false;
@@ -280,8 +279,8 @@ Status WireConnection::Impl::Connect(const std::vector<tcp::endpoint>& endpoints
 
 Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer& proxy,
                                         CallControl& control) {
-  std::string request = "CONNECT " + origin.HostPort() + " HTTP/1.1\r\nHost: " +
-                        origin.HostPort() + "\r\nUser-Agent: " + std::string(kUserAgent) + "\r\n";
+  std::string request = "CONNECT " + origin.HostPort() + " HTTP/1.1\r\nHost: " + origin.HostPort() +
+                        "\r\nUser-Agent: " + std::string(kUserAgent) + "\r\n";
   if (proxy.authorization) request += "Proxy-Authorization: " + *proxy.authorization + "\r\n";
   request += "\r\n";
   if (auto ec = Write(control, request)) return Fail("proxyconnect: " + CauseOf(ec, control));

@@ -23,14 +23,14 @@ namespace clarid::http {
 using Header = std::pair<std::string, std::string>;
 
 struct Url {
-  std::string scheme;  // "http", "https", or anything else (refused by the client)
-  std::string host;    // host name or address, ":" and port when given; IPv6 in brackets
-  std::string target;  // path with "?" and query string when there is one
+  std::string scheme;          // "http", "https", or anything else (refused by the client)
+  std::string host;            // host name or address, ":" and port when given; IPv6 in brackets
+  std::string target;          // path with "?" and query string when there is one
   std::string String() const;  // scheme://host/target
 };
 
 struct Request {
-  std::string method;           // upper case
+  std::string method;  // upper case
   Url url;
   std::vector<Header> headers;  // in the order to send; the client adds Host and User-Agent
   // A body held in memory, with its "Content-Length" among the headers; sent again

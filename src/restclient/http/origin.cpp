@@ -11,8 +11,7 @@ Result<std::uint16_t> ParsePort(std::string_view digits, std::uint16_t fallback)
   if (digits.empty()) return fallback;
   unsigned value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
-      value > 65535) {
+  if (error != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 65535) {
     return Fail("invalid port \":" + std::string(digits) + "\" after host");
   }
   return static_cast<std::uint16_t>(value);

@@ -37,8 +37,7 @@ TrustSettings TrustFrom(const ProxySettings::Getenv& getenv) {
 class PooledResponse final : public Response, public ByteSource {
  public:
   PooledResponse(ResponseHead head, std::unique_ptr<WireConnection> connection,
-                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool,
-                 std::string key)
+                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool, std::string key)
       : head_(std::move(head)),
         connection_(std::move(connection)),
         control_(std::move(control)),
@@ -135,7 +134,8 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
 
     auto response = RoundTrip(request, *origin, control);
     if (!response) return Fail(RequestError(method, request.url, response.error().Error()));
-    auto next = NextRequest(request, (*response)->StatusCode(), (*response)->HeaderValue("Location"));
+    auto next =
+        NextRequest(request, (*response)->StatusCode(), (*response)->HeaderValue("Location"));
     if (!next) return Fail(RequestError(method, request.url, next.error().Error()));
     if (!*next) return response;
     if (++redirects > kMaxRedirects) {

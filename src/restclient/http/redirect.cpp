@@ -62,6 +62,8 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
   return std::optional<Request>(std::move(next));
 }
 
-void DropCredentials(Request& request) { RemoveHeaders(request, {"X-Clarid-Key", "Authorization"}); }
+void DropCredentials(Request& request) {
+  RemoveHeaders(request, {"X-Clarid-Key", "Authorization"});
+}
 
 }  // namespace clarid::http

@@ -51,8 +51,7 @@ TEST(DeadlineTest, ContextDeadlineAppliesInsteadOfTheRequestDeadline) {
   request.context = Context::WithTimeout(milliseconds(200));
   const auto response = Client()->Do(request);
   ASSERT_FALSE(response);
-  EXPECT_EQ(response.error().Error(),
-            "Get \"" + server.Url("/") + "\": context deadline exceeded");
+  EXPECT_EQ(response.error().Error(), "Get \"" + server.Url("/") + "\": context deadline exceeded");
   EXPECT_EQ(server.Accepted(), 1);
 }
 
@@ -69,8 +68,7 @@ TEST(DeadlineTest, CancelEndsTheWaitForTheAnswer) {
   const auto took = Clock::now() - start;
   canceller.join();
   ASSERT_FALSE(response);
-  EXPECT_EQ(response.error().Error(),
-            "Post \"" + server.Url("/message") + "\": context canceled");
+  EXPECT_EQ(response.error().Error(), "Post \"" + server.Url("/message") + "\": context canceled");
   EXPECT_LT(took, milliseconds(3000));
 }
 

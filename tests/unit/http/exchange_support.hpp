@@ -37,8 +37,8 @@ inline Result<std::string> ReadAll(Response& response, std::size_t piece = 5) {
 // An environment for HttpClientOptions::getenv.
 inline HttpClientOptions WithEnvironment(std::map<std::string, std::string> variables) {
   HttpClientOptions options;
-  options.getenv = [variables = std::move(variables)](
-                       std::string_view name) -> std::optional<std::string> {
+  options.getenv = [variables =
+                        std::move(variables)](std::string_view name) -> std::optional<std::string> {
     const auto found = variables.find(std::string(name));
     if (found == variables.end()) return std::nullopt;
     return found->second;

@@ -98,11 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "hello world", ""},
         BodyCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\nuntil the end", "until the end", ""},
         BodyCase{"Empty", "HTTP/1.1 204 No Content\r\n\r\n", "", ""},
-        BodyCase{"LengthCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\nshort",
-                 "", "unexpected EOF"},
-        BodyCase{"ChunkCutShort",
-                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nhalf", "",
-                 "unexpected EOF"}),
+        BodyCase{"LengthCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\nshort", "",
+                 "unexpected EOF"},
+        BodyCase{"ChunkCutShort", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nhalf",
+                 "", "unexpected EOF"}),
     [](const auto& info) { return info.param.name; });
 
 struct FailureCase {
@@ -120,8 +119,7 @@ TEST_P(BrokenAnswerTest, FailsWithMethodUrlAndCause) {
   });
   const auto response = Client()->Do(MakeRequest("POST", server.Authority(), "/message"));
   ASSERT_FALSE(response);
-  EXPECT_EQ(response.error().Error(),
-            "Post \"" + server.Url("/message") + "\": " + c.cause);
+  EXPECT_EQ(response.error().Error(), "Post \"" + server.Url("/message") + "\": " + c.cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(

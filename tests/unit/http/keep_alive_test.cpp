@@ -15,8 +15,8 @@ namespace {
 std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
 
 Status Call(HttpClient& client, const LoopbackServer& server, std::size_t read_piece = 64) {
-  auto response = client.Do(MakeRequest("POST", server.Authority(), "/message",
-                                        {{"Content-Length", "2"}}, "{}"));
+  auto response = client.Do(
+      MakeRequest("POST", server.Authority(), "/message", {{"Content-Length", "2"}}, "{}"));
   if (!response) return std::unexpected(response.error());
   auto body = ReadAll(**response, read_piece);
   if (!body) return std::unexpected(body.error());
@@ -140,7 +140,8 @@ TEST(KeepAliveTest, CallerAskingToCloseGetsANewConnectionNextTime) {
   LoopbackServer server(Ok());
   auto client = Client();
   for (int i = 0; i < 2; ++i) {
-    auto response = client->Do(MakeRequest("GET", server.Authority(), "/", {{"Connection", "close"}}));
+    auto response =
+        client->Do(MakeRequest("GET", server.Authority(), "/", {{"Connection", "close"}}));
     ASSERT_TRUE(response) << response.error().Error();
     ASSERT_TRUE(ReadAll(**response));
   }

@@ -65,7 +65,7 @@ class LoopbackServer {
 
   bool Listening() const { return listen_fd_ >= 0; }
   std::uint16_t Port() const { return port_; }
-  std::string Authority() const;  // "127.0.0.1:port" or "[::1]:port"
+  std::string Authority() const;                   // "127.0.0.1:port" or "[::1]:port"
   std::string Url(std::string_view target) const;  // "http://" + authority + target
   int Accepted() const { return accepted_; }
 

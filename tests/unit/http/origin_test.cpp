@@ -27,19 +27,20 @@ TEST_P(OriginOfTest, SplitsAuthorityOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, OriginOfTest,
-    ::testing::Values(OriginCase{{"http", "example.com", "/"}, "example.com:80", ""},
-                      OriginCase{{"https", "Example.COM", "/"}, "example.com:443", ""},
-                      OriginCase{{"HTTP", "h:8080", "/"}, "h:8080", ""},
-                      OriginCase{{"http", "h:", "/"}, "h:80", ""},
-                      OriginCase{{"https", "[::1]:8443", "/"}, "[::1]:8443", ""},
-                      OriginCase{{"https", "[::1]", "/"}, "[::1]:443", ""},
-                      OriginCase{{"ftp", "h", "/message"}, "", "unsupported protocol scheme \"ftp\""},
-                      OriginCase{{"", "h", "/"}, "", "unsupported protocol scheme \"\""},
-                      OriginCase{{"https", "", "/message"}, "", "no Host in request URL"},
-                      OriginCase{{"http", ":80", "/"}, "", "no Host in request URL"},
-                      OriginCase{{"http", "h:99999", "/"}, "", "invalid port \":99999\" after host"},
-                      OriginCase{{"http", "h:x1", "/"}, "", "invalid port \":x1\" after host"},
-                      OriginCase{{"http", "[::1", "/"}, "", "missing ']' in host"}));
+    ::testing::Values(
+        OriginCase{{"http", "example.com", "/"}, "example.com:80", ""},
+        OriginCase{{"https", "Example.COM", "/"}, "example.com:443", ""},
+        OriginCase{{"HTTP", "h:8080", "/"}, "h:8080", ""},
+        OriginCase{{"http", "h:", "/"}, "h:80", ""},
+        OriginCase{{"https", "[::1]:8443", "/"}, "[::1]:8443", ""},
+        OriginCase{{"https", "[::1]", "/"}, "[::1]:443", ""},
+        OriginCase{{"ftp", "h", "/message"}, "", "unsupported protocol scheme \"ftp\""},
+        OriginCase{{"", "h", "/"}, "", "unsupported protocol scheme \"\""},
+        OriginCase{{"https", "", "/message"}, "", "no Host in request URL"},
+        OriginCase{{"http", ":80", "/"}, "", "no Host in request URL"},
+        OriginCase{{"http", "h:99999", "/"}, "", "invalid port \":99999\" after host"},
+        OriginCase{{"http", "h:x1", "/"}, "", "invalid port \":x1\" after host"},
+        OriginCase{{"http", "[::1", "/"}, "", "missing ']' in host"}));
 
 TEST(RequestErrorTest, NamesMethodInWordCaseAndQuotesTheUrl) {
   const Url url{"http", "127.0.0.1:1", "/message"};

@@ -10,12 +10,11 @@ namespace {
 using Environment = std::map<std::string, std::string>;
 
 ProxySettings SettingsFrom(const Environment& environment) {
-  return ProxySettings::FromEnvironment(
-      [&](std::string_view name) -> std::optional<std::string> {
-        const auto found = environment.find(std::string(name));
-        if (found == environment.end()) return std::nullopt;
-        return found->second;
-      });
+  return ProxySettings::FromEnvironment([&](std::string_view name) -> std::optional<std::string> {
+    const auto found = environment.find(std::string(name));
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  });
 }
 
 struct ProxyCase {
@@ -47,22 +46,48 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"HttpProxyNotForHttps", {{"http_proxy", "http://p:3128"}}, kHttps, ""},
         ProxyCase{"HttpsProxyForHttps", {{"https_proxy", "p:8080"}}, kHttps, "p:8080"},
         ProxyCase{"UpperCase", {{"HTTP_PROXY", "http://up:1"}}, kHttp, "up:1"},
-        ProxyCase{"LowerCaseWins", {{"HTTP_PROXY", "up:1"}, {"http_proxy", "low:2"}}, kHttp, "low:2"},
-        ProxyCase{"UpperIgnoredInCgi", {{"HTTP_PROXY", "up:1"}, {"REQUEST_METHOD", "GET"}}, kHttp, ""},
-        ProxyCase{"LowerKeptInCgi", {{"http_proxy", "low:2"}, {"REQUEST_METHOD", "GET"}}, kHttp, "low:2"},
-        ProxyCase{"UpperHttpsKeptInCgi", {{"HTTPS_PROXY", "up:1"}, {"REQUEST_METHOD", "GET"}}, kHttps, "up:1"},
+        ProxyCase{
+            "LowerCaseWins", {{"HTTP_PROXY", "up:1"}, {"http_proxy", "low:2"}}, kHttp, "low:2"},
+        ProxyCase{
+            "UpperIgnoredInCgi", {{"HTTP_PROXY", "up:1"}, {"REQUEST_METHOD", "GET"}}, kHttp, ""},
+        ProxyCase{
+            "LowerKeptInCgi", {{"http_proxy", "low:2"}, {"REQUEST_METHOD", "GET"}}, kHttp, "low:2"},
+        ProxyCase{"UpperHttpsKeptInCgi",
+                  {{"HTTPS_PROXY", "up:1"}, {"REQUEST_METHOD", "GET"}},
+                  kHttps,
+                  "up:1"},
         ProxyCase{"DefaultPort", {{"http_proxy", "p"}}, kHttp, "p:80"},
-        ProxyCase{"LoopbackNotExempt", {{"http_proxy", "p:1"}}, Url{"http", "127.0.0.1:5", "/"}, "p:1"},
-        ProxyCase{"NoProxyHost", {{"http_proxy", "p:1"}, {"no_proxy", "api.example.com"}}, kHttp, ""},
-        ProxyCase{"NoProxySuffix", {{"http_proxy", "p:1"}, {"no_proxy", "other, example.com"}}, kHttp, ""},
-        ProxyCase{"NoProxyDotSuffix", {{"http_proxy", "p:1"}, {"NO_PROXY", ".example.com"}}, kHttp, ""},
-        ProxyCase{"NoProxyPartialLabel", {{"http_proxy", "p:1"}, {"no_proxy", "ple.com"}}, kHttp, "p:1"},
+        ProxyCase{
+            "LoopbackNotExempt", {{"http_proxy", "p:1"}}, Url{"http", "127.0.0.1:5", "/"}, "p:1"},
+        ProxyCase{
+            "NoProxyHost", {{"http_proxy", "p:1"}, {"no_proxy", "api.example.com"}}, kHttp, ""},
+        ProxyCase{"NoProxySuffix",
+                  {{"http_proxy", "p:1"}, {"no_proxy", "other, example.com"}},
+                  kHttp,
+                  ""},
+        ProxyCase{
+            "NoProxyDotSuffix", {{"http_proxy", "p:1"}, {"NO_PROXY", ".example.com"}}, kHttp, ""},
+        ProxyCase{
+            "NoProxyPartialLabel", {{"http_proxy", "p:1"}, {"no_proxy", "ple.com"}}, kHttp, "p:1"},
         ProxyCase{"NoProxyStar", {{"http_proxy", "p:1"}, {"no_proxy", "*"}}, kHttp, ""},
-        ProxyCase{"NoProxyCaseInsensitive", {{"http_proxy", "p:1"}, {"no_proxy", "API.Example.com"}}, kHttp, ""},
-        ProxyCase{"NoProxyAddress", {{"http_proxy", "p:1"}, {"no_proxy", "127.0.0.1"}}, Url{"http", "127.0.0.1:5", "/"}, ""},
-        ProxyCase{"NoProxyAddressNoSuffix", {{"http_proxy", "p:1"}, {"no_proxy", "0.0.1"}}, Url{"http", "127.0.0.1:5", "/"}, "p:1"},
-        ProxyCase{"NoProxyIpv6", {{"http_proxy", "p:1"}, {"no_proxy", "[::1]"}}, Url{"http", "[0:0::1]:5", "/"}, ""},
-        ProxyCase{"NoProxyOtherHost", {{"http_proxy", "p:1"}, {"no_proxy", "localhost"}}, kHttp, "p:1"}),
+        ProxyCase{"NoProxyCaseInsensitive",
+                  {{"http_proxy", "p:1"}, {"no_proxy", "API.Example.com"}},
+                  kHttp,
+                  ""},
+        ProxyCase{"NoProxyAddress",
+                  {{"http_proxy", "p:1"}, {"no_proxy", "127.0.0.1"}},
+                  Url{"http", "127.0.0.1:5", "/"},
+                  ""},
+        ProxyCase{"NoProxyAddressNoSuffix",
+                  {{"http_proxy", "p:1"}, {"no_proxy", "0.0.1"}},
+                  Url{"http", "127.0.0.1:5", "/"},
+                  "p:1"},
+        ProxyCase{"NoProxyIpv6",
+                  {{"http_proxy", "p:1"}, {"no_proxy", "[::1]"}},
+                  Url{"http", "[0:0::1]:5", "/"},
+                  ""},
+        ProxyCase{
+            "NoProxyOtherHost", {{"http_proxy", "p:1"}, {"no_proxy", "localhost"}}, kHttp, "p:1"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ProxyUrlTest, CredentialsBecomeBasicAuthorization) {

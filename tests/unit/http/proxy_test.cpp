@@ -89,7 +89,8 @@ class TestProxy {
 };
 
 LoopbackServer::Handler Direct() {
-  return Answering([](const ReceivedRequest& request) { return Reply(200, "direct " + request.target); });
+  return Answering(
+      [](const ReceivedRequest& request) { return Reply(200, "direct " + request.target); });
 }
 
 TEST(ProxyTest, HttpRequestGoesToTheProxyWithTheAbsoluteUrl) {
@@ -97,14 +98,15 @@ TEST(ProxyTest, HttpRequestGoesToTheProxyWithTheAbsoluteUrl) {
   LoopbackServer origin(Direct());
   auto client = NewHttpClient(WithEnvironment({{"http_proxy", proxy.Address()}}));
   for (int call = 0; call < 2; ++call) {
-    auto response = client->Do(MakeRequest("POST", origin.Authority(), "/message",
-                                           {{"Content-Length", "0"}}, ""));
+    auto response = client->Do(
+        MakeRequest("POST", origin.Authority(), "/message", {{"Content-Length", "0"}}, ""));
     ASSERT_TRUE(response) << response.error().Error();
     EXPECT_EQ(ReadAll(**response).value_or("?"), "via proxy " + origin.Url("/message"));
   }
   const auto heads = proxy.Heads();
   ASSERT_EQ(heads.size(), 2u);
-  EXPECT_EQ(heads[0], "POST " + origin.Url("/message") + " HTTP/1.1\r\nHost: " + origin.Authority() +
+  EXPECT_EQ(heads[0], "POST " + origin.Url("/message") +
+                          " HTTP/1.1\r\nHost: " + origin.Authority() +
                           "\r\nUser-Agent: clarid/1.2.0\r\nContent-Length: 0\r\n\r\n");
   EXPECT_EQ(origin.Accepted(), 0);
 }
@@ -153,8 +155,8 @@ TEST(ProxyTest, HttpsGoesThroughAConnectTunnel) {
   LoopbackServer origin(Direct(), {.tls = tls.get()});
   TestProxy proxy;
   const std::string address = "http://user:pw@" + proxy.Address().substr(7);
-  auto client = NewHttpClient(WithEnvironment(
-      {{"https_proxy", address}, {"SSL_CERT_FILE", certificates.CaFile()}}));
+  auto client = NewHttpClient(
+      WithEnvironment({{"https_proxy", address}, {"SSL_CERT_FILE", certificates.CaFile()}}));
   const std::string authority = "localhost:" + std::to_string(origin.Port());
   auto response = client->Do(MakeRequest("GET", authority, "/version", {}, std::nullopt, "https"));
   ASSERT_TRUE(response) << response.error().Error();

@@ -108,8 +108,8 @@ TEST(RedirectTest, LeavingTheFirstOriginDropsCredentialsForTheRestOfTheCall) {
   // home -> away (another port, so another origin) -> back home. Each server needs
   // the other's address, so the first route reads it once both exist.
   std::string away_url;
-  RecordingServer home({{"/message", [&] { return RedirectTo(307, away_url)(); }},
-                        {"/back", Ok("home")}});
+  RecordingServer home(
+      {{"/message", [&] { return RedirectTo(307, away_url)(); }}, {"/back", Ok("home")}});
   RecordingServer away({{"/away", RedirectTo(302, home.Server().Url("/back"))}});
   away_url = away.Server().Url("/away");
   auto chained = Client()->Do(

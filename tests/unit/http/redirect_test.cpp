@@ -70,8 +70,8 @@ TEST_P(NextRequestTest, RewritesMethodAndBodyByStatus) {
   EXPECT_EQ(moved.method, c.method_after);
   EXPECT_EQ(moved.url.String(), "http://h/moved");
   EXPECT_EQ(moved.body.has_value(), c.keeps_body);
-  const bool has_type = std::ranges::any_of(
-      moved.headers, [](const Header& h) { return h.first == "Content-Type"; });
+  const bool has_type =
+      std::ranges::any_of(moved.headers, [](const Header& h) { return h.first == "Content-Type"; });
   EXPECT_EQ(has_type, c.keeps_body);
   EXPECT_EQ(moved.headers.size(), c.keeps_body ? 4u : 2u);  // Accept and the key stay
 }

@@ -24,7 +24,8 @@ class TestCertificates {
               " -addext basicConstraints=critical,CA:TRUE"
               " -addext keyUsage=critical,keyCertSign,cRLSign") &&
           Issue("localhost", kLocalhost) && Issue("name-only", kLocalhostNameOnly) &&
-          Issue("elsewhere", kElsewhere) && Run("mkdir hashed && cp ca.pem hashed/ && openssl rehash hashed");
+          Issue("elsewhere", kElsewhere) &&
+          Run("mkdir hashed && cp ca.pem hashed/ && openssl rehash hashed");
   }
   ~TestCertificates() {
     std::error_code ignored;

@@ -20,12 +20,13 @@ class TlsTest : public ::testing::Test {
     if (!certificates_->Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
   }
 
-  static std::unique_ptr<LoopbackServer> Serve(const std::string& cert,
-                                               std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>& tls) {
+  static std::unique_ptr<LoopbackServer> Serve(
+      const std::string& cert, std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>& tls) {
     tls = ServerTls(certificates_->Cert(cert), certificates_->Key(cert));
-    return std::make_unique<LoopbackServer>(
-        Answering([](const ReceivedRequest& request) { return Reply(200, "secure " + request.target); }),
-        LoopbackServer::Options{.tls = tls.get()});
+    return std::make_unique<LoopbackServer>(Answering([](const ReceivedRequest& request) {
+                                              return Reply(200, "secure " + request.target);
+                                            }),
+                                            LoopbackServer::Options{.tls = tls.get()});
   }
 
   static TestCertificates* certificates_;
@@ -36,8 +37,8 @@ TestCertificates* TlsTest::certificates_ = nullptr;
 
 struct TlsCase {
   std::string name;
-  std::string cert;  // the server's certificate
-  std::string host;  // the name the client asks for
+  std::string cert;   // the server's certificate
+  std::string host;   // the name the client asks for
   std::string trust;  // "file", "dir" or "" (system roots only)
   std::string cause;  // empty when the exchange works
 };
@@ -53,7 +54,8 @@ TEST_P(TlsTrustTest, VerifiesChainAndName) {
   auto client = NewHttpClient(WithEnvironment(environment));
   const std::string authority = c.host + ":" + std::to_string(server->Port());
   for (int call = 0; call < 2; ++call) {
-    auto response = client->Do(MakeRequest("GET", authority, "/version", {}, std::nullopt, "https"));
+    auto response =
+        client->Do(MakeRequest("GET", authority, "/version", {}, std::nullopt, "https"));
     if (!c.cause.empty()) {
       ASSERT_FALSE(response);
       EXPECT_EQ(response.error().Error(), "Get \"https://" + authority + "/version\": " + c.cause);
@@ -69,16 +71,16 @@ TEST_P(TlsTrustTest, VerifiesChainAndName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TlsTrustTest,
-    ::testing::Values(
-        TlsCase{"TrustedByFile", "localhost", "localhost", "file", ""},
-        TlsCase{"TrustedByHashedDir", "localhost", "localhost", "dir", ""},
-        TlsCase{"AddressInCertificate", "localhost", "127.0.0.1", "file", ""},
-        TlsCase{"UnknownAuthority", "localhost", "localhost", "",
-                "tls: certificate verify failed: unable to get local issuer certificate"},
-        TlsCase{"OtherName", "elsewhere", "localhost", "file",
-                "tls: certificate verify failed: hostname mismatch"},
-        TlsCase{"AddressNotInCertificate", "name-only", "127.0.0.1", "file",
-                "tls: certificate verify failed: IP address mismatch"}),
+    ::testing::Values(TlsCase{"TrustedByFile", "localhost", "localhost", "file", ""},
+                      TlsCase{"TrustedByHashedDir", "localhost", "localhost", "dir", ""},
+                      TlsCase{"AddressInCertificate", "localhost", "127.0.0.1", "file", ""},
+                      TlsCase{
+                          "UnknownAuthority", "localhost", "localhost", "",
+                          "tls: certificate verify failed: unable to get local issuer certificate"},
+                      TlsCase{"OtherName", "elsewhere", "localhost", "file",
+                              "tls: certificate verify failed: hostname mismatch"},
+                      TlsCase{"AddressNotInCertificate", "name-only", "127.0.0.1", "file",
+                              "tls: certificate verify failed: IP address mismatch"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
@@ -88,8 +90,8 @@ TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
       {.tls = tls_.get()});
   auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", certificates_->CaFile()}}));
   for (int call = 0; call < 3; ++call) {
-    auto response = client->Do(MakeRequest("GET", "localhost:" + std::to_string(server.Port()),
-                                           "/", {}, std::nullopt, "https"));
+    auto response = client->Do(MakeRequest("GET", "localhost:" + std::to_string(server.Port()), "/",
+                                           {}, std::nullopt, "https"));
     ASSERT_TRUE(response) << response.error().Error();
     char first[10];
     ASSERT_TRUE((*response)->Body().Read(first));
