@@ -23,7 +23,8 @@ PagedMessages SamplePage() {
   page.Paging.Size = 100;
   page.Paging.Limit = 100;
   page.Messages.emplace();
-  for (int i = 0; i < 100; ++i) page.Messages->push_back(std::make_shared<Message>(SampleMessage()));
+  for (int i = 0; i < 100; ++i)
+    page.Messages->push_back(std::make_shared<Message>(SampleMessage()));
   return page;
 }
 

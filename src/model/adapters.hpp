@@ -50,8 +50,8 @@ class DecodableTarget final : public Decodable {
 
 // T may be const-qualified; an absent value encodes as JSON null.
 template <class T>
-  requires Codable<std::remove_const_t<T>>
-std::shared_ptr<const Encodable> MakeEncodable(std::shared_ptr<T> value) {
+requires Codable<std::remove_const_t<T>> std::shared_ptr<const Encodable> MakeEncodable(
+    std::shared_ptr<T> value) {
   using Value = std::remove_const_t<T>;
   return std::make_shared<const detail::EncodableValue<Value>>(
       std::shared_ptr<const Value>(std::move(value)));

@@ -45,9 +45,7 @@ constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-bool IsLeapYear(std::int64_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IsLeapYear(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int DaysInMonth(std::int64_t year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -193,7 +191,8 @@ Result<DateTime> DateTime::ParseRFC3339(std::string_view text) {
   if (!in.Digits(4, year) || !in.Literal('-') || !in.Digits(2, month) || !in.Literal('-') ||
       !in.Digits(2, day) || !in.Literal('T') || !in.Digits(2, hour) || !in.Literal(':') ||
       !in.Digits(2, minute) || !in.Literal(':') || !in.Digits(2, second)) {
-    return Fail(ParseError(text, "want YYYY-MM-DDThh:mm:ss, an optional fraction, then Z or ±hh:mm"));
+    return Fail(
+        ParseError(text, "want YYYY-MM-DDThh:mm:ss, an optional fraction, then Z or ±hh:mm"));
   }
   if (in.Literal('.') && !in.Fraction(nanosecond)) {
     return Fail(ParseError(text, "no digits after the decimal point"));
@@ -237,9 +236,8 @@ DateTime::Civil DateTime::ToCivil() const {
   const std::int64_t days = FloorDiv(local, kSecondsPerDay);
   const int secondOfDay = static_cast<int>(local - days * kSecondsPerDay);
   const Date date = CivilFromDays(days);
-  return {date.year,         date.month,
-          date.day,          secondOfDay / 3600,
-          secondOfDay / 60 % 60, secondOfDay % 60};
+  return {date.year,       date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60,
+          secondOfDay % 60};
 }
 
 bool DateTime::IsZero() const { return unixSeconds_ == kZeroUnixSeconds && nanosecond_ == 0; }

@@ -18,8 +18,8 @@ class DateTime {
   // The instant whose civil date and time at offsetSeconds east of UTC are given.
   // An offset of zero is named UTC; any other offset gets the local zone's
   // abbreviation when the local zone has that offset at that instant.
-  static DateTime FromCivil(std::int64_t year, int month, int day, int hour, int minute,
-                            int second, int nanosecond = 0, int offsetSeconds = 0);
+  static DateTime FromCivil(std::int64_t year, int month, int day, int hour, int minute, int second,
+                            int nanosecond = 0, int offsetSeconds = 0);
   // The instant given in seconds since 1970-01-01 UTC, shown in UTC.
   static DateTime FromUnix(std::int64_t seconds, int nanosecond = 0);
 

@@ -58,7 +58,8 @@ namespace detail {
 template <class T>
 struct IsRefListImpl : std::false_type {};
 template <class R>
-struct IsRefListImpl<std::optional<std::vector<std::shared_ptr<R>>>> : std::bool_constant<Record<R>> {
+struct IsRefListImpl<std::optional<std::vector<std::shared_ptr<R>>>>
+    : std::bool_constant<Record<R>> {
   using Element = R;
 };
 template <class T>
@@ -172,10 +173,18 @@ constexpr FieldInfo FieldInfoAt() {
   if constexpr (IsEmbeddedImpl<F>::value) {
     using Base = typename F::BaseType;
     static_assert(std::is_base_of_v<Base, T>);
-    return {field.name, kNoKey, false, true, TypeOf<Base>(),
+    return {field.name,
+            kNoKey,
+            false,
+            true,
+            TypeOf<Base>(),
             [](void* record) -> void* { return static_cast<Base*>(static_cast<T*>(record)); }};
   } else {
-    return {field.name, field.key, field.omitEmpty, false, TypeOf<typename F::MemberType>(),
+    return {field.name,
+            field.key,
+            field.omitEmpty,
+            false,
+            TypeOf<typename F::MemberType>(),
             [](void* record) -> void* {
               return &(static_cast<T*>(record)->*(std::get<I>(RecordFields<T>::kFields).member));
             }};
@@ -188,7 +197,8 @@ struct Schema {
       std::tuple_size_v<std::remove_cvref_t<decltype(RecordFields<T>::kFields)>>;
   static constexpr auto kInfos = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<FieldInfo, kCount>{FieldInfoAt<T, I>()...};
-  }(std::make_index_sequence<kCount>{});
+  }
+  (std::make_index_sequence<kCount>{});
   static constexpr RecordSchema value{RecordFields<T>::kName, kInfos};
 };
 

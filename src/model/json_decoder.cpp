@@ -224,9 +224,8 @@ class Decoder {
 
   bool TypeError(const Slot& slot, std::string_view what, json::error_code&) {
     if (!typeError_) {
-      const TypeInfo type = slot.how == Slot::kListElement
-                                ? TypeInfo{Kind::kRecord, slot.list->element}
-                                : slot.type;
+      const TypeInfo type =
+          slot.how == Slot::kListElement ? TypeInfo{Kind::kRecord, slot.list->element} : slot.type;
       typeError_ = MakeError("json: cannot decode " + std::string(what) + " into " +
                              (frames_.empty() ? "value" : "field " + slot.where) + " of type " +
                              TypeNameOf(type));
@@ -335,10 +334,10 @@ class Decoder {
 };
 
 ErrorValue SyntaxError(const json::error_code& ec, std::size_t offset) {
-  const std::string what =
-      ec == json::error::too_deep ? "nested deeper than " + std::to_string(kMaxDepth) + " levels"
-      : ec == json::error::incomplete ? "unexpected end of input"
-                                      : ec.message();
+  const std::string what = ec == json::error::too_deep
+                               ? "nested deeper than " + std::to_string(kMaxDepth) + " levels"
+                           : ec == json::error::incomplete ? "unexpected end of input"
+                                                           : ec.message();
   return MakeError("json: invalid input at offset " + std::to_string(offset) + ": " + what);
 }
 

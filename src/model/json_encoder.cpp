@@ -12,8 +12,8 @@ namespace {
 
 // Bytes that are written as they are; everything else needs a look.
 constexpr bool IsPlain(unsigned char byte) {
-  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<' &&
-         byte != '>' && byte != '&';
+  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<' && byte != '>' &&
+         byte != '&';
 }
 
 void AppendEscaped(std::string& out, unsigned char byte) {
@@ -99,8 +99,7 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value);
 
 // The fields of a record and of the records it embeds, side by side; first tells
 // whether a comma is still owed to the object.
-Status AppendFields(std::string& out, const RecordSchema& schema, const void* record,
-                    bool& first) {
+Status AppendFields(std::string& out, const RecordSchema& schema, const void* record, bool& first) {
   for (const FieldInfo& field : schema.fields) {
     const void* member = field.access(const_cast<void*>(record));
     if (field.embedded) {

@@ -23,8 +23,8 @@ std::string Printed(const T& record) {
 
 // A payload reference: "&" and the record form, or "<nil>" when absent.
 template <class T>
-  requires Record<std::remove_const_t<T>>
-std::string PrintPayload(const std::shared_ptr<T>& payload) {
+requires Record<std::remove_const_t<T>> std::string PrintPayload(
+    const std::shared_ptr<T>& payload) {
   return payload ? "&" + Printed(*payload) : std::string("<nil>");
 }
 

@@ -29,10 +29,9 @@ TEST(JSONDecode, KeysMatchExactlyThenWithoutRegardToCase) {
 TEST(JSONDecode, UnknownKeysAndFieldsWithoutKeyAreSkipped) {
   Application application;
   application.UserID = 9;
-  ASSERT_TRUE(DecodeJSON(
-      R"({"unknown":{"a":[1,"x",{"b":null}],"c":true},"userid":5,"UserID":6,)"
-      R"("messages":[{"id":1}],"Messages":null,"id":3,"name":"n"})",
-      application));
+  ASSERT_TRUE(DecodeJSON(R"({"unknown":{"a":[1,"x",{"b":null}],"c":true},"userid":5,"UserID":6,)"
+                         R"("messages":[{"id":1}],"Messages":null,"id":3,"name":"n"})",
+                         application));
   EXPECT_EQ(application.ID, 3u);
   EXPECT_EQ(application.Name, "n");
   EXPECT_EQ(application.UserID, 9u);
@@ -88,11 +87,11 @@ TEST_P(JSONListTest, ReferencesPerElement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rule, JSONListTest,
-                         ::testing::Values(ListCase{"null", false, {}}, ListCase{"[]", true, {}},
-                                           ListCase{"[null]", true, {false}},
-                                           ListCase{R"([{"id":1},null,{}])", true,
-                                                    {true, false, true}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rule, JSONListTest,
+    ::testing::Values(ListCase{"null", false, {}}, ListCase{"[]", true, {}},
+                      ListCase{"[null]", true, {false}},
+                      ListCase{R"([{"id":1},null,{}])", true, {true, false, true}}));
 
 TEST(JSONDecode, ListAtTheTop) {
   RefList<Application> applications;
@@ -120,8 +119,8 @@ TEST_P(JSONNumberTest, ValueMustFitTheField) {
   Message message;
   UserExternal user;
   const std::string json = GetParam().json;
-  auto status = json.find("admin") != std::string::npos ? DecodeJSON(json, user)
-                                                         : DecodeJSON(json, message);
+  auto status =
+      json.find("admin") != std::string::npos ? DecodeJSON(json, user) : DecodeJSON(json, message);
   ASSERT_EQ(status.has_value(), GetParam().ok) << (status ? "decoded" : status.error().Error());
   if (!status) {
     EXPECT_EQ(status.error().Error().rfind("json: cannot decode ", 0), 0u);
@@ -130,26 +129,22 @@ TEST_P(JSONNumberTest, ValueMustFitTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, JSONNumberTest,
-    ::testing::Values(NumberCase{R"({"id":0})", true},
-                      NumberCase{R"({"id":18446744073709551615})", true},
-                      NumberCase{R"({"id":18446744073709551616})", false},
-                      NumberCase{R"({"id":-1})", false}, NumberCase{R"({"id":-0})", false},
-                      NumberCase{R"({"id":1.5})", false}, NumberCase{R"({"id":1.0})", false},
-                      NumberCase{R"({"id":1e2})", false}, NumberCase{R"({"id":"5"})", false},
-                      NumberCase{R"({"id":true})", false}, NumberCase{R"({"id":{}})", false},
-                      NumberCase{R"({"id":[]})", false},
-                      NumberCase{R"({"priority":-9223372036854775808})", true},
-                      NumberCase{R"({"priority":9223372036854775807})", true},
-                      NumberCase{R"({"priority":9223372036854775808})", false},
-                      NumberCase{R"({"priority":-9223372036854775809})", false},
-                      NumberCase{R"({"priority":2.5})", false},
-                      NumberCase{R"({"priority":"1"})", false},
-                      NumberCase{R"({"title":5})", false}, NumberCase{R"({"title":{"a":1}})", false},
-                      NumberCase{R"({"title":["a"]})", false},
-                      NumberCase{R"({"title":false})", false},
-                      NumberCase{R"({"date":5})", false}, NumberCase{R"({"admin":true})", true},
-                      NumberCase{R"({"admin":"true"})", false},
-                      NumberCase{R"({"admin":1})", false}));
+    ::testing::Values(
+        NumberCase{R"({"id":0})", true}, NumberCase{R"({"id":18446744073709551615})", true},
+        NumberCase{R"({"id":18446744073709551616})", false}, NumberCase{R"({"id":-1})", false},
+        NumberCase{R"({"id":-0})", false}, NumberCase{R"({"id":1.5})", false},
+        NumberCase{R"({"id":1.0})", false}, NumberCase{R"({"id":1e2})", false},
+        NumberCase{R"({"id":"5"})", false}, NumberCase{R"({"id":true})", false},
+        NumberCase{R"({"id":{}})", false}, NumberCase{R"({"id":[]})", false},
+        NumberCase{R"({"priority":-9223372036854775808})", true},
+        NumberCase{R"({"priority":9223372036854775807})", true},
+        NumberCase{R"({"priority":9223372036854775808})", false},
+        NumberCase{R"({"priority":-9223372036854775809})", false},
+        NumberCase{R"({"priority":2.5})", false}, NumberCase{R"({"priority":"1"})", false},
+        NumberCase{R"({"title":5})", false}, NumberCase{R"({"title":{"a":1}})", false},
+        NumberCase{R"({"title":["a"]})", false}, NumberCase{R"({"title":false})", false},
+        NumberCase{R"({"date":5})", false}, NumberCase{R"({"admin":true})", true},
+        NumberCase{R"({"admin":"true"})", false}, NumberCase{R"({"admin":1})", false}));
 
 TEST(JSONDecode, TypeErrorIsReportedAtTheEndAfterTheOtherKeys) {
   Message message;
@@ -283,14 +278,20 @@ TEST(JSONDecode, DeepNestingFailsWithoutExhaustingTheStack) {
 
 TEST(JSONDecode, InvalidUTF8InStringsIsKept) {
   Message message;
-  ASSERT_TRUE(DecodeJSON("{\"message\":\"a\xff" "b\xc3\"}", message));
-  EXPECT_EQ(message.Message, "a\xff" "b\xc3");
+  ASSERT_TRUE(
+      DecodeJSON("{\"message\":\"a\xff"
+                 "b\xc3\"}",
+                 message));
+  EXPECT_EQ(message.Message,
+            "a\xff"
+            "b\xc3");
   EXPECT_NE(EncodeJSON(message).value().find(R"("message":"a\ufffdb\ufffd")"), std::string::npos);
 }
 
 TEST(JSONDecode, ErrorRecordOfAnErrorAnswer) {
   Error error;
-  ASSERT_TRUE(DecodeJSON(R"({"error":"Unauthorized","errorCode":401,"errorDescription":"D"})", error));
+  ASSERT_TRUE(
+      DecodeJSON(R"({"error":"Unauthorized","errorCode":401,"errorDescription":"D"})", error));
   EXPECT_EQ(Printed(error), "{Error:Unauthorized ErrorCode:401 ErrorDescription:D}");
 }
 

@@ -15,12 +15,14 @@ std::string JSON(const T& value) {
 }
 
 TEST(JSONEncode, EmptyMessageHasAllSixKeysInFieldOrder) {
-  EXPECT_EQ(JSON(Message{}),
-            R"({"id":0,"appid":0,"message":"","title":"","priority":0,"date":"0001-01-01T00:00:00Z"})");
+  EXPECT_EQ(
+      JSON(Message{}),
+      R"({"id":0,"appid":0,"message":"","title":"","priority":0,"date":"0001-01-01T00:00:00Z"})");
   Message hello;
   hello.Message = "hello";
-  EXPECT_EQ(JSON(hello),
-            R"({"id":0,"appid":0,"message":"hello","title":"","priority":0,"date":"0001-01-01T00:00:00Z"})");
+  EXPECT_EQ(
+      JSON(hello),
+      R"({"id":0,"appid":0,"message":"hello","title":"","priority":0,"date":"0001-01-01T00:00:00Z"})");
 }
 
 TEST(JSONEncode, FilledRecords) {
@@ -88,8 +90,8 @@ TEST(JSONEncode, ListsAbsentEmptyAndWithAbsentReferences) {
   EXPECT_EQ(JSON(page), R"({"paging":{"size":0,"since":0,"limit":0},"messages":[]})");
   page.Messages->push_back(nullptr);
   page.Messages->push_back(std::make_shared<Message>());
-  EXPECT_EQ(JSON(page), R"({"paging":{"size":0,"since":0,"limit":0},"messages":[null,)" +
-                            emptyMessage + "]}");
+  EXPECT_EQ(JSON(page),
+            R"({"paging":{"size":0,"since":0,"limit":0},"messages":[null,)" + emptyMessage + "]}");
 
   RefList<Client> clients;
   EXPECT_EQ(JSON(clients), "null");
@@ -108,7 +110,8 @@ class JSONEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 TEST_P(JSONEscapeTest, WritesStringEscapes) {
   VersionInfo version;
   version.Version = GetParam().text;
-  EXPECT_EQ(JSON(version), R"({"version":")" + GetParam().json + R"(","commit":"","buildDate":""})");
+  EXPECT_EQ(JSON(version),
+            R"({"version":")" + GetParam().json + R"(","commit":"","buildDate":""})");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                    R"(\u0000\u0001\u0008\u000c\u001b\u001f)"},
         EscapeCase{"DeleteAndSlashUnchanged", "\x7f/", "\x7f/"},
         EscapeCase{"NonASCIIUnchanged", "é日本🙂", "é日本🙂"},
-        EscapeCase{"StrayByte", "a\xff" "b", R"(a\ufffdb)"},
+        EscapeCase{"StrayByte",
+                   "a\xff"
+                   "b",
+                   R"(a\ufffdb)"},
         EscapeCase{"StrayContinuation", "\x80", R"(\ufffd)"},
         EscapeCase{"CutSequenceEachByte", "\xe2\x82", R"(\ufffd\ufffd)"},
         EscapeCase{"CutSequenceBeforeASCII", "\xe2\x82x", R"(\ufffd\ufffdx)"},

@@ -17,13 +17,11 @@ std::string AddressOf(const void* p) {
 TEST(Printed, EmptyRecordsShowEveryField) {
   EXPECT_EQ(Printed(Message{}),
             "{ID:0 ApplicationID:0 Message: Title: Priority:0 Date:0001-01-01 00:00:00 +0000 UTC}");
-  EXPECT_EQ(Printed(Application{}),
-            "{ID:0 Token: UserID:0 Name: Description: Image: Messages:[]}");
+  EXPECT_EQ(Printed(Application{}), "{ID:0 Token: UserID:0 Name: Description: Image: Messages:[]}");
   EXPECT_EQ(Printed(Client{}), "{ID:0 Token: UserID:0 Name:}");
   EXPECT_EQ(Printed(UserExternalWithPass{}),
             "{UserExternal:{ID:0 Name: Admin:false} UserExternalPass:{Pass:}}");
-  EXPECT_EQ(Printed(PagedMessages{}),
-            "{Paging:{Next: Size:0 Since:0 Limit:0} Messages:[]}");
+  EXPECT_EQ(Printed(PagedMessages{}), "{Paging:{Next: Size:0 Since:0 Limit:0} Messages:[]}");
   EXPECT_EQ(Printed(VersionInfo{}), "{Version: Commit: BuildDate:}");
   EXPECT_EQ(Printed(Error{}), "{Error: ErrorCode:0 ErrorDescription:}");
 }

@@ -58,11 +58,11 @@ TEST(XMLEncode, DateTimeOutOfRangeFails) {
 
 TEST(XMLDecode, FieldsByNameUnknownElementsSkipped) {
   Message message;
-  ASSERT_TRUE(DecodeXML(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Message a=\"1\">\n"
-      "  <Unknown><ID>9</ID><x/></Unknown><id> 5 </id><Message>a &amp; b&#xA;</Message>"
-      "<Priority>-3</Priority><Date>2018-01-02T03:04:05.5Z</Date></Message>",
-      message));
+  ASSERT_TRUE(
+      DecodeXML("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Message a=\"1\">\n"
+                "  <Unknown><ID>9</ID><x/></Unknown><id> 5 </id><Message>a &amp; b&#xA;</Message>"
+                "<Priority>-3</Priority><Date>2018-01-02T03:04:05.5Z</Date></Message>",
+                message));
   EXPECT_EQ(message.ID, 5u);
   EXPECT_EQ(message.Message, "a & b\n");
   EXPECT_EQ(message.Priority, -3);
@@ -71,8 +71,8 @@ TEST(XMLDecode, FieldsByNameUnknownElementsSkipped) {
 
 TEST(XMLDecode, TypeErrorReportedAfterTheOtherFields) {
   Message message;
-  auto status = DecodeXML("<Message><ID>-1</ID><Title>t</Title><Priority>1.5</Priority></Message>",
-                          message);
+  auto status =
+      DecodeXML("<Message><ID>-1</ID><Title>t</Title><Priority>1.5</Priority></Message>", message);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().Error(),
             "xml: cannot decode \"-1\" into field Message.ID of type uint64");
