@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -41,6 +42,23 @@ class Descriptor {
 
  private:
   int fd_;
+};
+
+// The open file being decoded; a failed read tells which file it was.
+class FileSource : public ByteSource {
+ public:
+  FileSource(int fd, const std::string& path) : fd_(fd), path_(path) {}
+  Result<std::size_t> Read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t length = ::read(fd_, buffer.data(), buffer.size());
+      if (length >= 0) return static_cast<std::size_t>(length);
+      if (errno != EINTR) return Fail(systemError("read", path_, errno));
+    }
+  }
+
+ private:
+  int fd_;
+  const std::string& path_;
 };
 
 // The folder part of a path, with its final separator ("" for a bare name).
@@ -155,15 +173,8 @@ Result<Config> ReadConfig(const std::vector<std::string>& locations) {
   if (file.get() < 0) return Fail(systemError("open", path, errno));
 
   Config record{.Token = "", .URL = "", .FromLocation = path};
-  char buffer[4096];
-  const auto next_piece = [&]() -> Result<std::string_view> {
-    for (;;) {
-      const ssize_t length = ::read(file.get(), buffer, sizeof buffer);
-      if (length >= 0) return std::string_view(buffer, static_cast<std::size_t>(length));
-      if (errno != EINTR) return Fail(systemError("read", path, errno));
-    }
-  };
-  if (Status decoded = DecodeFileForm(next_piece, record); !decoded) {
+  FileSource source(file.get(), path);
+  if (Status decoded = DecodeFileForm(source, record); !decoded) {
     return Fail("Error while decoding " + decoded.error().Error());
   }
   return record;

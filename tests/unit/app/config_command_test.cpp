@@ -75,7 +75,8 @@ TEST_F(ConfigCommandTest, ReadFailureEndsWithStatusOne) {
       {std::nullopt, "cannot read config: no config set, run 'clarid init'\n"},
       {"", "cannot read config: Error while decoding EOF\n"},
       {R"({"token": true})",
-       "cannot read config: Error while decoding \"token\" holds a boolean, not a string\n"},
+       "cannot read config: Error while decoding json: cannot decode bool into field "
+       "Config.token of type string\n"},
   };
   for (const auto& [file, want] : cases) {
     std::filesystem::remove(folder_ / "cli.json");

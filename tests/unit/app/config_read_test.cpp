@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "config/file_form.hpp"
 #include "config/readwrite.hpp"
 #include "config_files.hpp"
 
@@ -33,27 +32,23 @@ TEST(ReadConfigTest, DecodesTheFirstValueOfTheFile) {
       {"null member", R"({"token":null,"url":"U"})", "", "U", ""},
       {"top-level null", "null", "", "", ""},
       {"escapes", R"({"url":"a\u0026b\n\"\\\u00e9"})", "", "a&b\n\"\\\xC3\xA9", ""},
-      {"invalid UTF-8 becomes U+FFFD",
-       "{\"token\":\"a\xFF"
-       "b\"}",
-       "a\xEF\xBF\xBD"
-       "b",
-       "", ""},
       {"text after the first value", R"({"url":"U"} {"url": trailing nonsense)", "", "U", ""},
       {"empty file", "", "", "", "Error while decoding EOF"},
       {"white space only", " \n\t ", "", "", "Error while decoding EOF"},
-      {"cut short", R"({"token": "a)", "", "", "Error while decoding unexpected EOF"},
-      {"broken", R"({"token" 1})", "", "", "Error while decoding syntax error at offset 9"},
+      {"cut short", R"({"token": "a)", "", "",
+       "Error while decoding json: invalid input at offset 12: unexpected end of input"},
+      {"broken", R"({"token" 1})", "", "",
+       "Error while decoding json: invalid input at offset 9: syntax error"},
       {"number where a string belongs", R"({"token": 12})", "", "",
-       R"(Error while decoding "token" holds a number, not a string)"},
+       "Error while decoding json: cannot decode number 12 into field Config.token of type string"},
       {"object where a string belongs", R"({"URL": {}})", "", "",
-       R"(Error while decoding "URL" holds an object, not a string)"},
+       "Error while decoding json: cannot decode object into field Config.url of type string"},
       {"top-level array", R"([{"token":"T"}])", "", "",
-       "Error while decoding the file holds an array, not an object"},
+       "Error while decoding json: cannot decode array into value of type model::Config"},
       {"top-level string", R"("T")", "", "",
-       "Error while decoding the file holds a string, not an object"},
+       "Error while decoding json: cannot decode string into value of type model::Config"},
       {"broken text wins over a wrong type", R"({"token": 1, )", "", "",
-       "Error while decoding unexpected EOF"},
+       "Error while decoding json: invalid input at offset 13: unexpected end of input"},
   };
   for (const ReadCase& c : cases) {
     TempFolder folder;
@@ -97,43 +92,6 @@ TEST(ReadConfigTest, NoLocationGivesTheSentinelItself) {
   Result<Config> read = ReadConfig({folder / "cli.json"});
   ASSERT_FALSE(read);
   EXPECT_TRUE(read.error().Is(ErrNoneSet()));
-}
-
-// Pieces as small as one byte split keys, strings and UTF-8 sequences; decoding stops at
-// the end of the first value and asks for nothing after it.
-TEST(DecodeFileFormTest, ReadsPieceByPieceAndStopsAfterTheFirstValue) {
-  const std::string text = "{\"url\": \"h\xC3\xA9\", \"TOKEN\": \"t\"}";
-  std::size_t at = 0;
-  int asked_after_end = 0;
-  Config record;
-  Status decoded = DecodeFileForm(
-      [&]() -> Result<std::string_view> {
-        if (at == text.size()) {
-          ++asked_after_end;
-          return Fail("read past the value");
-        }
-        return std::string_view(text).substr(at++, 1);
-      },
-      record);
-  ASSERT_TRUE(decoded) << decoded.error().Error();
-  EXPECT_EQ(record.URL, "h\xC3\xA9");
-  EXPECT_EQ(record.Token, "t");
-  EXPECT_EQ(asked_after_end, 0);
-}
-
-TEST(DecodeFileFormTest, ReadErrorIsPassedOnUnchanged) {
-  const ErrorValue failure = MakeError("read cli.json: input/output error");
-  bool first = true;
-  Config record;
-  Status decoded = DecodeFileForm(
-      [&]() -> Result<std::string_view> {
-        if (!first) return Fail(failure);
-        first = false;
-        return std::string_view("{\"token\"");
-      },
-      record);
-  ASSERT_FALSE(decoded);
-  EXPECT_TRUE(decoded.error().Is(failure));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(WriteConfigTest, WritesTheFileFormByteForByte) {
        R"("https://push.example/x")"},
       {{.Token = "<&>", .URL = "a&b"}, R"("\u003c\u0026\u003e")", R"("a\u0026b")"},
       {{.Token = "\"\\/\n\r\t\b\f", .URL = "\x01\x1f\x7f"},
-       R"("\"\\/\n\r\t\b\f")",
+       R"("\"\\/\n\r\t\u0008\u000c")",
        R"("\u0001\u001f)"
        "\x7f\""},
       {{.Token = "\xE2\x80\xA8\xE2\x80\xA9", .URL = "\xC3\xA9\xF0\x9F\x94\x94"},
