@@ -4,6 +4,7 @@
 #include <array>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,8 @@ class Decoder {
       Frame frame;
       frame.list = slot.type.list;
       frame.ptr = slot.ptr;
-      frame.where = slot.where;
-      frames_.push_back(frame);
+      frame.where = frames_.empty() ? TypeNameOf(root_) : Where(slot);
+      frames_.push_back(std::move(frame));
       return true;
     }
     return TypeError(slot, "array", ec) && BeginSkip();
@@ -162,8 +163,20 @@ class Decoder {
     TypeInfo type{Kind::kRecord};
     const ListOps* list = nullptr;
     void* ptr = nullptr;
-    std::string where;  // for error texts: "Message.id"
+    // Where the value lands, for error texts: a field of a record, or a list.
+    const RecordSchema* owner = nullptr;
+    const FieldInfo* field = nullptr;
+    const std::string* listWhere = nullptr;
   };
+
+  // "field Message.id", "element of field PagedMessages.messages", or "value".
+  static std::string Where(const Slot& slot) {
+    if (slot.listWhere != nullptr) return "element of " + *slot.listWhere;
+    if (slot.field != nullptr) {
+      return "field " + std::string(slot.owner->name) + "." + std::string(slot.field->key);
+    }
+    return "value";
+  }
 
   static Frame RecordFrame(const RecordSchema& schema, void* record) {
     Frame frame;
@@ -179,7 +192,6 @@ class Decoder {
       slot.how = Slot::kValue;
       slot.type = root_;
       slot.ptr = target_;
-      slot.where = TypeNameOf(root_);
       return slot;
     }
     const Frame& frame = frames_.back();
@@ -187,14 +199,15 @@ class Decoder {
       slot.how = Slot::kListElement;
       slot.list = frame.list;
       slot.ptr = frame.ptr;
-      slot.where = frame.where + "[]";
+      slot.listWhere = &frame.where;
       return slot;
     }
     if (frame.field == nullptr) return slot;
     slot.how = Slot::kValue;
     slot.type = frame.field->type;
     slot.ptr = frame.member;
-    slot.where = std::string(frame.schema->name) + "." + std::string(frame.field->key);
+    slot.owner = frame.schema;
+    slot.field = frame.field;
     return slot;
   }
 
@@ -226,9 +239,8 @@ class Decoder {
     if (!typeError_) {
       const TypeInfo type =
           slot.how == Slot::kListElement ? TypeInfo{Kind::kRecord, slot.list->element} : slot.type;
-      typeError_ = MakeError("json: cannot decode " + std::string(what) + " into " +
-                             (frames_.empty() ? "value" : "field " + slot.where) + " of type " +
-                             TypeNameOf(type));
+      typeError_ = MakeError("json: cannot decode " + std::string(what) + " into " + Where(slot) +
+                             " of type " + TypeNameOf(type));
     }
     return true;
   }

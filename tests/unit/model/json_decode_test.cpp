@@ -106,6 +106,12 @@ TEST(JSONDecode, ListAtTheTop) {
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().Error(),
             "json: cannot decode object into value of type model::RefList<model::Application>");
+  status = DecodeJSON(R"([{"id":1},"x",{"id":2}])", applications);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().Error(),
+            "json: cannot decode string into element of model::RefList<model::Application> of type "
+            "model::Application");
+  EXPECT_EQ(applications->size(), 3u);
 }
 
 struct NumberCase {
@@ -170,6 +176,12 @@ TEST(JSONDecode, NestedTypeErrorNamesTheInnerRecord) {
             "json: cannot decode string into field Paging.size of type int64");
   ASSERT_EQ(page.Messages->size(), 2u);
   EXPECT_EQ((*page.Messages)[0]->ID, 1u);
+
+  status = DecodeJSON(R"({"messages":[true]})", page);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().Error(),
+            "json: cannot decode bool into element of field PagedMessages.messages of type "
+            "model::Message");
 }
 
 TEST(JSONDecode, BadDateTimeStopsAtOnce) {
