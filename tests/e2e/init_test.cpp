@@ -97,13 +97,11 @@ class InitCommand : public ::testing::Test {
     }
   }
 
-  void startServer(std::vector<std::string> flags = {}) {
-    server_.emplace(std::move(flags));
-  }
+  void startServer(std::vector<std::string> flags = {}) { server_.emplace(std::move(flags)); }
 
   Invocation init(Stdin input) const {
-    Invocation invocation{{"init"}, BasicEnvironment(home_.String(), "tester"), work_.Path(),
-                          std::move(input)};
+    Invocation invocation{
+        {"init"}, BasicEnvironment(home_.String(), "tester"), work_.Path(), std::move(input)};
     return invocation;
   }
 
@@ -118,8 +116,8 @@ TEST_F(InitCommand, TypedTokenWithPipedAnswersWritesTheWorkingFolderFile) {
   startServer();
   // Blanks around answers and an upper-case scheme: answers are trimmed and the scheme is
   // written back in lower case.
-  const std::string input = "  HTTP://" + server_->HostPort() + " \n1\nshort\n" +
-                            server_->Token() + "\n1\n";
+  const std::string input =
+      "  HTTP://" + server_->HostPort() + " \n1\nshort\n" + server_->Token() + "\n1\n";
   const Outcome outcome = RunProgram(init(Stdin::Pipe(input)));
   EXPECT_EQ(outcome.out, kConnected + kTokenMenu +
                              "Application Token: A application token must have a length of 15 "
@@ -138,8 +136,7 @@ TEST_F(InitCommand, TypedTokenWithPipedAnswersWritesTheWorkingFolderFile) {
   EXPECT_EQ(requests[0].Header("X-Clarid-Key"), std::nullopt);
   EXPECT_EQ(requests[1].method + " " + requests[1].target, "POST /message");
   EXPECT_EQ(requests[1].Header("X-Clarid-Key"), server_->Token());
-  EXPECT_NE(requests[1].body.find(R"("message":"Test message from Clarid CLI")"),
-            std::string::npos)
+  EXPECT_NE(requests[1].body.find(R"("message":"Test message from Clarid CLI")"), std::string::npos)
       << requests[1].body;
   EXPECT_NE(requests[1].body.find(R"("title":"Test message")"), std::string::npos);
 }
@@ -165,8 +162,8 @@ TEST_F(InitCommand, CredentialsAfterAWrongPasswordCreateAnApplicationThatCanPush
   const Outcome outcome = RunProgram(init(Stdin::Pipe(input)));
   const std::string home_file = home_.String() + "/.clarid/cli.json";
   // Piped, the password is a visible answer: no empty line follows it.
-  EXPECT_EQ(outcome.out, kConnected + kTokenMenu + kCredentials +
-                             "\rAuthenticating -> Failed\n" + kUnauthorized + kCredentials +
+  EXPECT_EQ(outcome.out, kConnected + kTokenMenu + kCredentials + "\rAuthenticating -> Failed\n" +
+                             kUnauthorized + kCredentials +
                              "\rAuthenticating -> Success!\n\n"
                              "Application name: Error Name may not be empty\n\n"
                              "Application name: Application description (can be empty): "
@@ -410,8 +407,7 @@ TEST_F(InitCommand, PasswordOnATerminalIsNotEchoedAndTheSettingsComeBack) {
   // credentials line again.
   const std::string refused =
       kCredentials + "\n\rAuthenticating -> Failed\n" + kUnauthorized + kCredentials;
-  ASSERT_TRUE(program.WaitForOutput(refused.substr(0, refused.size() - 10), 10s))
-      << program.Out();
+  ASSERT_TRUE(program.WaitForOutput(refused.substr(0, refused.size() - 10), 10s)) << program.Out();
   expectSameSettings(before, terminal.Settings());
 
   program.Write("admin\n");

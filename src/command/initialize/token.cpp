@@ -31,12 +31,12 @@ Status sendTestMessage(Io& io, const client::ClaridREST& root, const std::string
 
 Status checkCredentials(Io& io, const client::ClaridREST& root,
                         const std::shared_ptr<const auth::AuthInfoWriter>& auth) {
-  auto user = SpinLoader<bool>(
-      io, "Authenticating", [&](const Report<bool>& success, const Report<ErrorValue>& failure) {
-        auto answer = root.User->CurrentUser(nullptr, auth);
-        if (!answer) return failure.Send(answer.error());
-        success.Send(true);
-      });
+  auto user = SpinLoader<bool>(io, "Authenticating",
+                               [&](const Report<bool>& success, const Report<ErrorValue>& failure) {
+                                 auto answer = root.User->CurrentUser(nullptr, auth);
+                                 if (!answer) return failure.Send(answer.error());
+                                 success.Send(true);
+                               });
   if (!user) return Fail(user.error());
   return {};
 }
@@ -45,8 +45,7 @@ Result<std::string> createApplication(Io& io, const client::ClaridREST& root,
                                       const std::shared_ptr<const auth::AuthInfoWriter>& auth,
                                       const std::string& name, const std::string& description) {
   return SpinLoader<std::string>(
-      io, "Creating",
-      [&](const Report<std::string>& success, const Report<ErrorValue>& failure) {
+      io, "Creating", [&](const Report<std::string>& success, const Report<ErrorValue>& failure) {
         auto params = client::application::NewCreateAppParams();
         auto application = std::make_shared<model::Application>();
         application->Name = name;

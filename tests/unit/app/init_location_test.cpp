@@ -24,10 +24,21 @@ struct DecimalCase {
 
 TEST(ParseDecimalTest, AcceptsSignAndDigitsOnly) {
   const DecimalCase cases[] = {
-      {"2", 2},          {"+3", 3},          {"-1", -1},         {"007", 7},
-      {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"x", std::nullopt},
-      {"2x", std::nullopt}, {"1.", std::nullopt}, {"2 ", std::nullopt}, {"+-2", std::nullopt},
-      {"--2", std::nullopt}, {"0x2", std::nullopt}, {"99999999999999999999", std::nullopt},
+      {"2", 2},
+      {"+3", 3},
+      {"-1", -1},
+      {"007", 7},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"x", std::nullopt},
+      {"2x", std::nullopt},
+      {"1.", std::nullopt},
+      {"2 ", std::nullopt},
+      {"+-2", std::nullopt},
+      {"--2", std::nullopt},
+      {"0x2", std::nullopt},
+      {"99999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseDecimal(c.text), c.want) << '"' << c.text << '"';
@@ -58,11 +69,12 @@ TEST(InputConfigLocationTest, EndOfInputAtTheMenuExits) {
   FakeIo f("9\n");
   LineReader lines(f.in);
   EXPECT_THROW(inputConfigLocation(f.io, lines), ExitCalled);
-  EXPECT_EQ(f.out.str(), kMenu + "Where to put the config file?\n"
-                                 "1. ./cli.json\n"
-                                 "2. /home/tester/.clarid/cli.json\n"
-                                 "3. /etc/clarid/cli.json\n"
-                                 "Enter a number: EOF\n");
+  EXPECT_EQ(f.out.str(), kMenu +
+                             "Where to put the config file?\n"
+                             "1. ./cli.json\n"
+                             "2. /home/tester/.clarid/cli.json\n"
+                             "3. /etc/clarid/cli.json\n"
+                             "Enter a number: EOF\n");
 }
 
 }  // namespace
