@@ -92,11 +92,13 @@ Result<std::string> linkTarget(const std::string& path) {
   return Fail(systemError("open", path, ELOOP));
 }
 
-// A new file beside the target; removed again unless it was renamed into place.
+// A new hidden file beside the target (rename works only within one file system);
+// removed again unless it was renamed into place.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& target)
-      : path_(folderOf(target) + ".cli.json.XXXXXX"), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {}
+      : path_(folderOf(target) + "." + target.substr(folderOf(target).size()) + ".XXXXXX"),
+        fd_(::mkostemp(path_.data(), O_CLOEXEC)) {}
   ~TemporaryFile() {
     fd_.Close();
     if (!renamed_ && fd_created_) ::unlink(path_.c_str());
