@@ -28,14 +28,14 @@ class ScriptedTerminal : public Terminal {
   int secret_reads = 0;
 };
 
-// Reports "not ready" for the first `frames` waits of every spinner run it serves, so a
-// test decides how many frames a spinner draws without sleeping.
+// Waits for the worker's report however long it takes, so a spinner draws no frame and
+// the screen of a test does not depend on the speed of the machine.
 class ImmediateTicker : public Ticker {
  public:
   bool WaitFor(std::chrono::milliseconds, const std::function<bool()>& ready,
                const std::function<void(const std::function<void()>&)>&) override {
     while (!ready()) {
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   }
