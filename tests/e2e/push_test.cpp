@@ -3,10 +3,6 @@
 // request the server received.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <optional>
 #include <regex>
 #include <string>
@@ -182,20 +178,6 @@ const PushCase kCases[] = {
      .status = 1},
 };
 
-// An address on loopback where nothing listens: a port the system just handed out and
-// that was closed again at once.
-std::string closedAddress() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
-
 std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
   for (const auto& [name, value] : values) {
     for (auto at = text.find(name); at != std::string::npos;
@@ -212,7 +194,9 @@ TEST_P(Push, PrintsOneLineAndSendsTheMessage) {
   const PushCase& c = GetParam();
   clarid::testing::TestServer server(c.server_flags);
   const std::vector<std::pair<std::string, std::string>> values{
-      {"{url}", server.Url()}, {"{token}", server.Token()}, {"{closed}", closedAddress()}};
+      {"{url}", server.Url()},
+      {"{token}", server.Token()},
+      {"{closed}", "http://127.0.0.1:" + std::to_string(clarid::testing::ClosedLoopbackPort())}};
 
   TempDir home;
   if (c.config) home.Write(".clarid/cli.json", fill(*c.config, values));

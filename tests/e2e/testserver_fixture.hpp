@@ -53,6 +53,20 @@ struct HttpAnswer {
   std::string body;
 };
 
+// A loopback port on which nothing listens: one the system just handed out and that was
+// closed again at once.
+inline unsigned short ClosedLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
 class TestServer {
  public:
   // Starts the server with these flags (--stdin-lifetime is added) and waits, at most ten

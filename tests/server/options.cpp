@@ -15,7 +15,9 @@ const char* const kUsage =
     "  --status CODE             answer every request with CODE and an Error body\n"
     "  --status-for PATH=CODE    answer requests to PATH with CODE (repeatable)\n"
     "  --stdin-lifetime          stop when standard input closes\n"
-    "Prints \"listening HOST:PORT token TOKEN\" as its first line; stops on SIGTERM/SIGINT.\n";
+    "Prints \"listening HOST:PORT token TOKEN\" as its first line; stops on SIGTERM/SIGINT.\n"
+    "GET /message takes the application token or the user's basic credentials.\n"
+    "GET /_requests lists every request received so far; DELETE /_requests forgets them.\n";
 
 namespace {
 

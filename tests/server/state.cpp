@@ -63,6 +63,23 @@ json::value parseBody(const std::string& body, std::error_code& ec) {
 
 Reply jsonReply(const json::value& value) { return Reply{200, json::serialize(value)}; }
 
+json::object messageJson(const StoredMessage& stored) {
+  json::object message;
+  message["id"] = stored.id;
+  message["appid"] = stored.appid;
+  message["message"] = stored.message;
+  message["title"] = stored.title;
+  message["priority"] = stored.priority;
+  message["date"] = stored.date;
+  return message;
+}
+
+Reply unauthorized() {
+  return ErrorReply(401,
+                    "you need to provide a valid access token or user credentials to access "
+                    "this api");
+}
+
 // The value of one query parameter, as written (the client sends plain numbers).
 std::optional<std::string> queryValue(const std::string& query, std::string_view name) {
   std::size_t start = 0;
@@ -211,9 +228,7 @@ Reply ServerState::versionInfo() const {
 Reply ServerState::createMessage(const Exchange& request) {
   const Application* app = applicationOf(request);
   if (!app) {
-    return ErrorReply(401,
-                      "you need to provide a valid access token or user credentials to "
-                      "access this api");
+    return unauthorized();
   }
   std::error_code ec;
   json::value parsed = parseBody(request.body, ec);
@@ -234,22 +249,13 @@ Reply ServerState::createMessage(const Exchange& request) {
   }
   ++next_message_id_;
   messages_.push_back(stored);
-  json::object body;
-  body["id"] = stored.id;
-  body["appid"] = stored.appid;
-  body["message"] = stored.message;
-  body["title"] = stored.title;
-  body["priority"] = stored.priority;
-  body["date"] = stored.date;
-  return jsonReply(body);
+  return jsonReply(messageJson(stored));
 }
 
 // Newest first, as a client reading its notifications expects them.
 Reply ServerState::listMessages(const Exchange& request, const std::string& query) {
   if (!applicationOf(request) && !hasUserCredentials(request)) {
-    return ErrorReply(401,
-                      "you need to provide a valid access token or user credentials to "
-                      "access this api");
+    return unauthorized();
   }
   std::int64_t limit = 100;
   std::int64_t since = 0;
@@ -272,14 +278,7 @@ Reply ServerState::listMessages(const Exchange& request, const std::string& quer
       more = true;
       break;
     }
-    json::object message;
-    message["id"] = it->id;
-    message["appid"] = it->appid;
-    message["message"] = it->message;
-    message["title"] = it->title;
-    message["priority"] = it->priority;
-    message["date"] = it->date;
-    listed.push_back(std::move(message));
+    listed.push_back(messageJson(*it));
     last_id = it->id;
   }
   json::object paging;
@@ -298,9 +297,7 @@ Reply ServerState::listMessages(const Exchange& request, const std::string& quer
 
 Reply ServerState::currentUser(const Exchange& request) {
   if (!hasUserCredentials(request)) {
-    return ErrorReply(401,
-                      "you need to provide a valid access token or user credentials to "
-                      "access this api");
+    return unauthorized();
   }
   json::object body;
   body["id"] = 1;
@@ -311,9 +308,7 @@ Reply ServerState::currentUser(const Exchange& request) {
 
 Reply ServerState::createApplication(const Exchange& request) {
   if (!hasUserCredentials(request)) {
-    return ErrorReply(401,
-                      "you need to provide a valid access token or user credentials to "
-                      "access this api");
+    return unauthorized();
   }
   std::error_code ec;
   json::value parsed = parseBody(request.body, ec);

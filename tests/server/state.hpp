@@ -30,6 +30,16 @@ struct Reply {
   std::string body;  // JSON; "Content-Type: application/json" is always sent
 };
 
+// A message as the server keeps it; its date is already in its JSON form.
+struct StoredMessage {
+  std::uint64_t id;
+  std::uint64_t appid;
+  std::string message;
+  std::string title;
+  std::int64_t priority;
+  std::string date;
+};
+
 struct Settings {
   std::string user = "admin";
   std::string pass = "admin";
@@ -59,14 +69,6 @@ class ServerState {
     std::string token;
     std::string name;
     std::string description;
-  };
-  struct StoredMessage {
-    std::uint64_t id;
-    std::uint64_t appid;
-    std::string message;
-    std::string title;
-    std::int64_t priority;
-    std::string date;
   };
 
   Reply route(const Exchange& request, const std::string& path, const std::string& query);
