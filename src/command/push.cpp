@@ -1,7 +1,9 @@
 #include "command/push.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/readwrite.hpp"
 #include "model/message.hpp"
