@@ -202,27 +202,29 @@ struct Schema {
   static constexpr RecordSchema value{RecordFields<T>::kName, kInfos};
 };
 
+// The list operations are named static functions, not lambdas: g++ 12 numbers lambdas
+// in static member initialisers of class templates differently from one translation
+// unit to the next, and the linker then mixes up their bodies.
 template <class R>
 struct ListOpsOf<RefList<R>> {
   using List = RefList<R>;
   static List& Of(void* list) { return *static_cast<List*>(list); }
   static const List& Of(const void* list) { return *static_cast<const List*>(list); }
-  static constexpr ListOps value{
-      &Schema<R>::value,
-      [](const void* list) { return Of(list).has_value(); },
-      [](void* list) { Of(list).reset(); },
-      [](void* list) { Of(list).emplace(); },
-      [](const void* list) -> std::size_t { return Of(list) ? Of(list)->size() : 0; },
-      [](const void* list, std::size_t i) -> const void* { return (*Of(list))[i].get(); },
-      [](void* list) -> void* {
-        if (!Of(list)) Of(list).emplace();
-        return Of(list)->emplace_back(std::make_shared<R>()).get();
-      },
-      [](void* list) {
-        if (!Of(list)) Of(list).emplace();
-        Of(list)->emplace_back();
-      },
-  };
+  static bool Present(const void* list) { return Of(list).has_value(); }
+  static void SetAbsent(void* list) { Of(list).reset(); }
+  static void SetEmpty(void* list) { Of(list).emplace(); }
+  static std::size_t Size(const void* list) { return Of(list) ? Of(list)->size() : 0; }
+  static const void* At(const void* list, std::size_t i) { return (*Of(list))[i].get(); }
+  static void* AppendNew(void* list) {
+    if (!Of(list)) Of(list).emplace();
+    return Of(list)->emplace_back(std::make_shared<R>()).get();
+  }
+  static void AppendAbsent(void* list) {
+    if (!Of(list)) Of(list).emplace();
+    Of(list)->emplace_back();
+  }
+  static constexpr ListOps value{&Schema<R>::value, &Present,   &SetAbsent,    &SetEmpty,
+                                 &Size,             &At,        &AppendNew,    &AppendAbsent};
 };
 
 template <class R>
@@ -230,16 +232,14 @@ struct ListOpsOf<std::vector<R>> {
   using List = std::vector<R>;
   static List& Of(void* list) { return *static_cast<List*>(list); }
   static const List& Of(const void* list) { return *static_cast<const List*>(list); }
-  static constexpr ListOps value{
-      &Schema<R>::value,
-      [](const void*) { return true; },
-      [](void* list) { Of(list).clear(); },
-      [](void* list) { Of(list).clear(); },
-      [](const void* list) -> std::size_t { return Of(list).size(); },
-      [](const void* list, std::size_t i) -> const void* { return &Of(list)[i]; },
-      [](void* list) -> void* { return &Of(list).emplace_back(); },
-      [](void* list) { Of(list).emplace_back(); },
-  };
+  static bool Present(const void*) { return true; }
+  static void Clear(void* list) { Of(list).clear(); }
+  static std::size_t Size(const void* list) { return Of(list).size(); }
+  static const void* At(const void* list, std::size_t i) { return &Of(list)[i]; }
+  static void* AppendNew(void* list) { return &Of(list).emplace_back(); }
+  static void AppendAbsent(void* list) { Of(list).emplace_back(); }
+  static constexpr ListOps value{&Schema<R>::value, &Present, &Clear,     &Clear,
+                                 &Size,             &At,      &AppendNew, &AppendAbsent};
 };
 
 // "model::Message", or "model::RefList<model::Message>" for a list.
