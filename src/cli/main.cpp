@@ -7,8 +7,8 @@
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
 #include "utils/exitwith.hpp"
-#include "utils/steady_ticker.hpp"
 #include "utils/stdin_terminal.hpp"
+#include "utils/steady_ticker.hpp"
 
 int main(int argc, char** argv) {
   clarid::StdinTerminal terminal(std::cin);
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   };
   const std::vector<std::string> words(argv, argv + argc);
   const clarid::cmdline::App app = clarid::cli::ClaridApp();
-  auto outcome = clarid::cmdline::Run(app, io, words);
+  auto outcome = clarid::cmdline::RunApp(app, io, words);
   if (!outcome) clarid::Exit1With(io, outcome.error());
   io.exit(0);
 }

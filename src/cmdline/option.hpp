@@ -20,20 +20,21 @@ struct Option {
 };
 
 inline Option SwitchOption(std::string name, std::string short_name, std::string usage) {
-  return Option{std::move(name), std::move(short_name), OptionKind::Switch, std::move(usage), 0,
-                ""};
+  return Option{
+      std::move(name), std::move(short_name), OptionKind::Switch, std::move(usage), 0, ""};
 }
 
 inline Option IntegerOption(std::string name, std::string short_name, std::string usage,
                             std::int64_t default_value = 0) {
-  return Option{std::move(name), std::move(short_name), OptionKind::Integer, std::move(usage),
-                default_value, ""};
+  return Option{std::move(name),  std::move(short_name), OptionKind::Integer,
+                std::move(usage), default_value,         ""};
 }
 
 inline Option TextOption(std::string name, std::string short_name, std::string usage,
                          std::string default_value = "") {
-  return Option{std::move(name), std::move(short_name), OptionKind::Text, std::move(usage), 0,
-                std::move(default_value)};
+  return Option{
+      std::move(name),         std::move(short_name), OptionKind::Text, std::move(usage), 0,
+      std::move(default_value)};
 }
 
 // The names an option answers to: the long name, then the short one if any.

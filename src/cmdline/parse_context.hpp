@@ -42,7 +42,9 @@ class ParseContext {
   // `app` may be null for an action run outside an application (tests of one command).
   ParseContext(OptionValues values, std::vector<std::string> args, const App* app = nullptr,
                std::string program = "")
-      : app_(app), program_(std::move(program)), values_(std::move(values)),
+      : app_(app),
+        program_(std::move(program)),
+        values_(std::move(values)),
         args_(std::move(args)) {}
 
   const App* Application() const { return app_; }

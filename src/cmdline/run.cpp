@@ -63,7 +63,7 @@ Command HelpCommand() {
   };
 }
 
-Status Run(const App& described, Io& io, const std::vector<std::string>& argv) {
+Status RunApp(const App& described, Io& io, const std::vector<std::string>& argv) {
   App app = described;
   app.commands.push_back(HelpCommand());
   const std::string program = argv.empty() ? app.name : FileNameOf(argv.front());

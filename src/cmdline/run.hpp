@@ -17,6 +17,6 @@ Command HelpCommand();
 // Runs the application on the full argument vector, program path first. The error of a
 // failed option parse comes back (its help screen is already shown); a word that names
 // no command ends the process with status 3 through io.exit.
-Status Run(const App& app, Io& io, const std::vector<std::string>& argv);
+Status RunApp(const App& app, Io& io, const std::vector<std::string>& argv);
 
 }  // namespace clarid::cmdline

@@ -35,9 +35,9 @@ Result<std::int64_t> ParseInteger(std::string_view word) {
     if (static_cast<unsigned>(DigitValue(c)) >= base) return Fail("parse error");
   }
   // The magnitude may reach 2^63 for the most negative value.
-  const std::uint64_t limit = negative
-                                  ? std::uint64_t{1} << 63
-                                  : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::uint64_t limit =
+      negative ? std::uint64_t{1} << 63
+               : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t magnitude = 0;
   for (char c : word) {
     const auto digit = static_cast<std::uint64_t>(DigitValue(c));

@@ -12,7 +12,8 @@ void PrintOutcome(Io& io, std::string_view label, const ErrorValue* error) {
   if (error == nullptr) {
     io.out << '\r' << label << " -> Success!\n";
   } else {
-    io.out << '\r' << label << " -> Failed\n" << "Error: " << error->Error() << '\n';
+    io.out << '\r' << label << " -> Failed\n"
+           << "Error: " << error->Error() << '\n';
   }
   io.out.flush();
 }

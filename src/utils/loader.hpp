@@ -23,9 +23,9 @@ namespace clarid {
 // Ten Braille frames, taken in order and then from the start again.
 class Spinner {
  public:
-  static constexpr std::array<std::string_view, 10> kFrames{
-      "\u280B", "\u2819", "\u2839", "\u2838", "\u283C",
-      "\u2834", "\u2826", "\u2827", "\u2807", "\u280F"};
+  static constexpr std::array<std::string_view, 10> kFrames{"\u280B", "\u2819", "\u2839", "\u2838",
+                                                            "\u283C", "\u2834", "\u2826", "\u2827",
+                                                            "\u2807", "\u280F"};
 
   std::string_view Next() {
     std::string_view frame = kFrames[position_];

@@ -87,15 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{{"push", "--bogus", "x"},
                    "Incorrect Usage: flag provided but not defined: -bogus\n\n" + kPushHelp +
                        "flag provided but not defined: -bogus\n",
-                   "", 1},
+                   "",
+                   1},
         ScreenCase{{"push", "-p", "high", "x"},
                    "Incorrect Usage: invalid value \"high\" for flag -p: parse error\n\n" +
                        kPushHelp + "invalid value \"high\" for flag -p: parse error\n",
-                   "", 1},
+                   "",
+                   1},
         ScreenCase{{"--bogus"},
                    "Incorrect Usage. flag provided but not defined: -bogus\n\n" + kAppHelp +
                        "flag provided but not defined: -bogus\n",
-                   "", 1},
+                   "",
+                   1},
         ScreenCase{{"foo"}, "", "No help topic for 'foo'\n", 3},
         ScreenCase{{"help", "foo"}, "", "No help topic for 'foo'\n", 3}));
 

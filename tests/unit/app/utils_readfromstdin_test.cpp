@@ -1,0 +1,53 @@
+#include "utils/readfromstdin.hpp"
+
+#include <gtest/gtest.h>
+
+#include "utils/exitwith.hpp"
+#include "utils_fakes.hpp"
+
+namespace clarid {
+namespace {
+
+struct StdinCase {
+  std::string name;
+  InputKind kind;
+  std::string content;
+  std::string expected;
+};
+
+class ReadFromCases : public ::testing::TestWithParam<StdinCase> {};
+
+TEST_P(ReadFromCases, ReadsOnlyPipesAndRegularFiles) {
+  const StdinCase& c = GetParam();
+  fakes::FakeWorld world(c.content, c.kind);
+  EXPECT_EQ(ReadFrom(world.io), c.expected);
+  // What is not read stays in the stream for whoever reads next.
+  const auto left = static_cast<std::size_t>(world.in.rdbuf()->in_avail());
+  EXPECT_EQ(left, c.content.size() - c.expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stdin, ReadFromCases,
+    ::testing::Values(
+        StdinCase{"pipe_keeps_final_line_feed", InputKind::Pipe, "hello\n", "hello\n"},
+        StdinCase{"pipe_keeps_blanks_and_lines", InputKind::Pipe, "  a\n\nb  ", "  a\n\nb  "},
+        StdinCase{"empty_pipe", InputKind::Pipe, "", ""},
+        StdinCase{"regular_file", InputKind::RegularFile, "line\n", "line\n"},
+        StdinCase{"terminal_is_not_read", InputKind::Terminal, "typed\n", ""},
+        StdinCase{"device_or_socket_is_not_read", InputKind::Other, "bytes", ""},
+        StdinCase{"unknown_status_is_not_read", InputKind::Unknown, "bytes", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ExitWith, PrintsPartsOnOneLineAndEndsWithStatusOne) {
+  fakes::FakeWorld world;
+  try {
+    Exit1With(world.io, "cannot read config:", MakeError("permission denied"), 3);
+    FAIL() << "Exit1With returned";
+  } catch (const fakes::ExitStatus& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(world.out.str(), "cannot read config: permission denied 3\n");
+}
+
+}  // namespace
+}  // namespace clarid
