@@ -1,20 +1,18 @@
-// An Io for running the init wizard in process: string streams, a terminal whose
-// secret line the test sets, a ticker that never waits, and an exit that throws.
+// The world of the commands' tests with a terminal whose secret line the test sets, for
+// running the init wizard in process.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "utils/io.hpp"
+#include "utils_fakes.hpp"
 
 namespace clarid::testing {
 
-struct ExitCalled {
-  int status;
-};
+using ExitCalled = fakes::ExitStatus;
 
 class ScriptedTerminal : public Terminal {
  public:
@@ -24,42 +22,21 @@ class ScriptedTerminal : public Terminal {
     return secret;
   }
   InputKind kind = InputKind::Pipe;
-  std::optional<std::string> secret;
+  std::optional<std::string> secret;  // nullopt: standard input is not a terminal
   int secret_reads = 0;
 };
 
-// Waits for the worker's report however long it takes, so a spinner draws no frame and
-// the screen of a test does not depend on the speed of the machine.
-class ImmediateTicker : public Ticker {
- public:
-  bool WaitFor(std::chrono::milliseconds, const std::function<bool()>& ready,
-               const std::function<void(const std::function<void()>&)>&) override {
-    while (!ready()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-};
-
 struct FakeIo {
-  explicit FakeIo(std::string input) : in(std::move(input)) {}
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
+  explicit FakeIo(std::string input) : world(std::move(input)) {
+    world.env = {{"HOME", "/home/tester"}, {"USER", "tester"}};
+  }
+  // Its ticker ends every wait as soon as the worker has reported: no frames are drawn.
+  fakes::FakeWorld world;
   ScriptedTerminal term;
-  ImmediateTicker ticker;
-  std::map<std::string, std::string> env{{"HOME", "/home/tester"}, {"USER", "tester"}};
-  Io io{in,
-        out,
-        err,
-        term,
-        ticker,
-        [this](std::string_view name) -> std::optional<std::string> {
-          auto found = env.find(std::string(name));
-          if (found == env.end()) return std::nullopt;
-          return found->second;
-        },
-        [](int status) { throw ExitCalled{status}; }};
+  std::istringstream& in = world.in;
+  std::ostringstream& out = world.out;
+  std::map<std::string, std::string>& env = world.env;
+  Io io{world.in, world.out, world.err, term, world.ticker, world.io.getenv, world.io.exit};
 };
 
 }  // namespace clarid::testing
