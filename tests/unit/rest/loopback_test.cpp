@@ -1,0 +1,157 @@
+// The REST client with the real HTTP client against a server on 127.0.0.1: a pushed
+// message, connection reuse from one and from many threads, the streamed upload, and
+// calls that must fail before anything is sent.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "loopback_server.hpp"
+#include "memory_file.hpp"
+#include "restclient/auth/auth.hpp"
+#include "restclient/clarid/factory.hpp"
+#include "restclient/http/http_client.hpp"
+
+namespace clarid {
+namespace {
+
+using testing::LoopbackServer;
+using testing::ReceivedRequest;
+using testing::Reply;
+namespace message = client::message;
+
+Reply StoredMessage(const ReceivedRequest&) {
+  return {200, R"({"id":7,"appid":1,"message":"done","title":"Backup","priority":5,)"
+               R"("date":"2024-03-01T10:00:00Z"})"};
+}
+
+std::shared_ptr<client::ClaridREST> ClientFor(const LoopbackServer& server) {
+  auto root =
+      NewClient(ParseURLReference("http://" + server.Host() + "/").value(), http::NewHttpClient());
+  root->Transport->SetDebug(false);
+  return root;
+}
+
+message::CreateMessageParams Push(std::string text) {
+  auto body = std::make_shared<model::Message>();
+  body->Message = std::move(text);
+  body->Title = "Backup";
+  body->Priority = 5;
+  return message::NewCreateMessageParams().WithBody(body);
+}
+
+TEST(LoopbackTest, PushesAMessage) {
+  LoopbackServer server(StoredMessage);
+  auto root = ClientFor(server);
+  const auto params = Push("done");
+  auto result = root->Message->CreateMessage(&params, auth::TokenAuth("AbCdEfGhIjKlMnO"));
+  ASSERT_TRUE(result) << result.error().Error();
+  EXPECT_EQ(result->Payload->ID, 7u);
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/message");
+  EXPECT_EQ(requests[0].headers.at("x-clarid-key"), "AbCdEfGhIjKlMnO");
+  EXPECT_EQ(requests[0].headers.at("content-type"), "application/json");
+  EXPECT_EQ(requests[0].body, R"({"id":0,"appid":0,"message":"done","title":"Backup","priority":5,)"
+                              R"("date":"0001-01-01T00:00:00Z"})"
+                              "\n");
+}
+
+TEST(LoopbackTest, ErrorAnswersArriveAsRecords) {
+  LoopbackServer server([](const ReceivedRequest&) {
+    return Reply{401, R"({"error":"Unauthorized","errorCode":401,"errorDescription":"D"})"};
+  });
+  auto result = ClientFor(server)->Message->CreateMessage(nullptr, auth::TokenAuth("x"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Error(),
+            "[POST /message][401] createMessageUnauthorized  &{Error:Unauthorized ErrorCode:401 "
+            "ErrorDescription:D}");
+}
+
+TEST(LoopbackTest, SequentialCallsShareOneConnection) {
+  LoopbackServer server(StoredMessage);
+  auto root = ClientFor(server);
+  const auto params = Push("again");
+  for (int i = 0; i < 1000; ++i) {
+    auto result = root->Message->CreateMessage(&params, auth::TokenAuth("t"));
+    ASSERT_TRUE(result) << i << ": " << result.error().Error();
+  }
+  EXPECT_EQ(server.Requests().size(), 1000u);
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST(LoopbackTest, ConcurrentCallsUseAtMostOneConnectionEach) {
+  LoopbackServer server(StoredMessage);
+  // No HTTP client given: the transport makes one at the first of these calls.
+  const auto config =
+      client::DefaultTransportConfig().WithHost(server.Host()).WithSchemes({"http"});
+  auto root = client::NewHTTPClientWithConfig(nullptr, &config);
+  root->Transport->SetDebug(false);
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      const auto params = Push("parallel");
+      for (int i = 0; i < 50; ++i) {
+        if (!root->Message->CreateMessage(&params, auth::TokenAuth("t"))) ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(server.Requests().size(), 400u);
+  EXPECT_GE(server.Connections(), 1);
+  EXPECT_LE(server.Connections(), 8);
+}
+
+TEST(LoopbackTest, UploadStreamsTheFileAsOnePart) {
+  LoopbackServer server([](const ReceivedRequest&) {
+    return Reply{200, R"({"id":3,"image":"logo.png"})"};
+  });
+  auto root = ClientFor(server);
+  const std::string content(300000, 'p');
+  auto params = client::application::NewUploadAppImageParams()
+                    .WithFile(std::make_shared<testing::MemoryFile>("/tmp/icons/logo.png", content))
+                    .WithID(3);
+  auto result = root->Application->UploadAppImage(&params, auth::BasicAuth("u", "p"));
+  ASSERT_TRUE(result) << result.error().Error();
+  EXPECT_EQ(result->Payload->Image, "logo.png");
+
+  const ReceivedRequest sent = server.Requests().at(0);
+  EXPECT_EQ(sent.target, "/application/3/image");
+  EXPECT_EQ(sent.headers.at("authorization"), "Basic dTpw");
+  EXPECT_EQ(sent.headers.count("content-length"), 0u);
+  const std::string type = sent.headers.at("content-type");
+  const std::string boundary = type.substr(type.find("boundary=") + 9);
+  EXPECT_EQ(sent.body,
+            "--" + boundary +
+                "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"logo.png\""
+                "\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                content + "\r\n--" + boundary + "--\r\n");
+}
+
+TEST(LoopbackTest, CancelledContextAndZeroTimeoutFailAtOnce) {
+  LoopbackServer server(StoredMessage);
+  auto root = ClientFor(server);
+  auto cancelled = Context::Background();
+  cancelled->Cancel();
+  std::vector<std::string> errors;
+  for (const auto& params :
+       {message::NewCreateMessageParams().WithContext(cancelled).WithTimeout(std::chrono::hours(1)),
+        message::NewCreateMessageParams().WithTimeout(std::chrono::nanoseconds(0))}) {
+    const auto start = std::chrono::steady_clock::now();
+    auto result = root->Message->CreateMessage(&params);
+    ASSERT_FALSE(result);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    errors.push_back(result.error().Error());
+    EXPECT_EQ(errors.back().rfind("Post \"http://" + server.Host() + "/message\": ", 0), 0u)
+        << errors.back();
+  }
+  EXPECT_NE(errors[0], errors[1]) << "cancellation and deadline are told apart";
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+}  // namespace clarid
