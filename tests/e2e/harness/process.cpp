@@ -131,7 +131,8 @@ Process::Process(const Invocation& invocation) {
   const Pipe err = MakePipe();
 
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  std::vector<std::string> words{ProgramPath().string()};
+  std::vector<std::string> words{
+      (invocation.program.empty() ? ProgramPath() : invocation.program).string()};
   words.insert(words.end(), invocation.args.begin(), invocation.args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

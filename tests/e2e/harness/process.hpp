@@ -43,6 +43,7 @@ struct Invocation {
   std::filesystem::path cwd;  // empty: the test's own working folder
   Stdin input = Stdin::NullDevice();
   std::chrono::milliseconds time_limit{20000};
+  std::filesystem::path program = {};  // empty: the program under test
 };
 
 struct Outcome {
