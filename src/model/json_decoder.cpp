@@ -10,6 +10,7 @@
 
 #include "model/json_codec.hpp"
 #include "model/key_match.hpp"
+#include "model/utf8.hpp"
 
 namespace clarid::model::detail {
 namespace {
@@ -315,7 +316,7 @@ class Decoder {
         return true;
       case Kind::kText:
         if (kind != Scalar::kString) break;
-        *static_cast<std::string*>(slot.ptr) = text_;
+        *static_cast<std::string*>(slot.ptr) = ReplaceInvalidUtf8(text_);
         return true;
       case Kind::kDateTime: {
         if (kind != Scalar::kString) break;

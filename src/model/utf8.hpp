@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace clarid::model::detail {
@@ -10,5 +11,9 @@ namespace clarid::model::detail {
 // when it starts with a byte that is not one: a stray continuation byte, an
 // overlong form, a surrogate, a code point above U+10FFFF or a cut sequence.
 std::size_t Utf8SequenceLength(std::string_view text);
+
+// The text with every byte that starts no well-formed sequence replaced by U+FFFD,
+// so decoded strings are always valid UTF-8, as the encoder writes them.
+std::string ReplaceInvalidUtf8(std::string_view text);
 
 }  // namespace clarid::model::detail

@@ -288,16 +288,14 @@ TEST(JSONDecode, DeepNestingFailsWithoutExhaustingTheStack) {
   EXPECT_EQ(message.ID, 8u);
 }
 
-TEST(JSONDecode, InvalidUTF8InStringsIsKept) {
+TEST(JSONDecode, InvalidUTF8InStringsBecomesReplacementCharacters) {
   Message message;
   ASSERT_TRUE(
       DecodeJSON("{\"message\":\"a\xff"
-                 "b\xc3\"}",
+                 "b\xc3\",\"title\":\"\xc3\xa9\"}",
                  message));
-  EXPECT_EQ(message.Message,
-            "a\xff"
-            "b\xc3");
-  EXPECT_NE(EncodeJSON(message).value().find(R"("message":"a\ufffdb\ufffd")"), std::string::npos);
+  EXPECT_EQ(message.Message, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(message.Title, "\xc3\xa9");
 }
 
 TEST(JSONDecode, ErrorRecordOfAnErrorAnswer) {
