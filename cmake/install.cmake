@@ -122,9 +122,11 @@ if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
   endforeach()
   if(boost_components)
     list(JOIN boost_components " " boost_components)
+    # Boost's own package files, of the very release the library was built with; they
+    # know this release's targets, which the FindBoost module of older CMake only guesses.
     string(APPEND CLARID_FIND_DEPENDENCIES
-      "find_dependency(Boost ${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR} EXACT"
-      " COMPONENTS ${boost_components})\n")
+      "find_dependency(Boost ${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR}.${Boost_VERSION_PATCH}"
+      " EXACT CONFIG COMPONENTS ${boost_components})\n")
   endif()
 endif()
 
@@ -160,6 +162,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/docs/clarid.1
   COMMENT "Compressing the manual page")
 add_custom_target(clarid_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz)
+# Built with the program, so that installing after `--target clarid` finds it too.
+add_dependencies(clarid clarid_manpage)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES completions/clarid.bash RENAME clarid

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The bash completion as bash loads it on demand from an installed prefix: the file
+# must lie where bash-completion looks for "clarid", and offer the right candidates.
+# Usage: bash_completion_test.sh PREFIX PROGRAM
+set -uo pipefail
+prefix=$1
+program=$2
+here=$(dirname "$0")
+framework=/usr/share/bash-completion/bash_completion
+[[ -r $framework ]] || { echo "bash-completion is not installed ($framework)"; exit 1; }
+
+# Only the prefix's share folder is searched, so a completion installed elsewhere on the
+# machine cannot stand in for ours.
+export XDG_DATA_DIRS=$prefix/share BASH_COMPLETION_USER_DIR=/nonexistent
+# shellcheck disable=SC1090
+source "$framework"
+__load_completion clarid || { echo "no completion for clarid found below $prefix/share"; exit 1; }
+complete -p clarid | grep -q -- '-F _clarid' || { echo "clarid is not completed by _clarid"; exit 1; }
+
+# Completes LINE as if TAB were pressed at its end and prints the sorted candidates.
+candidates() {
+  local line=$1
+  read -r -a COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  _clarid clarid "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ' ' -
+}
+
+failures=0
+# line typed before TAB | candidates offered
+while IFS='|' read -r line expected; do
+  [[ -z $line ]] && continue
+  got=$(candidates "$line")
+  if [[ $got != "$expected" ]]; then
+    echo "FAIL: '$line<TAB>' offered [$got], expected [$expected]"
+    failures=$((failures + 1))
+  fi
+done <<'CASES'
+clarid p|push
+clarid |config help init push version
+clarid v|version
+clarid -|--help --version -h -v
+clarid --v|--version
+clarid -v p|push
+clarid push --|--help --priority --quiet --title --token --url
+clarid push -|--help --priority --quiet --title --token --url -h -p -q -t
+clarid p --t|--title --token
+clarid push -t Backup --|--help --priority --quiet --title --token --url
+clarid push --priority |
+clarid push -t |
+clarid push --url=|
+clarid push -- --|
+clarid help |config help init push version
+clarid h p|push
+clarid help push |
+clarid config --|--help
+clarid version -|--help -h
+CASES
+
+# The names the program's help shows: every command is offered first, and every alias of
+# push leads to the options of push.
+names=$(bash "$here/help_names.sh" "$program") || { echo "cannot read the program's help"; exit 1; }
+commands=$(awk '$1 == "command" {print $2}' <<<"$names" | LC_ALL=C sort | paste -sd ' ' -)
+push_options=$( (awk '$1 == "push" {print $2}' <<<"$names"; echo --help; echo -h) |
+  LC_ALL=C sort | paste -sd ' ' -)
+[[ -n $commands && -n $push_options ]] || { echo "the program's help shows no names"; exit 1; }
+got=$(candidates "clarid ")
+[[ $got == "$commands" ]] || { echo "FAIL: commands offered [$got], the program has [$commands]"; failures=$((failures + 1)); }
+for word in push $(awk '$1 == "alias" && $3 == "push" {print $2}' <<<"$names"); do
+  got=$(candidates "clarid $word -")
+  if [[ $got != "$push_options" ]]; then
+    echo "FAIL: 'clarid $word -<TAB>' offered [$got], the program has [$push_options]"
+    failures=$((failures + 1))
+  fi
+done
+
+if ((failures > 0)); then
+  echo "$failures completion case(s) failed"
+  exit 1
+fi
+echo "bash completion: all cases pass"

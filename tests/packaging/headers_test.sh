@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Every installed public header compiles on its own with nothing but the installed include
+# folder, and reaches nothing beyond it except the C++ standard library (and the C and
+# kernel headers below it): no Boost, no OpenSSL, no expat, nothing from the source tree.
+# Usage: headers_test.sh PREFIX [CXX]
+set -euo pipefail
+prefix=$1
+cxx=${2:-g++}
+include=$prefix/include
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mapfile -t headers < <(cd "$include/clarid" && find . -name '*.hpp' -printf '%P\n' | LC_ALL=C sort)
+((${#headers[@]} > 0)) || { echo "no headers below $include/clarid"; exit 1; }
+[[ -f $include/clarid/clarid.hpp ]] || { echo "the umbrella header clarid/clarid.hpp is missing"; exit 1; }
+
+compile_one() {  # header work include cxx
+  local header=$1 work=$2 include=$3 cxx=$4
+  local name=${header//\//_}
+  printf '#include "%s"\n' "$header" >"$work/$name.cpp"
+  if ! "$cxx" -std=c++23 -Wall -Wextra -Werror -fsyntax-only -I"$include" -I"$include/clarid" \
+      -MD -MF "$work/$name.d" "$work/$name.cpp" 2>"$work/$name.err"; then
+    echo "FAIL: $header does not compile alone:"
+    head -20 "$work/$name.err"
+    return 1
+  fi
+}
+export -f compile_one
+status=0
+printf '%s\n' "${headers[@]}" |
+  xargs -P "$(nproc)" -I{} bash -c 'compile_one "$@"' _ {} "$work" "$include" "$cxx" || status=1
+
+# The umbrella header as users write it.
+printf '#include <clarid/clarid.hpp>\nint main() {}\n' >"$work/umbrella.cpp"
+if ! "$cxx" -std=c++23 -Wall -Wextra -Werror -fsyntax-only -I"$include" -I"$include/clarid" \
+    "$work/umbrella.cpp"; then
+  echo "FAIL: #include <clarid/clarid.hpp> does not compile"
+  status=1
+fi
+((status == 0)) || exit 1
+
+# Every file the headers pulled in: ours from the prefix, the rest owned by the packages of
+# the C++ standard library, the C library and the kernel headers.
+real_include=$(realpath "$include")
+cat "$work"/*.d | tr -s ' \\' '\n\n' | grep '^/' | xargs -r realpath -ms | LC_ALL=C sort -u |
+  grep -v -e "^$real_include/" -e "^$work/" >"$work/outside" || true
+mapfile -t standard_packages < <(dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' \
+  'libstdc++-*-dev' 'libgcc-*-dev' libc6-dev linux-libc-dev 2>/dev/null | awk '/^ii/ {print $2}')
+dpkg-query -L "${standard_packages[@]}" | xargs -r realpath -ms | LC_ALL=C sort -u >"$work/standard"
+LC_ALL=C comm -23 "$work/outside" "$work/standard" >"$work/foreign"
+if [[ -s $work/foreign ]]; then
+  echo "FAIL: the headers reach $(wc -l <"$work/foreign") files beyond the standard library, for example:"
+  head -5 "$work/foreign" | xargs dpkg -S 2>&1 || true
+  status=1
+fi
+((status == 0)) && echo "headers: ${#headers[@]} public headers compile alone and show only the standard library"
+exit $status

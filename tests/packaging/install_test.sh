@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix, as `make install PREFIX=...` does, and checks
+# what lands where: program, library with its soname, every public header, the CMake
+# package with its version rules, the pkg-config file, the manual page, the completions.
+# The prefix then serves the other packaging tests.
+# Usage: install_test.sh BUILD_DIR PREFIX LIBDIR shared|static SOURCE_DIR
+set -uo pipefail
+build=$1
+prefix=$2
+libdir=$3
+kind=$4
+source=$5
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+rm -rf "$prefix"
+log=$(mktemp)
+trap 'rm -f "$log"; rm -rf "${version_build:-}"' EXIT
+if ! cmake --install "$build" --prefix "$prefix" >"$log" 2>&1; then
+  cat "$log"
+  echo "FAIL: cmake --install failed"
+  exit 1
+fi
+
+expected=(
+  bin/clarid
+  include/clarid/clarid.hpp
+  "$libdir/cmake/clarid/claridConfig.cmake"
+  "$libdir/cmake/clarid/claridConfigVersion.cmake"
+  "$libdir/cmake/clarid/claridTargets.cmake"
+  "$libdir/pkgconfig/clarid.pc"
+  share/man/man1/clarid.1.gz
+  share/bash-completion/completions/clarid
+  share/zsh/vendor-completions/_clarid
+  share/fish/vendor_completions.d/clarid.fish
+)
+if [[ $kind == shared ]]; then
+  expected+=("$libdir/libclarid.so.1.2.0" "$libdir/libclarid.so.0" "$libdir/libclarid.so")
+  unexpected=("$libdir/libclarid.a")
+else
+  expected+=("$libdir/libclarid.a")
+  unexpected=("$libdir/libclarid.so")
+fi
+for path in "${expected[@]}"; do
+  [[ -e $prefix/$path ]] || fail "$path is not installed"
+done
+for path in "${unexpected[@]}"; do
+  [[ -e $prefix/$path ]] && fail "$path is installed by a $kind build"
+done
+[[ -x $prefix/bin/clarid ]] || fail "bin/clarid is not executable"
+
+if [[ $kind == shared ]]; then
+  [[ $(readlink "$prefix/$libdir/libclarid.so") == libclarid.so.0 ]] ||
+    fail "libclarid.so does not point to libclarid.so.0"
+  [[ $(readlink "$prefix/$libdir/libclarid.so.0") == libclarid.so.1.2.0 ]] ||
+    fail "libclarid.so.0 does not point to libclarid.so.1.2.0"
+  soname=$(readelf -d "$prefix/$libdir/libclarid.so.1.2.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  [[ $soname == libclarid.so.0 ]] || fail "the library's soname is '$soname', not libclarid.so.0"
+  # The installed program must load the installed library, not the one in the build tree.
+  loaded=$(ldd "$prefix/bin/clarid" | awk '$1 == "libclarid.so.0" {print $3}')
+  [[ $(realpath -m "$loaded") == $(realpath "$prefix/$libdir/libclarid.so.0") ]] ||
+    fail "the installed program loads libclarid.so.0 from '$loaded'"
+fi
+first_line=$("$prefix/bin/clarid" version 2>&1 | head -1)
+[[ $first_line == "Version:   1.2.0" ]] || fail "the installed program prints '$first_line'"
+
+# Every header below src/restclient and src/model, at the same path below include/clarid.
+diff <(cd "$source/src" && find restclient model -name '*.hpp' | LC_ALL=C sort) \
+  <(cd "$prefix/include/clarid" && find restclient model -name '*.hpp' | LC_ALL=C sort) ||
+  fail "the installed headers differ from the public headers of the source tree (< source, > installed)"
+while read -r header; do
+  grep -q -x -F "#include \"$header\"" "$prefix/include/clarid/clarid.hpp" ||
+    fail "clarid/clarid.hpp does not include $header"
+done < <(cd "$source/src" && find restclient model -name '*.hpp')
+
+# pkg-config: our file, wherever the prefix is.
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+[[ $(pkg-config --modversion clarid) == 1.2.0 ]] || fail "pkg-config gives another version"
+for flag in $(pkg-config --cflags-only-I clarid) $(pkg-config --libs-only-L clarid); do
+  dir=$(realpath -m "${flag:2}")
+  case $dir in
+    "$(realpath "$prefix")/include" | "$(realpath "$prefix")/include/clarid" | \
+      "$(realpath "$prefix")/$libdir") ;;
+    *) fail "pkg-config names $dir, outside the prefix" ;;
+  esac
+done
+pkg-config --libs clarid | grep -q -w -- -lclarid || fail "pkg-config --libs lacks -lclarid"
+
+# The CMake package accepts the versions of its major release, no older minor ones.
+version_build=$(mktemp -d)
+if ! cmake -S "$(dirname "$0")/version_check" -B "$version_build" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$log" 2>&1; then
+  cat "$log"
+  fail "the CMake package's version rules"
+fi
+
+((failures == 0)) || { echo "$failures problem(s) with the installed tree"; exit 1; }
+echo "install: the $kind build installs completely into $prefix"

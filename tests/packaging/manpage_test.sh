@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The manual page renders without a warning, both from the source and as installed, and
+# documents every command, alias and option that the program's help shows, every place
+# of the configuration file, every environment variable and every exit status.
+# Usage: manpage_test.sh SOURCE_PAGE INSTALLED_PAGE PROGRAM
+set -uo pipefail
+source_page=$1
+installed_page=$2
+program=$3
+here=$(dirname "$0")
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+warnings=$(groff -man -Tutf8 -ww -z "$source_page" 2>&1)
+[[ -z $warnings ]] || fail "groff warns about $source_page:"$'\n'"$warnings"
+[[ -f $installed_page ]] || { echo "FAIL: $installed_page is not installed"; exit 1; }
+# man -l reads the installed, compressed page as a user's man does; a wide page keeps
+# words from being hyphenated across lines.
+warnings_file=$(mktemp)
+trap 'rm -f "$warnings_file"' EXIT
+text=$(MANWIDTH=250 man --warnings=w -l "$installed_page" 2>"$warnings_file" | col -bx)
+[[ -s $warnings_file ]] && fail "man warns: $(cat "$warnings_file")"
+
+has() { grep -q -F -- "$1" <<<"$text"; }
+has_word() { grep -q -w -F -- "$1" <<<"$text"; }
+
+for section in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+  grep -q -x -- "$section" <<<"$text" || fail "no section $section"
+done
+
+names=$(bash "$here/help_names.sh" "$program") || { echo "FAIL: cannot read the program's help"; exit 1; }
+((${#names} > 0)) || { echo "FAIL: the program's help shows no names"; exit 1; }
+while read -r kind name command; do
+  case $kind in
+    command) has_word "$name" || fail "the command $name is not documented" ;;
+    # Commands are documented as "version, v".
+    alias) has "$command, $name" || fail "the alias $name of $command is not documented" ;;
+    global | push) has_word "$name" || fail "the option $name is not documented" ;;
+  esac
+done <<<"$names"
+
+for needle in ./cli.json "~/.clarid/cli.json" /etc/clarid/cli.json 0600 \
+    HOME USER DEBUG CLARID_DEBUG SSL_CERT_FILE SSL_CERT_DIR http_proxy https_proxy no_proxy \
+    crontab X-Clarid-Key; do
+  has_word "$needle" || fail "$needle is not mentioned"
+done
+exit_statuses=$(sed -n '/^EXIT STATUS$/,/^[A-Z]/p' <<<"$text" | awk '$1 ~ /^[0-9]+$/ {print $1}' | paste -sd ' ')
+[[ $exit_statuses == "0 1 3" ]] || fail "EXIT STATUS lists [$exit_statuses], expected [0 1 3]"
+
+((failures == 0)) || { echo "$failures problem(s) with the manual page"; exit 1; }
+echo "manual page: renders cleanly and documents what the program shows"
