@@ -236,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"EmptyContentType", 200, "", "",
                    std::string("[POST /message][200] createMessageOK  ") + kZeroMessage, true,
                    true},
+        AnswerCase{"Xml", 200, "application/xml", "<Message><ID>3</ID><Title>x</Title></Message>",
+                   "[POST /message][200] createMessageOK  &{ID:3 ApplicationID:0 Message: "
+                   "Title:x Priority:0 Date:0001-01-01 00:00:00 +0000 UTC}",
+                   true, true},
+        AnswerCase{"PlainText", 200, "text/plain; charset=utf-8", "ok",
+                   "model::Message is not supported by the text consumer", false, false},
         AnswerCase{"Html", 200, "text/html", "<html></html>",
                    "model::Message is not supported by the text consumer", false, false},
         AnswerCase{"OctetStream", 200, "application/octet-stream", "x",
