@@ -1,6 +1,7 @@
 # Run every command from the repository's root.
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
+PACKAGE_DIR ?= $(BUILD_DIR)-package
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # CI turns warnings into errors.
@@ -8,7 +9,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DCLARID_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo test install clean
+.PHONY: all deps configure build demo test install package clean
 
 all: build
 
@@ -30,5 +31,14 @@ test: build
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# The Debian package, from a release build of its own with the shared library, laid out
+# under /usr; the .deb lands in $(PACKAGE_DIR).
+package: deps
+	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCLARID_BUILD_TESTS=OFF -DCLARID_BUILD_BENCH=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	@cd $(PACKAGE_DIR) && cpack -G DEB
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR)

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   nginx-light hyperfine wrk tinyproxy time valgrind
   python3 bash-completion man-db
+  dpkg-dev bsdextrautils
 )
 
 missing=()
