@@ -4,8 +4,10 @@
 // TLS, proxies from the environment, redirects, deadlines).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +83,9 @@ struct HttpClientOptions {
   std::size_t max_idle_per_origin = 32;
   // An idle connection older than this is closed instead of reused.
   std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(90);
+  // When set, counted up once for every connection the client opens (proxy tunnels
+  // included), so a caller can see how well the pool reuses them.
+  std::shared_ptr<std::atomic<std::uint64_t>> connections_opened;
 };
 
 std::shared_ptr<HttpClient> NewHttpClient(HttpClientOptions options);

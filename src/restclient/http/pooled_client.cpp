@@ -92,7 +92,8 @@ class PooledHttpClient final : public HttpClient {
       : getenv_(options.getenv ? options.getenv : ProcessEnvironment),
         proxies_(ProxySettings::FromEnvironment(getenv_)),
         trust_(TrustFrom(getenv_)),
-        pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)) {}
+        pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)),
+        connections_opened_(options.connections_opened) {}
 
   Result<std::unique_ptr<Response>> Do(Request request) override;
 
@@ -105,6 +106,7 @@ class PooledHttpClient final : public HttpClient {
   ProxySettings proxies_;
   TrustSettings trust_;
   std::shared_ptr<Pool> pool_;
+  std::shared_ptr<std::atomic<std::uint64_t>> connections_opened_;
   std::once_flag tls_once_;
   Result<std::shared_ptr<TlsContext>> tls_ = std::shared_ptr<TlsContext>();
 };
@@ -172,6 +174,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       auto dialed = WireConnection::Dial(origin, *proxy, tls, *control);
       if (!dialed) return std::unexpected(dialed.error());
       connection = std::move(*dialed);
+      if (connections_opened_) connections_opened_->fetch_add(1, std::memory_order_relaxed);
     }
     // A reused connection may have been closed by the server just now. When not one
     // byte of the request left, or the answer was an end of stream before any byte,
