@@ -20,7 +20,7 @@ OptionValues::OptionValues(const std::vector<Option>& options) {
 
 void OptionValues::Set(const std::string& name, OptionValue value) {
   values_[name] = std::move(value);
-  set_[name] = true;
+  set_.insert(name);
 }
 
 bool OptionValues::IsSet(std::string_view name) const { return set_.contains(name); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,7 +35,7 @@ class OptionValues {
 
  private:
   std::map<std::string, OptionValue, std::less<>> values_;
-  std::map<std::string, bool, std::less<>> set_;
+  std::set<std::string, std::less<>> set_;
 };
 
 class ParseContext {
