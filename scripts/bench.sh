@@ -23,6 +23,9 @@ RSS_RUNS=${RSS_RUNS:-5}     # /usr/bin/time runs per command
 REQUESTS=${REQUESTS:-20000} # clarid-bench requests per run
 WRK_SECONDS=${WRK_SECONDS:-3}
 
+# Each tool is told where its trust store is; nothing comes from the caller's environment.
+unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
+
 work=$(mktemp -d /tmp/clarid-bench.XXXXXX)
 nginx_pid=""
 cleanup() {
@@ -150,7 +153,7 @@ wrk.headers["X-Clarid-Key"] = "$token"
 EOF
 
 # A configuration for `clarid config`, in a home of its own.
-export HOME="$work/home"
+export HOME="$work/home" USER="${USER:-$(id -un)}"
 mkdir -p "$HOME/.clarid"
 printf '{\n  "token": "%s",\n  "url": "http://127.0.0.1:%s"\n}\n' "$token" "$http_port" \
   >"$HOME/.clarid/cli.json"
@@ -172,8 +175,9 @@ curl_https="curl --cacert $bundle ${curl_args[*]@Q} $https_url/message"
 medians() {
   local json=()
   for round in $(seq "$ROUNDS"); do
-    hyperfine -N -w 5 -r "$RUNS" --export-json "$work/h$round.json" "$@" >/dev/null 2>&1 ||
-      hyperfine -w 5 -r "$RUNS" --export-json "$work/h$round.json" "$@" >/dev/null
+    # Its warnings about a noisy machine are expected here: the pairs run interleaved.
+    hyperfine -N -w 5 -r "$RUNS" --export-json "$work/h$round.json" "$@" >/dev/null \
+      2>"$work/hyperfine.err" || { cat "$work/hyperfine.err" >&2; return 1; }
     json+=("$work/h$round.json")
   done
   python3 - "${json[@]}" <<'EOF'
@@ -209,14 +213,14 @@ line() { printf '%-52s %s\n' "$1:" "$2"; }
 echo "clarid bench: nginx on 127.0.0.1:$http_port (http) and :$https_port (https), $(nproc) cpus"
 
 # Every command must work before it is timed.
-$push_http >/dev/null
-SSL_CERT_DIR="$store" $push_https >/dev/null
+$push_http
+SSL_CERT_DIR="$store" $push_https
 eval "$curl_http" && eval "$curl_https"
 "$work/floor" "$http_port" "$token" "$text"
 
 # --- one push, whole process ---------------------------------------------------------
 echo "== one push, whole process (median wall ms)"
-mapfile -t t < <(medians "$push_http" "$curl_http" "$work/floor $http_port $token $text")
+mapfile -t t < <(medians "$push_http" "$curl_http" "$work/floor $http_port $token '$text'")
 line "clarid push http wall ms" "${t[0]}"
 line "curl http wall ms" "${t[1]}"
 line "raw socket floor wall ms" "${t[2]}"
