@@ -25,6 +25,8 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <cerrno>
+#include <stdexcept>
+#include <system_error>
 #include <condition_variable>
 #include <thread>
 #include <variant>
@@ -69,6 +71,7 @@ std::string CauseOf(const error_code& ec, const CallControl& control) {
   if (ec == bhttp::error::header_limit) {
     return "server response headers exceeded " + std::to_string(kHeaderLimit) + " bytes";
   }
+  if (ec == std::errc::value_too_large) return "server response header field too long";
   if (ec == asio::error::connection_refused) return "connection refused";
   if (ec == asio::error::connection_reset) return "connection reset by peer";
   if (ec == asio::error::broken_pipe) return "broken pipe";
@@ -217,10 +220,21 @@ struct WireConnection::Impl {
     });
     control.SetInterrupt([this] { asio::post(io, [this] { CancelSocket(); }); });
     io.restart();
-    if (control.Deadline() == CallControl::Clock::time_point::max()) {
+    try {
+      if (control.Deadline() == CallControl::Clock::time_point::max()) {
+        io.run();
+      } else {
+        io.run_until(control.Deadline());
+      }
+    } catch (const std::length_error&) {
+      // Beast stores a header field of at most 64 KiB and throws from inside the parser
+      // past that; the answer is refused and its connection dropped.
+      control.ClearInterrupt();
+      CancelSocket();
+      io.restart();
       io.run();
-    } else {
-      io.run_until(control.Deadline());
+      broken = true;
+      return std::make_error_code(std::errc::value_too_large);
     }
     control.ClearInterrupt();
     if (!done) {  // the deadline passed: end the operation and let its handler run
