@@ -43,11 +43,12 @@ std::string readMessage(Io& io, const cmdline::ParseContext& context) {
   return from_words.empty() ? from_stdin : from_words;
 }
 
-void pushMessage(Io& io, const URL& address, const std::string& token,
-                 const model::Message& message, bool quiet) {
+// The message is moved, not copied: a piped one may be large.
+void pushMessage(Io& io, const URL& address, const std::string& token, model::Message message,
+                 bool quiet) {
   auto root = NewClient(address, http::NewHttpClient());
   auto params = client::message::NewCreateMessageParams();
-  params.WithBody(std::make_shared<model::Message>(message));
+  params.WithBody(std::make_shared<model::Message>(std::move(message)));
   auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
   if (!created) Exit1With(io, created.error());
   if (!quiet) PrintLine(io.out, "message created");
@@ -79,7 +80,7 @@ void doPush(Io& io, const cmdline::ParseContext& context) {
 
   auto parsed = ParseURLReference(address);
   if (!parsed) Exit1With(io, "invalid url", address);
-  pushMessage(io, *parsed, token, message, quiet);
+  pushMessage(io, *parsed, token, std::move(message), quiet);
 }
 
 }  // namespace

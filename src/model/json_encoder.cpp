@@ -42,6 +42,11 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 }
 
 void AppendString(std::string& out, std::string_view text) {
+  // A long text grows the output once, to about its final size: doubling would hold the
+  // old and the new buffer at once, three times the text with the record itself.
+  if (text.size() >= 4096 && out.capacity() - out.size() < text.size() + 2) {
+    out.reserve(out.size() + text.size() + text.size() / 8 + 4096);
+  }
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {

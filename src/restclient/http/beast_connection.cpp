@@ -24,6 +24,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
+#include <array>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -257,10 +258,17 @@ struct WireConnection::Impl {
   }
 
   error_code Write(CallControl& control, std::string_view bytes, std::size_t* sent = nullptr) {
+    return Write(control, std::string_view(), bytes, sent);
+  }
+
+  // The head and a body in memory go out in one gathered write, so a large body is
+  // never copied behind its head.
+  error_code Write(CallControl& control, std::string_view head, std::string_view body,
+                   std::size_t* sent = nullptr) {
+    const std::array buffers{asio::buffer(head), asio::buffer(body)};
     return RunOnStream(
         control,
-        [&](auto& s, auto finish) { asio::async_write(s, asio::buffer(bytes), std::move(finish)); },
-        sent);
+        [&](auto& s, auto finish) { asio::async_write(s, buffers, std::move(finish)); }, sent);
   }
 
   Status Connect(const std::vector<tcp::endpoint>& endpoints, CallControl& control);
@@ -386,10 +394,11 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
                                                           const HeadForm& form,
                                                           CallControl& control) {
   impl_->closes_after = AsksToClose(request);
-  std::string bytes = RequestHead(request, form);
-  if (request.body && !request.streamed_body) bytes += *request.body;
+  const std::string head = RequestHead(request, form);
+  const std::string_view body =
+      request.body && !request.streamed_body ? std::string_view(*request.body) : "";
   std::size_t sent = 0;
-  if (auto ec = impl_->Write(control, bytes, &sent)) {
+  if (auto ec = impl_->Write(control, head, body, &sent)) {
     return std::unexpected(ExchangeFailure{CauseOf(ec, control), sent == 0});
   }
   if (request.streamed_body) {

@@ -35,6 +35,11 @@ class JSONProducer : public Producer {
     auto json = value.EncodeJSON();
     if (!json) return Fail(json.error());
     json->push_back('\n');
+    // A request body is produced into memory: hand the encoded body over whole.
+    if (auto* memory = dynamic_cast<StringSink*>(&sink)) {
+      memory->Adopt(std::move(*json));
+      return {};
+    }
     return sink.Write(*json);
   }
 };

@@ -39,6 +39,14 @@ class StringSink : public ByteSink {
     bytes_.append(bytes.data(), bytes.size());
     return {};
   }
+  // Takes a whole string as what was written, without copying it when nothing was yet.
+  void Adopt(std::string bytes) {
+    if (bytes_.empty()) {
+      bytes_ = std::move(bytes);
+    } else {
+      bytes_ += bytes;
+    }
+  }
   std::string& Bytes() { return bytes_; }
 
  private:
