@@ -12,6 +12,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <array>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -24,11 +25,10 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <stdexcept>
 #include <system_error>
-#include <condition_variable>
 #include <thread>
 #include <variant>
 
@@ -267,8 +267,8 @@ struct WireConnection::Impl {
                    std::size_t* sent = nullptr) {
     const std::array buffers{asio::buffer(head), asio::buffer(body)};
     return RunOnStream(
-        control,
-        [&](auto& s, auto finish) { asio::async_write(s, buffers, std::move(finish)); }, sent);
+        control, [&](auto& s, auto finish) { asio::async_write(s, buffers, std::move(finish)); },
+        sent);
   }
 
   Status Connect(const std::vector<tcp::endpoint>& endpoints, CallControl& control);
