@@ -1,0 +1,85 @@
+// Many threads through one root client whose transport makes its HTTP client at the first
+// submit, all of them at once: exactly one HTTP client is made, every call succeeds and
+// the calls share a few kept-alive connections. Run under ThreadSanitizer too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "restclient/auth/auth.hpp"
+#include "restclient/clarid/factory.hpp"
+#include "scripted_server.hpp"
+
+extern char** environ;
+
+namespace {
+// Every HTTP client reads REQUEST_METHOD exactly once, when it is made, so its reads
+// count the clients made.
+std::atomic<int> request_method_reads{0};
+}  // namespace
+
+// Takes the place of the C library's lookup for this test program.
+extern "C" char* getenv(const char* name) {
+  if (std::strcmp(name, "REQUEST_METHOD") == 0) ++request_method_reads;
+  const std::size_t length = std::strlen(name);
+  for (char** entry = environ; entry && *entry; ++entry) {
+    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') {
+      return *entry + length + 1;
+    }
+  }
+  return nullptr;
+}
+
+namespace clarid::faults {
+namespace {
+
+constexpr int kThreads = 8;
+constexpr int kCallsPerThread = 1000;
+
+TEST(OneRootClient, ManyThreadsShareOneLazyHttpClient) {
+  ServerOptions keep_alive;
+  keep_alive.keep_alive = true;
+  ScriptedServer server({{Send(JsonAnswer(200, StoredMessageJson()))}}, keep_alive);
+  auto url = ParseURLReference(server.Url());
+  ASSERT_TRUE(url);
+  auto root = NewClient(*url, nullptr);
+  const int reads_before = request_method_reads.load();
+
+  std::latch start(kThreads);
+  std::atomic<int> succeeded{0};
+  std::vector<std::string> first_failure(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      auto params =
+          client::message::NewCreateMessageParams().WithBody(std::make_shared<model::Message>());
+      auto token = auth::TokenAuth("AppToken1");
+      start.arrive_and_wait();  // the first submits race for the HTTP client
+      for (int call = 0; call < kCallsPerThread; ++call) {
+        auto result = root->Message->CreateMessage(&params, token);
+        if (result) {
+          ++succeeded;
+        } else if (first_failure[t].empty()) {
+          first_failure[t] = result.error().Error();
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  for (const auto& failure : first_failure) EXPECT_EQ(failure, "");
+  EXPECT_EQ(succeeded.load(), kThreads * kCallsPerThread);
+  EXPECT_EQ(request_method_reads.load() - reads_before, 1) << "HTTP clients made";
+  EXPECT_EQ(server.Requests().size(), static_cast<std::size_t>(kThreads * kCallsPerThread));
+  // One pool: never more connections than calls at the same time.
+  EXPECT_GE(server.Connections(), 1u);
+  EXPECT_LE(server.Connections(), static_cast<std::size_t>(kThreads));
+}
+
+}  // namespace
+}  // namespace clarid::faults
