@@ -28,6 +28,10 @@ demo: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Side-by-side figures against nginx on loopback; not part of test (a few minutes).
+bench: build
+	@bash scripts/bench.sh $(BUILD_DIR)
+
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 

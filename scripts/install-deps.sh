@@ -9,7 +9,7 @@ packages=(
   libssl-dev libexpat1-dev openssl ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  nginx-light hyperfine wrk tinyproxy time valgrind
+  nginx-light curl hyperfine wrk tinyproxy time valgrind
   python3 bash-completion man-db
   dpkg-dev bsdextrautils
 )
