@@ -431,6 +431,29 @@ TEST_F(InitCommand, PasswordOnATerminalIsNotEchoedAndTheSettingsComeBack) {
   expectSameSettings(before, terminal.Settings());
 }
 
+// An interrupt at the hidden prompt ends the program as usual, and the terminal gets
+// its echo back: a user must never be left typing blind.
+TEST_F(InitCommand, InterruptAtThePasswordPromptRestoresTheTerminal) {
+  startServer({});
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    Process program(init(Stdin::Terminal()));
+    ASSERT_TRUE(program.WaitForOutput("Clarid URL: ", 10s)) << program.Out();
+    program.Write(url() + "\n2\n");
+    ASSERT_TRUE(program.WaitForOutput("Username: ", 10s)) << program.Out();
+    ProgramTerminal terminal;
+    ASSERT_TRUE(terminal.Open());
+    const termios before = terminal.Settings();
+    program.Write("admin\n");
+    ASSERT_TRUE(program.WaitForOutput("Password: ", 10s)) << program.Out();
+    ASSERT_TRUE(waitForEchoOff(terminal));
+    program.Signal(signal_number);
+    ASSERT_TRUE(program.WaitForExit(10s));
+    EXPECT_EQ(program.Finish().status, 128 + signal_number);
+    expectSameSettings(before, terminal.Settings());
+    EXPECT_TRUE(entriesBelow(home_.Path()).empty());
+  }
+}
+
 TEST_F(InitCommand, SlowServerShowsSpinnerFramesBeforeTheOutcome) {
   startServer({"--delay-ms", "350"});
   const Outcome outcome =

@@ -194,6 +194,10 @@ void Process::CloseStdin() {
   Pump(milliseconds(0));
 }
 
+void Process::Signal(int signal_number) {
+  if (!exited_ && pid_ > 0) ::kill(pid_, signal_number);
+}
+
 bool Process::Reap(bool block) {
   if (exited_) return true;
   int wait_status = 0;

@@ -72,6 +72,9 @@ class Process {
   // Closes the pipe; on a terminal types the end-of-input key.
   void CloseStdin();
 
+  // Sends a signal to the program while it runs.
+  void Signal(int signal_number);
+
   // Waits until standard output holds `text` (anywhere, from its start); false when
   // the limit passes or the program ends first.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds limit);
