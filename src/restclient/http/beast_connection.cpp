@@ -8,10 +8,12 @@
 // can move between threads through the pool.
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <algorithm>
 #include <array>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -265,10 +267,35 @@ struct WireConnection::Impl {
   // never copied behind its head.
   error_code Write(CallControl& control, std::string_view head, std::string_view body,
                    std::size_t* sent = nullptr) {
+    if (control.StopCause()) return asio::error::operation_aborted;
+    const std::size_t now = WriteNow(head, body);
+    const std::size_t from_head = std::min(now, head.size());
+    head.remove_prefix(from_head);
+    body.remove_prefix(now - from_head);
+    if (sent) *sent = now;
+    if (head.empty() && body.empty()) return {};
     const std::array buffers{asio::buffer(head), asio::buffer(body)};
-    return RunOnStream(
+    std::size_t later = 0;
+    const auto ec = RunOnStream(
         control, [&](auto& s, auto finish) { asio::async_write(s, buffers, std::move(finish)); },
-        sent);
+        &later);
+    if (sent) *sent += later;
+    return ec;
+  }
+
+  // A plain socket mostly takes a whole request at once: handed to the system directly,
+  // it needs no turn of the event loop. Whatever it does not take, and every failure,
+  // goes the asynchronous way, which waits and reports.
+  std::size_t WriteNow(std::string_view head, std::string_view body) {
+    auto* plain = std::get_if<Plain>(&stream);
+    if (plain == nullptr) return 0;
+    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(body.data()), body.size()}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    const ssize_t n = ::sendmsg(plain->native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
 
   Status Connect(const std::vector<tcp::endpoint>& endpoints, CallControl& control);
