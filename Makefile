@@ -36,9 +36,10 @@ install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The Debian package, from a release build of its own with the shared library, laid out
-# under /usr; the .deb lands in $(PACKAGE_DIR).
+# under /usr; the .deb lands in $(PACKAGE_DIR). It links the system's shared Boost,
+# OpenSSL and C++ runtime, so their security updates reach it.
 package: deps
-	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCLARID_STATIC_DEPS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCLARID_BUILD_TESTS=OFF -DCLARID_BUILD_BENCH=OFF \
 	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(PACKAGE_DIR) -j $(JOBS)

@@ -4,12 +4,15 @@
 # Debian and the shells look for it, nothing elsewhere, and dependencies read from the
 # binaries. The files come from the install test's prefix rather than from a fresh
 # install, so that the test never builds anything while other tests run.
-# Usage: deb_test.sh BUILD_DIR PREFIX LIBDIR shared|static
+# Usage: deb_test.sh BUILD_DIR PREFIX LIBDIR shared|static RUNTIME_LINKAGE
+# RUNTIME_LINKAGE is static when the program carries Boost, OpenSSL and the C++ runtime
+# inside it, shared when it uses the system's copies.
 set -uo pipefail
 build=$1
 prefix=$2
 libdir=$3
 kind=$4
+runtime_linkage=${5:-shared}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -69,7 +72,9 @@ control() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(control Maintainer) ]] || fail "no Maintainer"
 depends=$(control Depends)
 depended=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for library in libc6 libstdc++6 libssl3; do
+required=(libc6)
+[[ $runtime_linkage == shared ]] && required+=(libstdc++6 libssl3)
+for library in "${required[@]}"; do
   grep -q -x -F "$library" <<<"$depended" || fail "Depends lacks $library: [$depends]"
 done
 if [[ $kind == shared ]]; then
