@@ -4,7 +4,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "restclient/transport/quote.hpp"
+#include "restclient/core/quote.hpp"
 
 namespace clarid::transport {
 namespace {

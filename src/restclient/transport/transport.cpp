@@ -8,7 +8,7 @@
 
 #include "restclient/transport/media_type.hpp"
 #include "restclient/transport/multipart_body.hpp"
-#include "restclient/transport/quote.hpp"
+#include "restclient/core/quote.hpp"
 #include "restclient/transport/request_path.hpp"
 
 namespace clarid::transport {

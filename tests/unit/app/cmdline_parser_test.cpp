@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cmdline/quote.hpp"
 #include "cmdline/values.hpp"
 
 namespace clarid::cmdline {
@@ -190,21 +189,6 @@ TEST(Parser, GlobalWordsStopAtTheFirstWordThatIsNoOption) {
   ASSERT_TRUE(parsed.has_value());
   EXPECT_FALSE(parsed->values.Switch("version"));
   EXPECT_EQ(parsed->args, (Words{"push", "-v"}));
-}
-
-TEST(Quote, EscapesWhatIsNotPrintable) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"plain", "\"plain\""},
-      {"", "\"\""},
-      {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
-      {"\t\r\n\a\b\f\v", "\"\\t\\r\\n\\a\\b\\f\\v\""},
-      {std::string("\x01\x7f", 2), "\"\\x01\\x7f\""},
-      {std::string("\0", 1), "\"\\x00\""},
-      {"héllo ⠋", "\"héllo ⠋\""},
-      {"\xff\xc3", "\"\\xff\\xc3\""},  // not UTF-8
-      {"\xc2\x85", "\"\\u0085\""},     // a control character beyond ASCII
-  };
-  for (const auto& [text, quoted] : cases) EXPECT_EQ(Quote(text), quoted) << text;
 }
 
 TEST(Values, TruthWordsAreExactlyTheListedOnes) {

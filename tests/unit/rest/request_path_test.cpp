@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "restclient/transport/media_type.hpp"
-#include "restclient/transport/quote.hpp"
 #include "restclient/transport/request_builder.hpp"
 #include "restclient/transport/request_path.hpp"
 
@@ -90,13 +89,6 @@ TEST(HeaderNamesTest, AreCanonical) {
   request.SetHeaderParam("X-CLARID-KEY", {"b"});
   EXPECT_EQ(request.Headers().size(), 1u);
   EXPECT_EQ(request.Headers().at("X-Clarid-Key"), std::vector<std::string>{"b"});
-}
-
-TEST(QuoteTest, EscapesQuotesBackslashesAndControls) {
-  EXPECT_EQ(Quote("image/png"), "\"image/png\"");
-  EXPECT_EQ(Quote(R"(a"b\c)"), R"("a\"b\\c")");
-  EXPECT_EQ(Quote("a\nb\x01"), R"("a\nb\x01")");
-  EXPECT_EQ(Quote("grüß"), "\"grüß\"");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "cmdline/quote.hpp"
+#include "restclient/core/quote.hpp"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace clarid::cmdline {
+namespace clarid {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
-}  // namespace clarid::cmdline
+}  // namespace clarid
