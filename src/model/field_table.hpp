@@ -34,6 +34,11 @@ struct Field {
   Member Record::*member;
   bool omitEmpty = false;
 };
+// Spelled out for compilers that deduce no aggregate's arguments by themselves.
+template <class Record, class Member>
+Field(std::string_view, std::string_view, Member Record::*) -> Field<Record, Member>;
+template <class Record, class Member>
+Field(std::string_view, std::string_view, Member Record::*, bool) -> Field<Record, Member>;
 
 // A record embedded as a base class: its fields belong to the outer record in
 // JSON, while the printed form shows it as one member under its type name.

@@ -1,0 +1,66 @@
+// Every server record decoded from arbitrary bytes; what decodes must encode, decode
+// again and encode to the very same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "model/model.hpp"
+
+namespace {
+
+using namespace clarid::model;
+
+template <class Record>
+void roundTrip(std::string_view bytes) {
+  Record first{};
+  if (!DecodeJSON(bytes, first)) return;
+  auto encoded = EncodeJSON(first);
+  if (!encoded) return;  // a date-time out of the encodable range
+  Record second{};
+  if (!DecodeJSON(*encoded, second)) std::abort();
+  auto again = EncodeJSON(second);
+  if (!again || *again != *encoded) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the record, the rest is the body.
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 10) {
+    case 0:
+      roundTrip<Message>(bytes);
+      break;
+    case 1:
+      roundTrip<Application>(bytes);
+      break;
+    case 2:
+      roundTrip<Client>(bytes);
+      break;
+    case 3:
+      roundTrip<UserExternal>(bytes);
+      break;
+    case 4:
+      roundTrip<UserExternalPass>(bytes);
+      break;
+    case 5:
+      roundTrip<UserExternalWithPass>(bytes);
+      break;
+    case 6:
+      roundTrip<PagedMessages>(bytes);
+      break;
+    case 7:
+      roundTrip<Paging>(bytes);
+      break;
+    case 8:
+      roundTrip<Error>(bytes);
+      break;
+    default:
+      roundTrip<VersionInfo>(bytes);
+      break;
+  }
+  return 0;
+}
