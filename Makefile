@@ -47,3 +47,40 @@ package: deps
 
 clean:
 	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR)
+
+# Hardening. Each sanitizer has a build folder of its own; warnings are the plain build's
+# job there (sanitizers make the compiler see false ones).
+SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# clang 16 deduces aggregates' arguments and builds the C++23 library's std::expected
+# once told that its concepts are complete.
+FUZZ_CXX ?= clang++-16
+FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
+	-D__cpp_concepts=202002L -Wno-macro-redefined
+
+# Every test but the packaging ones (which build programs of their own against the
+# installed library) with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCLARID_BUILD_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE packaging
+
+# The concurrency test of one root client under ThreadSanitizer.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -DCLARID_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread" >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target fault_library_tests
+	@TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/tests/faults/fault_library_tests --gtest_filter='OneRootClient.*'
+
+# The end-to-end suite with every clarid process under memcheck.
+test-valgrind: build
+	@bash tests/support/valgrind_e2e.sh $(BUILD_DIR) $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCLARID_FUZZ=ON -DCLARID_BUILD_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	@bash tests/fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
