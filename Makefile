@@ -61,12 +61,14 @@ FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=u
 	-D__cpp_concepts=202002L -Wno-macro-redefined
 
 # Every test but the packaging ones (which build programs of their own against the
-# installed library) with AddressSanitizer and UndefinedBehaviorSanitizer.
+# installed library) with AddressSanitizer and UndefinedBehaviorSanitizer. Instrumented
+# frames are many times larger: the JSON parser's 10000 levels of nesting, which the
+# plain build takes in 256 KiB of stack, need more than the default 8 MiB there.
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCLARID_BUILD_BENCH=OFF \
 		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE packaging
+	@cd $(SANITIZE_DIR) && ulimit -s 65536 && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE packaging
 
 # The concurrency test of one root client under ThreadSanitizer.
 test-tsan: deps
