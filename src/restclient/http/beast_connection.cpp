@@ -6,8 +6,14 @@
 // deadline passes; a cancellation posts a cancel of the socket into that context.
 // So deadlines and cancellation stop a call cleanly at any wait, and a connection
 // can move between threads through the pool.
+//
+// An answer on a plain connection is read without the event loop: the socket is in
+// blocking mode with a receive timeout of at most the time left, so one receive
+// waits for the answer (no speculative read, no turn of the loop), and a
+// cancellation shuts the socket down, which ends that receive at once.
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 
 #include <openssl/err.h>
@@ -22,6 +28,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
@@ -53,6 +60,9 @@ namespace {
 
 constexpr std::size_t kHeaderLimit = 1 << 20;
 constexpr std::size_t kChunkSize = 16 * 1024;
+// The longest single wait of a receive on a plain connection; a call with more time
+// left waits again, so the timeout is set once per connection, not once per call.
+constexpr std::chrono::microseconds kReceiveSlice = std::chrono::seconds(1);
 
 std::string LowerFirst(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
@@ -185,6 +195,12 @@ struct WireConnection::Impl {
   std::optional<bhttp::response_parser<bhttp::buffer_body>> parser;
   bool closes_after = false;
   bool broken = false;
+  // A plain socket in blocking mode (an asynchronous operation sets it non-blocking
+  // again), and the receive timeout it has; zero when not known.
+  bool blocking = false;
+  std::chrono::microseconds receive_wait{0};
+
+  bool Direct() const { return std::holds_alternative<Plain>(stream); }
 
   tcp::socket& Socket() {
     if (auto* tls = std::get_if<Tls>(&stream)) return tls->next_layer();
@@ -194,6 +210,13 @@ struct WireConnection::Impl {
   // Takes what the system received already, without waiting: the rest of an answer
   // whose caller stopped reading.
   bool PullAvailable() {
+    if (Direct()) {
+      auto space = buffer.prepare(kChunkSize);
+      const ssize_t n = ::recv(Socket().native_handle(), space.data(), space.size(), MSG_DONTWAIT);
+      if (n <= 0) return false;
+      buffer.commit(static_cast<std::size_t>(n));
+      return true;
+    }
     error_code ec;
     Socket().non_blocking(true, ec);
     const std::size_t n =
@@ -276,6 +299,7 @@ struct WireConnection::Impl {
     if (head.empty() && body.empty()) return {};
     const std::array buffers{asio::buffer(head), asio::buffer(body)};
     std::size_t later = 0;
+    blocking = false;  // the asynchronous write makes the socket non-blocking
     const auto ec = RunOnStream(
         control, [&](auto& s, auto finish) { asio::async_write(s, buffers, std::move(finish)); },
         &later);
@@ -298,11 +322,110 @@ struct WireConnection::Impl {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
 
+  error_code LimitReceiveWait(const CallControl& control);
+  error_code ReceiveDirect(CallControl& control);
+  error_code ReadSomeDirect(CallControl& control);
+  error_code ReadHeaderDirect(CallControl& control);
+
   Status Connect(const std::vector<tcp::endpoint>& endpoints, CallControl& control);
   Status OpenTunnel(const Origin& origin, const ProxyServer& proxy, CallControl& control);
   Status Handshake(const Origin& origin, TlsContext& tls, CallControl& control);
   Status SendStreamedBody(ByteSource& body, CallControl& control);
 };
+
+// Sets the socket's receive timeout to the time left, at most kReceiveSlice, when the
+// one it has could outlast the deadline; timed_out when no time is left.
+error_code WireConnection::Impl::LimitReceiveWait(const CallControl& control) {
+  auto wait = kReceiveSlice;
+  if (control.Deadline() != CallControl::Clock::time_point::max()) {
+    const auto left = control.Deadline() - CallControl::Clock::now();
+    if (left <= CallControl::Clock::duration::zero()) return asio::error::timed_out;
+    wait = std::min(wait, std::chrono::ceil<std::chrono::microseconds>(left));
+  }
+  if (receive_wait != std::chrono::microseconds::zero() && receive_wait <= wait) return {};
+  const timeval limit{static_cast<time_t>(wait.count() / 1000000),
+                      static_cast<suseconds_t>(wait.count() % 1000000)};
+  if (::setsockopt(Socket().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+    return error_code(errno, asio::error::get_system_category());
+  }
+  receive_wait = wait;
+  return {};
+}
+
+// One receive into the buffer on the calling thread, as much as Beast would ask for.
+error_code WireConnection::Impl::ReceiveDirect(CallControl& control) {
+  if (control.StopCause()) return asio::error::operation_aborted;
+  const std::size_t size = beast::read_size(buffer, 65536);
+  if (size == 0) return bhttp::error::buffer_overflow;
+  const auto space = buffer.prepare(size);
+  const int fd = Socket().native_handle();
+  if (!blocking) {
+    error_code ec;
+    Socket().non_blocking(false, ec);
+    if (ec) return ec;
+    blocking = true;
+  }
+  control.SetInterrupt([fd] { ::shutdown(fd, SHUT_RDWR); });
+  error_code result;
+  for (;;) {
+    if ((result = LimitReceiveWait(control))) break;
+    const ssize_t n = ::recv(fd, space.data(), space.size(), 0);
+    if (n > 0) {
+      buffer.commit(static_cast<std::size_t>(n));
+      break;
+    }
+    if (n == 0) {
+      result = asio::error::eof;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {  // one slice waited: look at the time
+      receive_wait = std::chrono::microseconds::zero();
+      continue;
+    }
+    result = error_code(errno, asio::error::get_system_category());
+    break;
+  }
+  control.ClearInterrupt();
+  return result;
+}
+
+// Beast's read_some on a plain connection: parse what is buffered, receive when the
+// parser needs more, and the same answers at the end of the stream.
+error_code WireConnection::Impl::ReadSomeDirect(CallControl& control) {
+  error_code ec;
+  for (bool parse = buffer.size() > 0;; parse = true) {
+    if (parse) {
+      try {
+        buffer.consume(parser->put(buffer.data(), ec));
+      } catch (const std::length_error&) {  // see Run
+        ec = std::make_error_code(std::errc::value_too_large);
+        break;
+      }
+      if (ec != bhttp::error::need_more) break;
+      ec = {};
+    }
+    ec = ReceiveDirect(control);
+    if (ec == asio::error::eof) {
+      if (!parser->got_some()) {
+        ec = bhttp::error::end_of_stream;
+        break;
+      }
+      ec = {};
+      parser->put_eof(ec);
+      break;
+    }
+    if (ec) break;
+  }
+  if (ec) broken = true;
+  return ec;
+}
+
+error_code WireConnection::Impl::ReadHeaderDirect(CallControl& control) {
+  error_code ec;
+  while (!ec && !parser->is_header_done()) ec = ReadSomeDirect(control);
+  return ec;
+}
 
 Status WireConnection::Impl::Connect(const std::vector<tcp::endpoint>& endpoints,
                                      CallControl& control) {
@@ -444,9 +567,11 @@ std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_
     parser.header_limit(kHeaderLimit);
     parser.body_limit(boost::none);  // bodies are streamed, so any length is fine
     if (head_request) parser.skip(true);
-    const auto ec = impl_->RunOnStream(control, [&](auto& s, auto finish) {
-      bhttp::async_read_header(s, impl_->buffer, parser, std::move(finish));
-    });
+    const auto ec = impl_->Direct()
+                        ? impl_->ReadHeaderDirect(control)
+                        : impl_->RunOnStream(control, [&](auto& s, auto finish) {
+                            bhttp::async_read_header(s, impl_->buffer, parser, std::move(finish));
+                          });
     if (ec) {
       const bool nothing_received =
           IsEndOfStream(ec) && !parser.got_some() && impl_->buffer.size() == 0;
@@ -470,9 +595,11 @@ Result<std::size_t> WireConnection::ReadBody(std::span<char> buffer, CallControl
     auto& body = parser->get().body();
     body.data = buffer.data();
     body.size = buffer.size();
-    auto ec = impl_->RunOnStream(control, [&](auto& s, auto finish) {
-      bhttp::async_read_some(s, impl_->buffer, *parser, std::move(finish));
-    });
+    auto ec = impl_->Direct()
+                  ? impl_->ReadSomeDirect(control)
+                  : impl_->RunOnStream(control, [&](auto& s, auto finish) {
+                      bhttp::async_read_some(s, impl_->buffer, *parser, std::move(finish));
+                    });
     if (ec == bhttp::error::need_buffer) {
       ec = {};
       impl_->broken = false;
