@@ -54,6 +54,10 @@ SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# Light optimisation and line tables only: these builds are compiled once per CI run, and
+# full debug information of the Beast code costs more time than the tests themselves.
+CHECKED_BUILD = -DCMAKE_BUILD_TYPE=Checked -DCLARID_BUILD_BENCH=OFF
+CHECKED_FLAGS = -O1 -g1 -fno-omit-frame-pointer
 # clang 16 deduces aggregates' arguments and builds the C++23 library's std::expected
 # once told that its concepts are complete.
 FUZZ_CXX ?= clang++-16
@@ -65,14 +69,14 @@ FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=u
 # frames are many times larger: the JSON parser's 10000 levels of nesting, which the
 # plain build takes in 256 KiB of stack, need more than the default 8 MiB there.
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_DIR) -DCLARID_BUILD_BENCH=OFF \
-		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) $(CHECKED_BUILD) \
+		"-DCMAKE_CXX_FLAGS=$(CHECKED_FLAGS) -fsanitize=address,undefined -fno-sanitize-recover=undefined" >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && ulimit -s 65536 && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE packaging
 
 # The concurrency test of one root client under ThreadSanitizer.
 test-tsan: deps
-	@cmake -S . -B $(TSAN_DIR) -DCLARID_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread" >/dev/null
+	@cmake -S . -B $(TSAN_DIR) $(CHECKED_BUILD) "-DCMAKE_CXX_FLAGS=$(CHECKED_FLAGS) -fsanitize=thread" >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target fault_library_tests
 	@TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/tests/faults/fault_library_tests --gtest_filter='OneRootClient.*'
 
@@ -82,7 +86,7 @@ test-valgrind: build
 
 # Every fuzz target for FUZZ_SECONDS.
 fuzz: deps
-	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCLARID_FUZZ=ON -DCLARID_BUILD_BENCH=OFF \
-		"-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" >/dev/null
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCLARID_FUZZ=ON $(CHECKED_BUILD) \
+		"-DCMAKE_CXX_FLAGS=$(CHECKED_FLAGS) $(FUZZ_FLAGS)" >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 	@bash tests/fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
