@@ -581,6 +581,7 @@ std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_
     const int status = message.result_int();
     if (status >= 100 && status < 200 && status != 101) continue;  // interim answers
     ResponseHead head{status, std::string(message.reason()), {}};
+    head.headers.reserve(static_cast<std::size_t>(std::distance(message.begin(), message.end())));
     for (const auto& field : message) {
       head.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }

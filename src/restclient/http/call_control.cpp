@@ -7,6 +7,7 @@ namespace clarid::http {
 CallControl::CallControl(Clock::time_point deadline, std::shared_ptr<Context> context)
     : deadline_(deadline), context_(std::move(context)) {
   if (!context_) return;
+  shared_ = std::make_shared<Shared>();
   deadline_ = context_->Deadline().value_or(Clock::time_point::max());
   // The callback holds the shared state, not this object: the context may run it on
   // another thread just as the call ends.
@@ -22,6 +23,7 @@ CallControl::~CallControl() {
 }
 
 bool CallControl::Cancelled() const {
+  if (!shared_) return false;
   std::lock_guard lock(shared_->mutex);
   return shared_->cancelled;
 }
@@ -33,6 +35,7 @@ std::optional<std::string> CallControl::StopCause() const {
 }
 
 void CallControl::SetInterrupt(std::function<void()> interrupt) {
+  if (!shared_) return;  // nothing can cancel the call
   std::lock_guard lock(shared_->mutex);
   if (shared_->cancelled) {
     interrupt();
@@ -42,6 +45,7 @@ void CallControl::SetInterrupt(std::function<void()> interrupt) {
 }
 
 void CallControl::ClearInterrupt() {
+  if (!shared_) return;
   std::lock_guard lock(shared_->mutex);
   shared_->interrupt = nullptr;
 }

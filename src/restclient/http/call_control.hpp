@@ -47,7 +47,8 @@ class CallControl {
   };
   Clock::time_point deadline_;
   std::shared_ptr<Context> context_;
-  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  // Only a context cancels, so a call without one has no shared state.
+  std::shared_ptr<Shared> shared_;
   std::uint64_t callback_id_ = 0;
 };
 

@@ -32,11 +32,11 @@ class ConnectionPool {
       Idle idle;
       {
         std::lock_guard lock(mutex_);
+        // An emptied list stays: its key comes back with the connection, mostly at once.
         auto found = idle_.find(key);
         if (found == idle_.end() || found->second.empty()) return nullptr;
         idle = std::move(found->second.back());
         found->second.pop_back();
-        if (found->second.empty()) idle_.erase(found);
       }
       // Checked outside the lock: the check is a system call, and other keys wait.
       if (Clock::now() - idle.since < idle_timeout_ && idle.connection->LooksAlive()) {

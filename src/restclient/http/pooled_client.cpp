@@ -127,8 +127,8 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
   if (auto stop = control->StopCause()) return Fail(RequestError(method, request.url, *stop));
 
   bool left_first_origin = false;
+  Result<Origin> origin = *first_origin;
   for (int redirects = 0;;) {
-    const auto origin = OriginOf(request.url);
     if (!origin) return Fail(RequestError(method, request.url, origin.error().Error()));
     // Once away from the first origin the secrets stay behind, also on the way back.
     if (*origin != *first_origin) left_first_origin = true;
@@ -146,6 +146,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
     }
     response->reset();
     request = std::move(**next);
+    origin = OriginOf(request.url);
   }
 }
 
@@ -164,8 +165,10 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
     form.absolute_target = true;
     form.proxy_authorization = (*proxy)->authorization;
   }
-  const std::string key =
-      origin.scheme + "://" + origin.HostPort() + (*proxy ? " via " + (*proxy)->Key() : "");
+  std::string key;
+  key.reserve(64);
+  key.append(origin.scheme).append("://").append(origin.HostPort());
+  if (*proxy) key.append(" via ").append((*proxy)->Key());
 
   auto connection = pool_->Take(key);
   bool reused = connection != nullptr;
@@ -200,7 +203,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       return Fail(head.error().cause);
     }
     return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
-        std::move(*head), std::move(connection), control, pool_, key));
+        std::move(*head), std::move(connection), control, pool_, std::move(key)));
   }
 }
 

@@ -9,7 +9,7 @@ namespace clarid::http {
 namespace {
 
 bool HasForbiddenByte(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  return std::ranges::any_of(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 // The name as it can be shown on one line: control bytes escaped.
@@ -56,7 +56,8 @@ Status CheckHeaders(const std::vector<Header>& headers) {
 std::string RequestHead(const Request& request, const HeadForm& form) {
   std::string head;
   head.reserve(256);
-  const std::string& target = request.url.target.empty() ? std::string("/") : request.url.target;
+  const std::string_view target =
+      request.url.target.empty() ? std::string_view("/") : std::string_view(request.url.target);
   head.append(request.method.empty() ? std::string_view("GET") : request.method).append(" ");
   head.append(form.absolute_target ? request.url.String() : target).append(" HTTP/1.1\r\n");
   if (!Has(request, "Host")) Line(head, "Host", request.url.host);
