@@ -1,6 +1,7 @@
 // The JSON decoder: Boost.JSON's incremental parser fed piece by piece from the
 // body, its events mapped onto the field tables. It stops with the first complete
 // value, so a body is never read past the piece in which that value ends.
+#include <algorithm>
 #include <array>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cstdint>
@@ -314,10 +315,18 @@ class Decoder {
         if (kind != Scalar::kBool) break;
         *static_cast<bool*>(slot.ptr) = bool_;
         return true;
-      case Kind::kText:
+      case Kind::kText: {
         if (kind != Scalar::kString) break;
-        *static_cast<std::string*>(slot.ptr) = ReplaceInvalidUtf8(text_);
+        auto& text = *static_cast<std::string*>(slot.ptr);
+        // Most texts are ASCII, which needs no look at its sequences.
+        if (std::ranges::all_of(text_,
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+          text.assign(text_);
+        } else {
+          text = ReplaceInvalidUtf8(text_);
+        }
         return true;
+      }
       case Kind::kDateTime: {
         if (kind != Scalar::kString) break;
         auto parsed = DateTime::ParseRFC3339(text_);

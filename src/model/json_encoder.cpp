@@ -1,6 +1,7 @@
 // The JSON encoder, written by hand because its escaping is exact: <, > and & as
 // \u003c, \u003e, \u0026 so a body is safe inside HTML, U+2028 and U+2029 escaped,
 // and every byte that is not valid UTF-8 written as \ufffd.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -11,10 +12,20 @@ namespace clarid::model::detail {
 namespace {
 
 // Bytes that are written as they are; everything else needs a look.
-constexpr bool IsPlain(unsigned char byte) {
+constexpr bool IsPlainByte(unsigned char byte) {
   return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<' && byte != '>' &&
          byte != '&';
 }
+
+// The same, looked up: the scan over a text's plain runs is the encoder's inner loop.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    table[byte] = IsPlainByte(static_cast<unsigned char>(byte));
+  return table;
+}();
+
+bool IsPlain(char c) { return kPlainBytes[static_cast<unsigned char>(c)]; }
 
 void AppendEscaped(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -51,8 +62,8 @@ void AppendString(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t run = i;
-    while (run < text.size() && IsPlain(static_cast<unsigned char>(text[run]))) ++run;
-    out.append(text.substr(i, run - i));
+    while (run < text.size() && IsPlain(text[run])) ++run;
+    out.append(text.data() + i, run - i);
     i = run;
     if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);

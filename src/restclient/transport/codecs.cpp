@@ -66,7 +66,7 @@ class RefusingProducer : public Producer {
 
 }  // namespace
 
-std::map<std::string, std::shared_ptr<const Consumer>> DefaultConsumers() {
+Consumers DefaultConsumers() {
   auto text = std::make_shared<const RefusingConsumer>("text");
   return {
       {"application/json", std::make_shared<const JSONConsumer>()},
@@ -77,7 +77,7 @@ std::map<std::string, std::shared_ptr<const Consumer>> DefaultConsumers() {
   };
 }
 
-std::map<std::string, std::shared_ptr<const Producer>> DefaultProducers() {
+Producers DefaultProducers() {
   auto text = std::make_shared<const RefusingProducer>("text");
   return {
       {"application/json", std::make_shared<const JSONProducer>()},

@@ -29,8 +29,10 @@ class Producer {
 };
 
 // The five media types of the REST client, by lower-case name.
-std::map<std::string, std::shared_ptr<const Consumer>> DefaultConsumers();
-std::map<std::string, std::shared_ptr<const Producer>> DefaultProducers();
+using Consumers = std::map<std::string, std::shared_ptr<const Consumer>, std::less<>>;
+using Producers = std::map<std::string, std::shared_ptr<const Producer>, std::less<>>;
+Consumers DefaultConsumers();
+Producers DefaultProducers();
 
 // A sink that keeps what it is given.
 class StringSink : public ByteSink {

@@ -41,6 +41,8 @@ class RequestBuilder {
   const std::string& Method() const { return method_; }
   std::chrono::nanoseconds Timeout() const { return timeout_; }
   const std::map<std::string, Values>& Headers() const { return headers_; }
+  // Hands the headers over once the request is built from them.
+  std::map<std::string, Values> TakeHeaders() { return std::move(headers_); }
   const std::map<std::string, Values>& Query() const { return query_; }
   const std::map<std::string, Values>& FormFields() const { return form_; }
   const std::map<std::string, std::string>& PathParams() const { return path_params_; }

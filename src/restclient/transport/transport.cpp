@@ -1,14 +1,16 @@
 #include "restclient/transport/transport.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 #include <sstream>
 
+#include "restclient/core/quote.hpp"
 #include "restclient/transport/media_type.hpp"
 #include "restclient/transport/multipart_body.hpp"
-#include "restclient/core/quote.hpp"
 #include "restclient/transport/request_path.hpp"
 
 namespace clarid::transport {
@@ -36,12 +38,49 @@ std::string SelectScheme(const std::vector<std::string>& schemes) {
   return schemes.front();
 }
 
-std::string MediaTypeOf(const std::vector<std::string>& types) {
+std::string_view MediaTypeOf(const std::vector<std::string>& types) {
   for (const auto& type : types) {
     if (!type.empty()) return type;
   }
   return kJSONMime;
 }
+
+// The headers the body sets, at most two, each replacing the caller's of that name.
+class BodyHeaders {
+ public:
+  void Set(std::string_view name, std::string value) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (headers_[i].first == name) {
+        headers_[i].second = std::move(value);
+        return;
+      }
+    }
+    headers_[count_++] = {std::string(name), std::move(value)};
+  }
+
+  // The caller's headers and these, by name in byte order, as a map of both would hold them.
+  std::vector<http::Header> MergedWith(std::map<std::string, std::vector<std::string>> headers) {
+    const auto added = std::span(headers_).first(count_);
+    std::ranges::sort(added, {}, &http::Header::first);
+    std::vector<http::Header> out;
+    out.reserve(headers.size() + count_);
+    auto next = added.begin();
+    for (auto& [name, values] : headers) {
+      while (next != added.end() && next->first < name) out.push_back(std::move(*next++));
+      if (next != added.end() && next->first == name) {
+        out.push_back(std::move(*next++));
+        continue;
+      }
+      for (auto& value : values) out.emplace_back(name, std::move(value));
+    }
+    while (next != added.end()) out.push_back(std::move(*next++));
+    return out;
+  }
+
+ private:
+  std::array<http::Header, 2> headers_;
+  std::size_t count_ = 0;
+};
 
 std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::nanoseconds timeout) {
   const auto now = std::chrono::steady_clock::now();
@@ -77,6 +116,19 @@ Result<std::string> ReadAll(ByteSource& source) {
     if (*n == 0) return out;
     out.append(buffer, *n);
   }
+}
+
+// The first value of the header, matched without regard to case; null when absent.
+const std::string* FindHeader(const http::Response& response, std::string_view name) {
+  for (const auto& [key, value] : response.Headers()) {
+    if (std::ranges::equal(key, name, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return &value;
+    }
+  }
+  return nullptr;
 }
 
 std::string RenderResponse(const http::Response& response, std::string_view body) {
@@ -117,7 +169,7 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
 Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation) const {
   RequestBuilder builder(operation.PathPattern, operation.Method, kDefaultTimeout);
   builder.SetHeaderParam("Accept", operation.ProducesMediaTypes);
-  const std::string media_type = MediaTypeOf(operation.ConsumesMediaTypes);
+  const std::string_view media_type = MediaTypeOf(operation.ConsumesMediaTypes);
 
   if (operation.Params) {
     if (auto written = operation.Params->WriteToRequest(builder, *formats_); !written) {
@@ -134,9 +186,9 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
   http::Request& request = prepared.request;
   request.method = builder.Method();
   const std::string method = UpperCase(request.method);
-  std::map<std::string, std::vector<std::string>> headers = builder.Headers();
-  auto set_header = [&](const std::string& name, std::string value) {
-    headers[name] = {std::move(value)};
+  BodyHeaders body_headers;
+  auto set_header = [&](std::string_view name, std::string value) {
+    body_headers.Set(name, std::move(value));
   };
 
   if (!builder.FileFields().empty() ||
@@ -157,22 +209,20 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
     if (auto produced = producer->second->Produce(sink, *builder.Body()); !produced) {
       return Fail(produced.error());
     }
-    set_header("Content-Type", media_type);
+    set_header("Content-Type", std::string(media_type));
     set_header("Content-Length", std::to_string(sink.Bytes().size()));
     request.body = std::move(sink.Bytes());
   } else {
     if ((method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE") &&
-        !headers.contains("Content-Type")) {
-      set_header("Content-Type", media_type);
+        !builder.Headers().contains("Content-Type")) {
+      set_header("Content-Type", std::string(media_type));
     }
     if (method == "POST" || method == "PUT") {
       set_header("Content-Length", "0");
       request.body = std::string();
     }
   }
-  for (auto& [name, values] : headers) {
-    for (auto& value : values) request.headers.emplace_back(name, std::move(value));
-  }
+  request.headers = body_headers.MergedWith(builder.TakeHeaders());
 
   request.url.scheme = PickScheme(schemes_, operation.Schemes);
   request.url.host = host_;
@@ -220,11 +270,19 @@ Status Transport::Submit(const ClientOperation& operation) const {
     dumped_body.emplace(std::move(*body));
   }
 
-  std::string content_type = (*response)->HeaderValue("Content-Type").value_or("");
+  const std::string* content_type_header = FindHeader(**response, "Content-Type");
+  std::string_view content_type;
+  if (content_type_header) content_type = *content_type_header;
   if (content_type.empty()) content_type = kJSONMime;
-  auto media_type = ParseMediaType(content_type);
-  if (!media_type) return Fail("parse content type: " + media_type.error().Error());
-  auto consumer = consumers_.find(*media_type);
+  // The usual answer names the JSON type exactly, which is its own parsed form.
+  std::string_view media_type = kJSONMime;
+  Result<std::string> parsed;
+  if (content_type != kJSONMime) {
+    parsed = ParseMediaType(content_type);
+    if (!parsed) return Fail("parse content type: " + parsed.error().Error());
+    media_type = *parsed;
+  }
+  auto consumer = consumers_.find(media_type);
   if (consumer == consumers_.end()) consumer = consumers_.find("*/*");
   if (consumer == consumers_.end()) return Fail("no consumer: " + Quote(content_type));
 

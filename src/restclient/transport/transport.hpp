@@ -53,8 +53,8 @@ class Transport {
   std::vector<std::string> schemes_;
   bool debug_;
   std::shared_ptr<const Formats> formats_;
-  std::map<std::string, std::shared_ptr<const Consumer>> consumers_;
-  std::map<std::string, std::shared_ptr<const Producer>> producers_;
+  Consumers consumers_;
+  Producers producers_;
   std::ostream* diagnostics_;
   mutable std::mutex diagnostics_mutex_;
   mutable std::once_flag client_once_;
