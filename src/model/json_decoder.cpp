@@ -21,7 +21,10 @@ namespace json = boost::json;
 // The parser descends recursively; deeper input is refused rather than overflowing
 // the stack. Records nest three levels, so this only bounds values that are skipped.
 constexpr std::size_t kMaxDepth = 10000;
-constexpr std::size_t kPieceSize = 4096;
+// Half of the parser's own buffer for unescaped strings (4096 bytes): Boost.JSON 1.81
+// writes one byte past that buffer when a piece of its full size holds invalid UTF-8
+// followed by an escape, which hostile input can arrange. Smaller pieces never fill it.
+constexpr std::size_t kPieceSize = 2048;
 
 class Decoder {
  public:
