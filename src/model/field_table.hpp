@@ -119,7 +119,20 @@ struct FieldInfo {
   // The member inside a record; the codecs pass const records through it too and
   // only read them.
   void* (*access)(void* record);
+  // The key needs no escape in JSON, so the encoder writes it as it is.
+  bool plainKey = false;
 };
+
+// Printable ASCII without the bytes that the JSON encoder escapes.
+constexpr bool IsPlainJSONText(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+      return false;
+    }
+  }
+  return true;
+}
 
 struct RecordSchema {
   std::string_view name;
@@ -192,7 +205,8 @@ constexpr FieldInfo FieldInfoAt() {
             TypeOf<typename F::MemberType>(),
             [](void* record) -> void* {
               return &(static_cast<T*>(record)->*(std::get<I>(RecordFields<T>::kFields).member));
-            }};
+            },
+            IsPlainJSONText(field.key)};
   }
 }
 
@@ -228,8 +242,8 @@ struct ListOpsOf<RefList<R>> {
     if (!Of(list)) Of(list).emplace();
     Of(list)->emplace_back();
   }
-  static constexpr ListOps value{&Schema<R>::value, &Present,   &SetAbsent,    &SetEmpty,
-                                 &Size,             &At,        &AppendNew,    &AppendAbsent};
+  static constexpr ListOps value{&Schema<R>::value, &Present,     &SetAbsent, &SetEmpty, &Size, &At,
+                                 &AppendNew,        &AppendAbsent};
 };
 
 template <class R>
@@ -243,8 +257,8 @@ struct ListOpsOf<std::vector<R>> {
   static const void* At(const void* list, std::size_t i) { return &Of(list)[i]; }
   static void* AppendNew(void* list) { return &Of(list).emplace_back(); }
   static void AppendAbsent(void* list) { Of(list).emplace_back(); }
-  static constexpr ListOps value{&Schema<R>::value, &Present, &Clear,     &Clear,
-                                 &Size,             &At,      &AppendNew, &AppendAbsent};
+  static constexpr ListOps value{&Schema<R>::value, &Present,     &Clear, &Clear, &Size, &At,
+                                 &AppendNew,        &AppendAbsent};
 };
 
 // "model::Message", or "model::RefList<model::Message>" for a list.

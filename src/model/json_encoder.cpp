@@ -127,8 +127,12 @@ Status AppendFields(std::string& out, const RecordSchema& schema, const void* re
     if (field.key.empty() || (field.omitEmpty && IsEmpty(field.type, member))) continue;
     if (!first) out += ',';
     first = false;
-    AppendString(out, field.key);
-    out += ':';
+    if (field.plainKey) {
+      out.append(1, '"').append(field.key).append("\":", 2);
+    } else {
+      AppendString(out, field.key);
+      out += ':';
+    }
     if (auto status = AppendValue(out, field.type, member); !status) return status;
   }
   return {};

@@ -211,26 +211,46 @@ class ServiceClient {
     const Params& used = params ? *params : defaults.emplace();
     const ReaderType reader(formats);
     std::optional<Result<typename ReaderType::OK>> outcome;
-    transport::ClientOperation operation{
-        .ID = std::string(op.id),
-        .Method = std::string(op.method),
-        .PathPattern = std::string(op.path),
-        .ProducesMediaTypes = {"application/json"},
-        .ConsumesMediaTypes = {std::string(op.request_media_type)},
-        .Schemes = {"http", "https"},
-        .AuthInfo = std::move(auth),
-        .Params = &used,
-        .Reader =
-            [&](transport::ClientResponse& response, const transport::Consumer& consumer) {
-              outcome.emplace(reader.ReadResponse(response, consumer));
-              return *outcome ? Status{} : Status(std::unexpected((*outcome).error()));
-            },
-        .Context = used.Context,
-        .Client = used.HTTPClient,
+    // The fixed part of the description is made once per thread and operation, so a
+    // call does not build its lists again. A call made while another one of this
+    // thread is inside the transport (a custom HTTP client may do that) has its own.
+    thread_local transport::ClientOperation kept = Describe(op);
+    thread_local bool kept_in_use = false;
+    std::optional<transport::ClientOperation> own;
+    const bool keeps = !kept_in_use;
+    transport::ClientOperation& operation = keeps ? kept : own.emplace(Describe(op));
+    operation.AuthInfo = std::move(auth);
+    operation.Params = &used;
+    operation.Reader = [&](transport::ClientResponse& response,
+                           const transport::Consumer& consumer) {
+      outcome.emplace(reader.ReadResponse(response, consumer));
+      return *outcome ? Status{} : Status(std::unexpected((*outcome).error()));
     };
+    operation.Context = used.Context;
+    operation.Client = used.HTTPClient;
+    if (keeps) kept_in_use = true;
     const std::shared_ptr<transport::Transport> through = transport;
-    if (auto submitted = through->Submit(operation); !submitted) return Fail(submitted.error());
+    auto submitted = through->Submit(operation);
+    // What belongs to the call does not stay with the thread.
+    operation.AuthInfo.reset();
+    operation.Params = nullptr;
+    operation.Reader = nullptr;
+    operation.Context.reset();
+    operation.Client.reset();
+    if (keeps) kept_in_use = false;
+    if (!submitted) return Fail(submitted.error());
     return std::move(*outcome);
+  }
+
+  static transport::ClientOperation Describe(const OpInfo& op) {
+    transport::ClientOperation operation;
+    operation.ID = op.id;
+    operation.Method = op.method;
+    operation.PathPattern = op.path;
+    operation.ProducesMediaTypes = {"application/json"};
+    operation.ConsumesMediaTypes = {std::string(op.request_media_type)};
+    operation.Schemes = {"http", "https"};
+    return operation;
   }
 
   std::shared_ptr<transport::Transport> transport;

@@ -96,6 +96,48 @@ std::string CauseOf(const error_code& ec, const CallControl& control) {
   return LowerFirst(ec.message());
 }
 
+// The memory of one answer's head. Beast allocates every header field on its own; here
+// they come from a block of the connection that the next answer uses again.
+class HeadArena {
+ public:
+  void* Allocate(std::size_t size, std::size_t align) {
+    const std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (at + size <= sizeof block_) {
+      used_ = at + size;
+      return block_ + at;
+    }
+    return ::operator new(size);
+  }
+  void Deallocate(void* memory) {
+    const auto* byte = static_cast<const char*>(memory);
+    if (byte >= block_ && byte < block_ + sizeof block_) return;
+    ::operator delete(memory);
+  }
+  // Only once nothing of the last head is held any more.
+  void Reset() { used_ = 0; }
+
+ private:
+  alignas(std::max_align_t) char block_[2048];
+  std::size_t used_ = 0;
+};
+
+template <class T>
+struct HeadAllocator {
+  using value_type = T;
+  explicit HeadAllocator(HeadArena* arena) noexcept : arena(arena) {}
+  template <class U>
+  HeadAllocator(const HeadAllocator<U>& other) noexcept : arena(other.arena) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T* memory, std::size_t) noexcept { arena->Deallocate(memory); }
+  template <class U>
+  bool operator==(const HeadAllocator<U>& other) const noexcept {
+    return arena == other.arena;
+  }
+  HeadArena* arena;
+};
+
+using AnswerParser = bhttp::response_parser<bhttp::buffer_body, HeadAllocator<char>>;
+
 // Name lookup runs on a thread of its own: getaddrinfo cannot be interrupted, and a
 // call must still end by its deadline or its cancellation. A lookup given up on
 // finishes alone and drops its result.
@@ -192,7 +234,15 @@ struct WireConnection::Impl {
   asio::io_context io{1};  // first member: it must outlive the sockets
   std::variant<Plain, Tls> stream{Plain(io)};
   beast::flat_buffer buffer;
-  std::optional<bhttp::response_parser<bhttp::buffer_body>> parser;
+  HeadArena head_arena;  // before the parser, which gives its memory back
+  std::optional<AnswerParser> parser;
+
+  AnswerParser& NewParser() {
+    parser.reset();
+    head_arena.Reset();
+    return parser.emplace(std::piecewise_construct, std::make_tuple(),
+                          std::make_tuple(HeadAllocator<char>(&head_arena)));
+  }
   bool closes_after = false;
   bool broken = false;
   // A plain socket in blocking mode (an asynchronous operation sets it non-blocking
@@ -563,7 +613,7 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
 std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_request,
                                                                       CallControl& control) {
   for (;;) {
-    auto& parser = impl_->parser.emplace();
+    auto& parser = impl_->NewParser();
     parser.header_limit(kHeaderLimit);
     parser.body_limit(boost::none);  // bodies are streamed, so any length is fine
     if (head_request) parser.skip(true);

@@ -136,8 +136,10 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
 
     auto response = RoundTrip(request, *origin, control);
     if (!response) return Fail(RequestError(method, request.url, response.error().Error()));
+    const int status = (*response)->StatusCode();
     auto next =
-        NextRequest(request, (*response)->StatusCode(), (*response)->HeaderValue("Location"));
+        NextRequest(request, status,
+                    IsRedirectStatus(status) ? (*response)->HeaderValue("Location") : std::nullopt);
     if (!next) return Fail(RequestError(method, request.url, next.error().Error()));
     if (!*next) return response;
     if (++redirects > kMaxRedirects) {

@@ -1,6 +1,8 @@
 #include "restclient/transport/request_builder.hpp"
 
 #include <sys/stat.h>
+
+#include <array>
 #include <cctype>
 #include <system_error>
 
@@ -9,10 +11,21 @@
 namespace clarid::transport {
 namespace {
 
-bool IsHeaderTokenChar(unsigned char c) {
-  return std::isalnum(c) ||
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+constexpr bool IsHeaderTokenByte(unsigned char c) {
+  return IsAsciiLetter(static_cast<char>(c)) || (c >= '0' && c <= '9') ||
          std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
+
+// Looked up: every header a request sets passes through here.
+constexpr std::array<bool, 256> kHeaderTokenBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = IsHeaderTokenByte(static_cast<unsigned char>(c));
+  return table;
+}();
+
+bool IsHeaderTokenChar(unsigned char c) { return kHeaderTokenBytes[c]; }
 
 // A file from disk is looked up again by its name right before the request is built.
 Status CheckFileFromDisk(const NamedByteSource& file) {
@@ -36,8 +49,7 @@ std::string CanonicalHeaderName(std::string_view name) {
   std::string out(name);
   bool upper = true;
   for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    c = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));
+    if (IsAsciiLetter(c)) c = static_cast<char>(upper ? (c & ~0x20) : (c | 0x20));
     upper = c == '-';
   }
   return out;
