@@ -5,7 +5,8 @@
 #
 #   scripts/bench.sh [BUILD_DIR]      (make bench builds first)
 #
-# Needs: nginx-light, curl, hyperfine, wrk, openssl, python3, time (scripts/install-deps.sh).
+# Needs: nginx-light, curl, hyperfine, wrk, openssl, python3, time, valgrind, strace
+# (scripts/install-deps.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,8 @@ ROUNDS=${ROUNDS:-3}         # rounds of each pair, alternating
 RSS_RUNS=${RSS_RUNS:-5}     # /usr/bin/time runs per command
 REQUESTS=${REQUESTS:-20000} # clarid-bench requests per run
 WRK_SECONDS=${WRK_SECONDS:-3}
+LIB_ROUNDS=${LIB_ROUNDS:-3} # alternating wrk / clarid-bench runs; the best of each counts
+PER_CALL=${PER_CALL:-1}     # 0 skips the instruction and system call counts per call
 
 # Each tool is told where its trust store is; nothing comes from the caller's environment.
 unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
@@ -270,7 +273,7 @@ conns_of() { sed -n 's/.*connections \([0-9]*\).*/\1/p' <<<"$1"; }
 best() { printf '%s\n' "$@" | sort -n | tail -1; }
 
 w1=() b1=() w8=() b8=()
-for _ in 1 2; do
+for _ in $(seq "$LIB_ROUNDS"); do
   w1+=("$(wrk_rate 1)")
   out1=$(bench_line 1); b1+=("$(rate_of "$out1")")
   w8+=("$(wrk_rate 8)")
@@ -283,6 +286,29 @@ line "clarid-bench 8 threads" "$out8"
 bench_wrk_1=$(ratio "$(best "${b1[@]}")" "$(best "${w1[@]}")")
 bench_wrk_8=$(ratio "$(best "${b8[@]}")" "$(best "${w8[@]}")")
 connections_8=$(conns_of "$out8")
+
+# --- one call's own cost, free of the machine's load -------------------------------------
+# Instructions (Valgrind's callgrind) and system calls (strace) of a sequential call: the
+# difference between runs of 2N and N calls, divided by N, so start-up drops out.
+if [ "$PER_CALL" != 0 ] && command -v valgrind >/dev/null && command -v strace >/dev/null; then
+  echo "== one sequential CreateMessage, per call"
+  per_call() {  # N: prints "INSTRUCTIONS SYSCALLS" per call
+    local n=$1 counts=()
+    for calls in "$n" $((2 * n)); do
+      valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
+        "$driver" -n "$calls" -t 1 --url "$http_url" --token "$token" "$text" \
+        >/dev/null 2>"$work/cg.err"
+      counts+=("$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.err")")
+      strace -f -c -o "$work/strace.txt" \
+        "$driver" -n "$calls" -t 1 --url "$http_url" --token "$token" "$text" >/dev/null
+      counts+=("$(awk '$NF == "total" {print $4}' "$work/strace.txt")")
+    done
+    python3 -c "n=$n; c=[int(x) for x in '${counts[*]}'.split()]; print(f'{(c[2]-c[0])/n:.0f} {(c[3]-c[1])/n:.1f}')"
+  }
+  read -r call_instructions call_syscalls < <(per_call 2000)
+  line "clarid-bench instructions per call" "$call_instructions"
+  line "clarid-bench system calls per call" "$call_syscalls"
+fi
 
 # --- memory --------------------------------------------------------------------------
 echo "== memory (peak RSS)"

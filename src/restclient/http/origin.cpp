@@ -21,13 +21,17 @@ Result<std::uint16_t> ParsePort(std::string_view digits, std::uint16_t fallback)
 
 std::string AsciiLower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
   return lower;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   // Header names and schemes are ASCII: only its letters have cases.
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  };
   return a.size() == b.size() &&
          std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
