@@ -243,6 +243,13 @@ DateTime::Civil DateTime::ToCivil() const {
 bool DateTime::IsZero() const { return unixSeconds_ == kZeroUnixSeconds && nanosecond_ == 0; }
 
 Result<std::string> DateTime::FormatRFC3339() const {
+  std::string out;
+  out.reserve(35);
+  if (auto appended = AppendRFC3339(out); !appended) return Fail(appended.error());
+  return out;
+}
+
+Status DateTime::AppendRFC3339(std::string& out) const {
   const Civil civil = ToCivil();
   if (civil.year < 0 || civil.year > 9999) {
     return Fail("cannot encode date-time: year " + std::to_string(civil.year) +
@@ -251,8 +258,6 @@ Result<std::string> DateTime::FormatRFC3339() const {
   if ((offsetSeconds_ < 0 ? -offsetSeconds_ : offsetSeconds_) / 3600 > 23) {
     return Fail("cannot encode date-time: offset hour outside of range [0,23]");
   }
-  std::string out;
-  out.reserve(35);
   AppendDateAndTime(out, civil, 'T');
   AppendTrimmedFraction(out, nanosecond_);
   if (offsetSeconds_ == 0) {
@@ -260,7 +265,7 @@ Result<std::string> DateTime::FormatRFC3339() const {
   } else {
     AppendOffset(out, offsetSeconds_, true);
   }
-  return out;
+  return {};
 }
 
 std::string DateTime::String() const {

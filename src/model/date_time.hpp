@@ -28,6 +28,8 @@ class DateTime {
   // RFC 3339 with the fraction's trailing zeros dropped and "Z" for offset zero;
   // fails when the year lies outside 0 to 9999.
   Result<std::string> FormatRFC3339() const;
+  // The same form appended to out; out is left as it was when it fails.
+  Status AppendRFC3339(std::string& out) const;
   // "2018-01-02 03:04:05.123 +0100 CET": the printed form of records.
   std::string String() const;
 

@@ -173,9 +173,12 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value) {
       AppendString(out, *static_cast<const std::string*>(value));
       return {};
     case Kind::kDateTime: {
-      auto text = static_cast<const DateTime*>(value)->FormatRFC3339();
-      if (!text) return Fail(text.error());
-      AppendString(out, *text);
+      // Its form is digits, letters and punctuation that JSON writes as they are.
+      out += '"';
+      if (auto status = static_cast<const DateTime*>(value)->AppendRFC3339(out); !status) {
+        return status;
+      }
+      out += '"';
       return {};
     }
     case Kind::kRecord: {

@@ -56,8 +56,10 @@ std::string CleanPath(std::string_view path) {
 
 std::string EscapePathSegment(std::string_view segment) { return Encode(segment, kSegmentChars); }
 
-std::string BuildRequestPath(std::string_view base_path, std::string_view pattern,
-                             const std::map<std::string, std::string>& path_params) {
+namespace {
+
+std::string BuildPath(std::string_view base_path, std::string_view pattern,
+                      const std::map<std::string, std::string>& path_params) {
   const bool reinstate_slash = !pattern.empty() && pattern != "/" && pattern.back() == '/';
   std::string joined(base_path);
   if (!pattern.empty()) joined += "/" + std::string(pattern);
@@ -71,6 +73,28 @@ std::string BuildRequestPath(std::string_view base_path, std::string_view patter
     }
   }
   if (reinstate_slash) path += '/';
+  return path;
+}
+
+}  // namespace
+
+std::string BuildRequestPath(std::string_view base_path, std::string_view pattern,
+                             const std::map<std::string, std::string>& path_params) {
+  // Without parameters the path depends on the two texts alone, and a thread mostly
+  // calls one operation after the other: the last such path is kept.
+  struct LastPath {
+    std::string base_path;
+    std::string pattern;
+    std::string path;
+    bool set = false;
+  };
+  thread_local LastPath last;
+  if (path_params.empty() && last.set && last.base_path == base_path && last.pattern == pattern) {
+    return last.path;
+  }
+  std::string path = BuildPath(base_path, pattern, path_params);
+  if (path_params.empty())
+    last = LastPath{std::string(base_path), std::string(pattern), path, true};
   return path;
 }
 
