@@ -272,20 +272,23 @@ rate_of() { sed -n 's/.*req\/s \([0-9]*\).*/\1/p' <<<"$1"; }
 conns_of() { sed -n 's/.*connections \([0-9]*\).*/\1/p' <<<"$1"; }
 best() { printf '%s\n' "$@" | sort -n | tail -1; }
 
-w1=() b1=() w8=() b8=()
+# The line of the fastest run is shown; the connections opened are the most of any run.
+w1=() b1=() w8=() b8=() line1="" line8="" connections_8=0
 for _ in $(seq "$LIB_ROUNDS"); do
   w1+=("$(wrk_rate 1)")
-  out1=$(bench_line 1); b1+=("$(rate_of "$out1")")
+  out=$(bench_line 1); b1+=("$(rate_of "$out")")
+  [ "$(rate_of "$out")" = "$(best "${b1[@]}")" ] && line1=$out
   w8+=("$(wrk_rate 8)")
-  out8=$(bench_line 8); b8+=("$(rate_of "$out8")")
+  out=$(bench_line 8); b8+=("$(rate_of "$out")")
+  [ "$(rate_of "$out")" = "$(best "${b8[@]}")" ] && line8=$out
+  connections_8=$(best "$connections_8" "$(conns_of "$out")")
 done
 line "wrk 1 connection req/s" "$(best "${w1[@]}")"
-line "clarid-bench 1 thread" "$out1"
+line "clarid-bench 1 thread" "$line1"
 line "wrk 8 connections req/s" "$(best "${w8[@]}")"
-line "clarid-bench 8 threads" "$out8"
+line "clarid-bench 8 threads" "$line8"
 bench_wrk_1=$(ratio "$(best "${b1[@]}")" "$(best "${w1[@]}")")
 bench_wrk_8=$(ratio "$(best "${b8[@]}")" "$(best "${w8[@]}")")
-connections_8=$(conns_of "$out8")
 
 # --- one call's own cost, free of the machine's load -------------------------------------
 # Instructions (Valgrind's callgrind) and system calls (strace) of a sequential call: the
