@@ -215,9 +215,10 @@ class ServiceClient {
     // call does not build its lists again. A call made while another one of this
     // thread is inside the transport (a custom HTTP client may do that) has its own.
     thread_local transport::ClientOperation kept = Describe(op);
+    thread_local const OpInfo* kept_for = &op;
     thread_local bool kept_in_use = false;
     std::optional<transport::ClientOperation> own;
-    const bool keeps = !kept_in_use;
+    const bool keeps = !kept_in_use && kept_for == &op;
     transport::ClientOperation& operation = keeps ? kept : own.emplace(Describe(op));
     operation.AuthInfo = std::move(auth);
     operation.Params = &used;
