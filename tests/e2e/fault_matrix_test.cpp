@@ -80,30 +80,31 @@ const FaultRow kRows[] = {
     {.name = "ResetBeforeTheAnswer",
      .script = [](const RowWorld&) { return Script{Reset()}; },
      .line = kRequestFailed + "connection reset by peer"},
-    // Once the head arrived, the failure belongs to the body being decoded.
+    // Once the head arrived, the failure belongs to the body being decoded; its line
+    // still names the exchange.
     {.name = "ResetAfterTheHeaders",
      .script =
          [](const RowWorld&) {
            return Script{Send(headWithLength(400)), Pause(200ms), Reset()};
          },
-     .line = "connection reset by peer"},
+     .line = kRequestFailed + "connection reset by peer"},
     {.name = "ResetInTheMiddleOfTheBody",
      .script =
          [](const RowWorld&) {
            return Script{Send(headWithLength(400) + R"({"id":7,"appid":1,"mess)"), Pause(200ms),
                          Reset()};
          },
-     .line = "connection reset by peer"},
+     .line = kRequestFailed + "connection reset by peer"},
     {.name = "ChunkedBodyCutShort",
      .script =
          [](const RowWorld&) {
            return answerWith(kJsonHead +
                              "Transfer-Encoding: chunked\r\n\r\n40\r\n{\"id\":7,\"appid\":1,");
          },
-     .line = "unexpected EOF"},
+     .line = kRequestFailed + "unexpected EOF"},
     {.name = "BodyShorterThanItsLength",
      .script = [](const RowWorld&) { return answerWith(headWithLength(400) + R"({"id":7,"app)"); },
-     .line = "unexpected EOF"},
+     .line = kRequestFailed + "unexpected EOF"},
     // Only the first value is read, so the missing rest is never waited for.
     {.name = "CompleteValueShorterThanItsLength",
      .script =

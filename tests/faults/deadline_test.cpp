@@ -19,8 +19,6 @@ using namespace std::chrono_literals;
 struct SilentCase {
   std::string name;
   Script script;
-  // Once the head arrived, the failure is the body's, which does not name the request.
-  bool in_body = false;
 };
 
 void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
@@ -44,8 +42,7 @@ TEST_P(DeadlineHolds, WithinATenthOfTheTimeout) {
 
   ASSERT_FALSE(result) << "the call succeeded";
   const std::string request = "Post \"" + server.Url() + "/message\": ";
-  EXPECT_EQ(result.error().Error(),
-            (GetParam().in_body ? "" : request) + "context deadline exceeded");
+  EXPECT_EQ(result.error().Error(), request + "context deadline exceeded");
   EXPECT_GE(took, kTimeout);
   EXPECT_LE(took, kTimeout + kTimeout / 10);
   EXPECT_EQ(server.Requests().size(), 1u);
@@ -58,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The head arrives at once; the body is what keeps the call waiting.
                       SilentCase{"TricklesTheBody",
                                  {Send(kAnswer.substr(0, kAnswer.find("\r\n\r\n") + 4)),
-                                  Trickle(StoredMessageJson(), 1s)},
-                                 true}),
+                                  Trickle(StoredMessageJson(), 1s)}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

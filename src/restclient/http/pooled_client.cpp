@@ -54,14 +54,20 @@ class PooledResponse final : public Response, public ByteSource {
   const std::vector<Header>& Headers() const override { return head_.headers; }
   ByteSource& Body() override { return *this; }
 
+  // A body that fails half way names the exchange as every other failure does.
+  void NameExchange(std::string_view method, const Url& url) {
+    method_ = method;
+    url_ = url;
+  }
+
   Result<std::size_t> Read(std::span<char> buffer) override {
     if (failure_) return std::unexpected(*failure_);
     if (!connection_) return 0;
     auto n = connection_->ReadBody(buffer, *control_);
     if (!n) {
-      failure_ = n.error();
+      failure_ = RequestError(method_, url_, n.error().Error());
       connection_.reset();
-      return n;
+      return std::unexpected(*failure_);
     }
     if (connection_->BodyComplete()) Release();
     return n;
@@ -83,6 +89,8 @@ class PooledResponse final : public Response, public ByteSource {
   std::shared_ptr<CallControl> control_;
   std::shared_ptr<Pool> pool_;
   std::string key_;
+  std::string method_;
+  Url url_;
   std::optional<ErrorValue> failure_;
 };
 
@@ -141,7 +149,10 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
         NextRequest(request, status,
                     IsRedirectStatus(status) ? (*response)->HeaderValue("Location") : std::nullopt);
     if (!next) return Fail(RequestError(method, request.url, next.error().Error()));
-    if (!*next) return response;
+    if (!*next) {
+      static_cast<PooledResponse&>(**response).NameExchange(method, request.url);
+      return response;
+    }
     if (++redirects > kMaxRedirects) {
       return Fail(RequestError(method, (*next)->url,
                                "stopped after " + std::to_string(kMaxRedirects) + " redirects"));

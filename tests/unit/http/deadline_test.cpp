@@ -102,7 +102,8 @@ TEST(DeadlineTest, BodyReadsAreBoundToTheDeadline) {
   EXPECT_EQ(std::string(buffer, *first), "ab");
   const auto second = (*response)->Body().Read(buffer);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().Error(), "context deadline exceeded");
+  EXPECT_EQ(second.error().Error(),
+            "Get \"http://" + server.Authority() + "/\": context deadline exceeded");
 }
 
 TEST(DeadlineTest, CancelEndsABodyRead) {
@@ -120,7 +121,7 @@ TEST(DeadlineTest, CancelEndsABodyRead) {
   const auto read = (*response)->Body().Read(buffer);
   canceller.join();
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().Error(), "context canceled");
+  EXPECT_EQ(read.error().Error(), "Get \"http://" + server.Authority() + "/\": context canceled");
 }
 
 }  // namespace

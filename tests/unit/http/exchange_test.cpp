@@ -83,7 +83,8 @@ TEST_P(BodyTest, ReadsPieceByPiece) {
     EXPECT_EQ(*body, c.body);
   } else {
     ASSERT_FALSE(body);
-    EXPECT_EQ(body.error().Error(), c.error);
+    // A body that fails half way names the exchange, like a failure before the answer.
+    EXPECT_EQ(body.error().Error(), "Get \"http://" + server.Authority() + "/\": " + c.error);
   }
 }
 
