@@ -80,22 +80,7 @@ std::string BuildPath(std::string_view base_path, std::string_view pattern,
 
 std::string BuildRequestPath(std::string_view base_path, std::string_view pattern,
                              const std::map<std::string, std::string>& path_params) {
-  // Without parameters the path depends on the two texts alone, and a thread mostly
-  // calls one operation after the other: the last such path is kept.
-  struct LastPath {
-    std::string base_path;
-    std::string pattern;
-    std::string path;
-    bool set = false;
-  };
-  thread_local LastPath last;
-  if (path_params.empty() && last.set && last.base_path == base_path && last.pattern == pattern) {
-    return last.path;
-  }
-  std::string path = BuildPath(base_path, pattern, path_params);
-  if (path_params.empty())
-    last = LastPath{std::string(base_path), std::string(pattern), path, true};
-  return path;
+  return BuildPath(base_path, pattern, path_params);
 }
 
 std::string EncodeQuery(const std::map<std::string, std::vector<std::string>>& params) {
