@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Side-by-side figures of clarid against what users would run instead, on one machine
-# in one run: nginx on loopback answers like the server, and each pair is measured
-# interleaved, so only the ratios (printed one per line) are compared between runs.
+# in one run: nginx on loopback answers like the server. Every table is measured round
+# by round (each round runs each of its programs once, in a rotated order) and each
+# ratio is the median of the ratios within a round, printed with its spread (25th to
+# 75th percentile); only ratios are compared between runs.
 #
 #   scripts/bench.sh [BUILD_DIR]      (make bench builds first)
 #
-# Needs: nginx-light, curl, hyperfine, wrk, openssl, python3, time, valgrind, strace
+# Needs: nginx-light, curl, wrk, openssl, python3, time, valgrind, strace, golang-go
 # (scripts/install-deps.sh).
 set -euo pipefail
 
@@ -18,13 +20,14 @@ for tool in "$clarid" "$driver"; do
 done
 
 # Short runs keep the whole script within a few minutes; override for steadier figures.
-RUNS=${RUNS:-60}            # hyperfine runs per command and round
-ROUNDS=${ROUNDS:-3}         # rounds of each pair, alternating
-RSS_RUNS=${RSS_RUNS:-5}     # /usr/bin/time runs per command
-REQUESTS=${REQUESTS:-20000} # clarid-bench requests per run
-WRK_SECONDS=${WRK_SECONDS:-3}
-LIB_ROUNDS=${LIB_ROUNDS:-3} # alternating wrk / clarid-bench runs; the best of each counts
-PER_CALL=${PER_CALL:-1}     # 0 skips the instruction and system call counts per call
+ROUNDS=${ROUNDS:-400}            # rounds of the tables of quick processes
+HTTPS_ROUNDS=${HTTPS_ROUNDS:-100} # rounds of the https table (its processes take longer)
+WARMUP=${WARMUP:-5}              # rounds run first and not kept
+REQUESTS=${REQUESTS:-20000}      # clarid-bench requests per run with one thread (8 threads: 4x)
+WRK_SECONDS=${WRK_SECONDS:-1}
+LIB_ROUNDS=${LIB_ROUNDS:-9}      # rounds of wrk and clarid-bench, in turn first
+PER_CALL=${PER_CALL:-1}          # 0 skips the instruction and system call counts per call
+rounds="python3 $root/scripts/rounds.py"
 
 # Each tool is told where its trust store is; nothing comes from the caller's environment.
 unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
@@ -108,6 +111,11 @@ int main() { return 0; }
 EOF
 g++ -O2 "$work/nothing.cpp" -o "$work/nothing"
 
+# The Go client: the same push from Go's standard library, its trust store from the
+# environment. Its build cache stays in the build folder, so only the first run compiles.
+GOCACHE="$build/go-cache" GOPROXY=off GOFLAGS= go build -trimpath -o "$work/gopush" \
+  "$root/bench/go/push.go"
+
 cat >"$work/floor.c" <<'EOF'
 /* The floor of one push: a raw socket, the request written by hand, the answer read
    to the end of its declared length. */
@@ -162,133 +170,108 @@ printf '{\n  "token": "%s",\n  "url": "http://127.0.0.1:%s"\n}\n' "$token" "$htt
   >"$HOME/.clarid/cli.json"
 cd "$work"
 
+# --- helpers -------------------------------------------------------------------------
+line() { printf '%-56s %s\n' "$1:" "$2"; }
+kib_to_mib() { python3 -c "print(f'{$1 / 1024:.2f}')"; }
+
+echo "clarid bench: nginx on 127.0.0.1:$http_port (http) and :$https_port (https), $(nproc) cpus"
+
 http_url="http://127.0.0.1:$http_port"
 https_url="https://127.0.0.1:$https_port"
-push_http="$clarid push --url $http_url --token $token $text"
-push_https="$clarid push --url $https_url --token $token $text"
+push_http="$clarid push --url $http_url --token $token '$text'"
+push_https="$clarid push --url $https_url --token $token '$text'"
 curl_args=(-s -o /dev/null -X POST -H "Accept: application/json"
   -H "Content-Type: application/json" -H "X-Clarid-Key: $token"
   -d "{\"message\":\"$text\",\"priority\":0}")
 curl_http="curl ${curl_args[*]@Q} $http_url/message"
-curl_https="curl --cacert $bundle ${curl_args[*]@Q} $https_url/message"
+curl_https="curl ${curl_args[*]@Q} $https_url/message"
+go_http="$work/gopush $http_url $token '$text'"
+go_https="$work/gopush $https_url $token '$text'"
+floor_http="$work/floor $http_port $token '$text'"
 
-# --- helpers -------------------------------------------------------------------------
-# Runs the commands in ROUNDS alternating hyperfine invocations and keeps every time.
-# Prints the median wall time in milliseconds of each command, one per line.
-medians() {
-  local json=()
-  for round in $(seq "$ROUNDS"); do
-    # Its warnings about a noisy machine are expected here: the pairs run interleaved.
-    hyperfine -N -w 5 -r "$RUNS" --export-json "$work/h$round.json" "$@" >/dev/null \
-      2>"$work/hyperfine.err" || { cat "$work/hyperfine.err" >&2; return 1; }
-    json+=("$work/h$round.json")
-  done
-  python3 - "${json[@]}" <<'EOF'
-import json, statistics, sys
-times = {}
-order = []
-for path in sys.argv[1:]:
-    for result in json.load(open(path))["results"]:
-        if result["command"] not in times:
-            order.append(result["command"])
-        times.setdefault(result["command"], []).extend(result["times"])
-for command in order:
-    print(f"{statistics.median(times[command]) * 1000:.2f}")
-EOF
-}
-
-# Median peak RSS (KiB) and minor faults of a command over RSS_RUNS runs: "RSS FAULTS".
-rss_faults() {
-  local runs=()
-  for _ in $(seq "$RSS_RUNS"); do
-    /usr/bin/time -v -o "$work/time.txt" "$@" </dev/null >/dev/null 2>&1 || true
-    runs+=("$(awk -F': ' '/Maximum resident/ {r=$2} /Minor/ {f=$2} END {print r, f}' "$work/time.txt")")
-  done
-  printf '%s\n' "${runs[@]}" | python3 -c '
-import statistics, sys
-rows = [tuple(map(int, line.split())) for line in sys.stdin if line.strip()]
-print(int(statistics.median(r for r, _ in rows)), int(statistics.median(f for _, f in rows)))'
-}
-
-ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
-line() { printf '%-52s %s\n' "$1:" "$2"; }
-
-echo "clarid bench: nginx on 127.0.0.1:$http_port (http) and :$https_port (https), $(nproc) cpus"
-
-# Every command must work before it is timed.
-$push_http
-SSL_CERT_DIR="$store" $push_https
-eval "$curl_http" && eval "$curl_https"
-"$work/floor" "$http_port" "$token" "$text"
-
-# --- one push, whole process ---------------------------------------------------------
-echo "== one push, whole process (median wall ms)"
-mapfile -t t < <(medians "$push_http" "$curl_http" "$work/floor $http_port $token '$text'")
-line "clarid push http wall ms" "${t[0]}"
-line "curl http wall ms" "${t[1]}"
-line "raw socket floor wall ms" "${t[2]}"
-push_curl_http=$(ratio "${t[0]}" "${t[1]}")
-push_floor_http=$(ratio "${t[0]}" "${t[2]}")
-
-export SSL_CERT_DIR="$store"
-mapfile -t t < <(medians "$push_https" "$curl_https")
-unset SSL_CERT_DIR
-line "clarid push https wall ms (hashed folder)" "${t[0]}"
-line "curl https wall ms (bundle)" "${t[1]}"
-push_curl_https=$(ratio "${t[0]}" "${t[1]}")
-export SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$work/none"
-mapfile -t t < <(medians "$push_https")
-unset SSL_CERT_FILE SSL_CERT_DIR
-line "clarid push https wall ms (bundle, for reference)" "${t[0]}"
-
-read -r push_rss push_faults < <(rss_faults $push_http)
-read -r curl_rss curl_faults < <(eval "rss_faults $curl_http")
+# --- one push over http, whole process -----------------------------------------------
+echo "== one push over http, whole process ($ROUNDS rounds; median ms, 25th-75th percentile)"
+$rounds run "$work/http.json" "$ROUNDS" "$WARMUP" clarid "$push_http" curl "$curl_http" \
+  go "$go_http" floor "$floor_http"
+line "clarid push http wall ms" "$($rounds time "$work/http.json" clarid)"
+line "curl http wall ms" "$($rounds time "$work/http.json" curl)"
+line "Go client http wall ms" "$($rounds time "$work/http.json" go)"
+line "raw socket floor wall ms" "$($rounds time "$work/http.json" floor)"
+push_curl_http=$($rounds ratio "$work/http.json" clarid curl)
+push_go_http=$($rounds ratio "$work/http.json" clarid go)
+push_floor_http=$($rounds ratio "$work/http.json" clarid floor)
+read -r push_rss push_faults < <($rounds rss "$work/http.json" clarid)
+read -r curl_rss curl_faults < <($rounds rss "$work/http.json" curl)
 line "clarid push http peak RSS KiB / minor faults" "$push_rss / $push_faults"
 line "curl http peak RSS KiB / minor faults" "$curl_rss / $curl_faults"
 
+# --- one push over https, with the trust store as users have it -----------------------
+# Every program finds its roots in the environment: the bundle and the folder both (as
+# many containers, CI images and managed machines set them), the bundle alone, the
+# folder alone.
+https_table() {  # NAME: runs the table in the caller's environment
+  $rounds run "$work/$1.json" "$HTTPS_ROUNDS" 2 clarid "$push_https" curl "$curl_https" \
+    go "$go_https"
+  line "clarid push https wall ms ($1)" "$($rounds time "$work/$1.json" clarid)"
+  line "curl https wall ms ($1)" "$($rounds time "$work/$1.json" curl)"
+  line "Go client https wall ms ($1)" "$($rounds time "$work/$1.json" go)"
+}
+echo "== one push over https ($HTTPS_ROUNDS rounds; median ms, 25th-75th percentile)"
+SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table both
+SSL_CERT_FILE="$bundle" https_table file
+SSL_CERT_DIR="$store" https_table folder
+
 # --- commands that send nothing ------------------------------------------------------
-echo "== commands that send nothing (median wall ms)"
-mapfile -t t < <(medians "$clarid version" "$clarid config" "$clarid help" "$work/nothing")
-line "clarid version wall ms" "${t[0]}"
-line "clarid config wall ms" "${t[1]}"
-line "clarid help wall ms" "${t[2]}"
-line "C++ program doing nothing wall ms" "${t[3]}"
-version_nothing=$(ratio "${t[0]}" "${t[3]}")
-config_nothing=$(ratio "${t[1]}" "${t[3]}")
-help_nothing=$(ratio "${t[2]}" "${t[3]}")
-read -r v_rss v_faults < <(rss_faults $clarid version)
-read -r n_rss n_faults < <(rss_faults "$work/nothing")
+echo "== commands that send nothing ($ROUNDS rounds; median ms, 25th-75th percentile)"
+$rounds run "$work/nothing.json" "$ROUNDS" "$WARMUP" version "$clarid version" \
+  config "$clarid config" help "$clarid help" nothing "$work/nothing"
+line "clarid version wall ms" "$($rounds time "$work/nothing.json" version)"
+line "clarid config wall ms" "$($rounds time "$work/nothing.json" config)"
+line "clarid help wall ms" "$($rounds time "$work/nothing.json" help)"
+line "C++ program doing nothing wall ms" "$($rounds time "$work/nothing.json" nothing)"
+read -r v_rss v_faults < <($rounds rss "$work/nothing.json" version)
+read -r n_rss n_faults < <($rounds rss "$work/nothing.json" nothing)
 line "clarid version peak RSS KiB / minor faults" "$v_rss / $v_faults"
 line "C++ program doing nothing peak RSS KiB / minor faults" "$n_rss / $n_faults"
 
 # --- many pushes from one process ----------------------------------------------------
-echo "== many pushes from one process (req/s)"
+echo "== many pushes from one process ($LIB_ROUNDS rounds; req/s)"
 wrk_rate() {
   wrk -t "$1" -c "$1" -d "${WRK_SECONDS}s" -s "$work/post.lua" "$http_url/message" |
     awk '/Requests\/sec/ {printf "%.0f\n", $2}'
 }
-bench_line() { "$driver" -n "$REQUESTS" -t "$1" --url "$http_url" --token "$token" "$text"; }
+bench_line() { "$driver" -n "$2" -t "$1" --url "$http_url" --token "$token" "$text"; }
 rate_of() { sed -n 's/.*req\/s \([0-9]*\).*/\1/p' <<<"$1"; }
 conns_of() { sed -n 's/.*connections \([0-9]*\).*/\1/p' <<<"$1"; }
-best() { printf '%s\n' "$@" | sort -n | tail -1; }
+most() { printf '%s\n' "$@" | sort -n | tail -1; }
 
-# The line of the fastest run is shown; the connections opened are the most of any run.
-w1=() b1=() w8=() b8=() line1="" line8="" connections_8=0
-for _ in $(seq "$LIB_ROUNDS"); do
-  w1+=("$(wrk_rate 1)")
-  out=$(bench_line 1); b1+=("$(rate_of "$out")")
-  [ "$(rate_of "$out")" = "$(best "${b1[@]}")" ] && line1=$out
-  w8+=("$(wrk_rate 8)")
-  out=$(bench_line 8); b8+=("$(rate_of "$out")")
-  [ "$(rate_of "$out")" = "$(best "${b8[@]}")" ] && line8=$out
-  connections_8=$(best "$connections_8" "$(conns_of "$out")")
-done
-line "wrk 1 connection req/s" "$(best "${w1[@]}")"
-line "clarid-bench 1 thread" "$line1"
-line "wrk 8 connections req/s" "$(best "${w8[@]}")"
-line "clarid-bench 8 threads" "$line8"
-bench_wrk_1=$(ratio "$(best "${b1[@]}")" "$(best "${w1[@]}")")
-bench_wrk_8=$(ratio "$(best "${b8[@]}")" "$(best "${w8[@]}")")
+# One pair of runs a round, the first of the pair taking turns; the ratio is taken
+# within each round. The connections opened are the most of any run.
+library_table() {  # THREADS REQUESTS: sets lib_ratio, lib_line, lib_connections
+  local ratios=() bench_rates=() wrk_rates=() out wrk_rate_now bench_rate_now
+  lib_connections=0
+  for round in $(seq "$LIB_ROUNDS"); do
+    if [ $((round % 2)) = 1 ]; then
+      wrk_rate_now=$(wrk_rate "$1"); out=$(bench_line "$1" "$2")
+    else
+      out=$(bench_line "$1" "$2"); wrk_rate_now=$(wrk_rate "$1")
+    fi
+    bench_rate_now=$(rate_of "$out")
+    ratios+=("$(python3 -c "print($bench_rate_now / $wrk_rate_now)")")
+    bench_rates+=("$bench_rate_now") wrk_rates+=("$wrk_rate_now")
+    lib_connections=$(most "$lib_connections" "$(conns_of "$out")")
+    lib_line=$out
+  done
+  lib_ratio=$($rounds rates "${ratios[@]}")
+  line "wrk $1 connection(s) req/s" "$($rounds rates "${wrk_rates[@]}" | sed 's/\.00//g')"
+  line "clarid-bench $1 thread(s) req/s" "$($rounds rates "${bench_rates[@]}" | sed 's/\.00//g')"
+  line "clarid-bench $1 thread(s), last run" "$lib_line"
+}
+library_table 1 "$REQUESTS"
+bench_wrk_1=$lib_ratio
+library_table 8 $((4 * REQUESTS))
+bench_wrk_8=$lib_ratio
+connections_8=$lib_connections
 
 # --- one call's own cost, free of the machine's load -------------------------------------
 # Instructions (Valgrind's callgrind) and system calls (strace) of a sequential call: the
@@ -326,16 +309,24 @@ line "64 MiB message piped into push: peak RSS KiB" "$big_push_rss"
 line "64 MiB UploadAppImage: peak RSS KiB" "$big_upload_rss"
 
 # --- the ratios, one per target ------------------------------------------------------
-echo "== ratios (target in brackets)"
-line "push/curl http wall median ratio" "$push_curl_http   [<= 0.3]"
-line "push/floor http wall median ratio" "$push_floor_http   [<= 2.5]"
-line "push http peak RSS MiB" "$(python3 -c "print(f'{$push_rss / 1024:.2f}')")   [<= 5]"
-line "push/curl https wall median ratio" "$push_curl_https   [<= 0.3]"
-line "version/nothing wall median ratio" "$version_nothing   [<= 2]"
-line "config/nothing wall median ratio" "$config_nothing   [<= 2]"
-line "help/nothing wall median ratio" "$help_nothing   [<= 2]"
-line "bench/wrk 1 connection req/s ratio" "$bench_wrk_1   [>= 0.85]"
-line "bench/wrk 8 connections req/s ratio" "$bench_wrk_8   [>= 0.7]"
+# Each ratio: the median of the round-by-round ratios, the 25th-75th percentile after it.
+echo "== ratios (median, 25th-75th percentile; target in brackets)"
+r() { $rounds ratio "$work/$1.json" "$2" "$3"; }
+line "push/floor http wall" "$push_floor_http   [<= 1.6]"
+line "push/curl http wall" "$push_curl_http   [<= 0.3]"
+line "push/Go client http wall" "$push_go_http"
+line "push http peak RSS MiB" "$(kib_to_mib "$push_rss")   [<= 4]"
+line "push/curl https wall, bundle and folder" "$(r both clarid curl)   [<= 0.25]"
+line "push/Go client https wall, bundle and folder" "$(r both clarid go)   [<= 0.9]"
+line "push/curl https wall, bundle alone" "$(r file clarid curl)"
+line "push/Go client https wall, bundle alone" "$(r file clarid go)   [<= 0.6]"
+line "push/curl https wall, folder alone" "$(r folder clarid curl)   [<= 0.3]"
+line "push/Go client https wall, folder alone" "$(r folder clarid go)"
+line "version/nothing wall" "$(r nothing version nothing)   [<= 2]"
+line "config/nothing wall" "$(r nothing config nothing)   [<= 2]"
+line "help/nothing wall" "$(r nothing help nothing)   [<= 2]"
+line "bench/wrk 1 connection req/s" "$bench_wrk_1   [>= 0.95]"
+line "bench/wrk 8 connections req/s" "$bench_wrk_8   [>= 0.9]"
 line "bench 8 threads connections opened" "$connections_8   [<= 8]"
-line "64 MiB push peak RSS / 64 MiB ratio" "$(python3 -c "print(f'{$big_push_rss / 65536:.2f}')")   [<= 2.5]"
-line "64 MiB upload peak RSS MiB" "$(python3 -c "print(f'{$big_upload_rss / 1024:.2f}')")   [<= 16]"
+line "64 MiB push peak RSS / 64 MiB" "$(python3 -c "print(f'{$big_push_rss / 65536:.2f}')")   [<= 1.25]"
+line "64 MiB upload peak RSS MiB" "$(kib_to_mib "$big_upload_rss")   [<= 16]"

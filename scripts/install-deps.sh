@@ -9,7 +9,7 @@ packages=(
   libssl-dev libexpat1-dev openssl ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev clang-format
-  nginx-light curl hyperfine wrk tinyproxy time valgrind strace
+  nginx-light curl wrk golang-go tinyproxy time valgrind strace
   python3 bash-completion man-db
   dpkg-dev bsdextrautils
 )

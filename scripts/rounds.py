@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Times whole processes side by side, round by round, for scripts/bench.sh.
+
+Each round runs every program once, starting at a program one further than the round
+before, so a program never runs its block of runs back to back and each sees the
+machine's load of the same moment as the others. Ratios are taken within a round and
+then summarised (median, 25th and 75th percentile), which cancels most of the drift of
+a shared machine.
+
+  rounds.py run OUT.json ROUNDS WARMUP NAME CMD [NAME CMD ...]
+      runs each CMD (split like a shell would, run without one, standard streams on
+      /dev/null; a program that fails ends the run) and keeps per round its wall time,
+      peak RSS and minor faults
+  rounds.py time OUT.json NAME          median wall ms and its spread
+  rounds.py ratio OUT.json NAME OTHER   median of NAME/OTHER per round, with its spread
+  rounds.py rss OUT.json NAME           median peak RSS KiB and minor faults
+  rounds.py rates RATES...              the same summary of ratios given as numbers
+"""
+import json
+import os
+import shlex
+import statistics
+import sys
+import time
+
+
+def quartiles(values):
+    values = sorted(values)
+    if len(values) == 1:
+        return values[0], values[0], values[0]
+    q1, q2, q3 = statistics.quantiles(values, n=4, method="inclusive")
+    return q2, q1, q3
+
+
+def spread(values, digits):
+    median, low, high = quartiles(values)
+    return f"{median:.{digits}f} ({low:.{digits}f}-{high:.{digits}f})"
+
+
+def run_once(argv, devnull):
+    start = time.perf_counter_ns()
+    pid = os.posix_spawnp(argv[0], argv, os.environ,
+                          file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 0),
+                                        (os.POSIX_SPAWN_DUP2, devnull, 1),
+                                        (os.POSIX_SPAWN_DUP2, devnull, 2)])
+    _, status, usage = os.wait4(pid, 0)
+    wall = (time.perf_counter_ns() - start) / 1e6
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"rounds: {shlex.join(argv)} failed with status "
+                 f"{os.waitstatus_to_exitcode(status)}")
+    return wall, usage.ru_maxrss, usage.ru_minflt
+
+
+def run(out, rounds, warmup, pairs):
+    names = pairs[0::2]
+    commands = [shlex.split(command) for command in pairs[1::2]]
+    results = {name: {"ms": [], "rss": [], "faults": []} for name in names}
+    devnull = os.open(os.devnull, os.O_RDWR)
+    for round_index in range(warmup + rounds):
+        for step in range(len(names)):
+            which = (round_index + step) % len(names)
+            wall, rss, faults = run_once(commands[which], devnull)
+            if round_index >= warmup:
+                kept = results[names[which]]
+                kept["ms"].append(wall)
+                kept["rss"].append(rss)
+                kept["faults"].append(faults)
+    with open(out, "w") as file:
+        json.dump(results, file)
+
+
+def main(args):
+    verb = args[0]
+    if verb == "run":
+        run(args[1], int(args[2]), int(args[3]), args[4:])
+        return
+    if verb == "rates":
+        print(spread([float(value) for value in args[1:]], 2))
+        return
+    results = json.load(open(args[1]))
+    if verb == "time":
+        print(spread(results[args[2]]["ms"], 2))
+    elif verb == "ratio":
+        rounds = zip(results[args[2]]["ms"], results[args[3]]["ms"])
+        print(spread([mine / other for mine, other in rounds], 2))
+    elif verb == "rss":
+        kept = results[args[2]]
+        print(int(statistics.median(kept["rss"])), int(statistics.median(kept["faults"])))
+    else:
+        sys.exit(f"rounds: unknown verb {verb}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
