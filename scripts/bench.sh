@@ -23,6 +23,7 @@ done
 ROUNDS=${ROUNDS:-400}            # rounds of the tables of quick processes
 HTTPS_ROUNDS=${HTTPS_ROUNDS:-100} # rounds of the https table (its processes take longer)
 WARMUP=${WARMUP:-5}              # rounds run first and not kept
+RSS_RUNS=${RSS_RUNS:-5}          # /usr/bin/time runs per command (peak RSS barely moves)
 REQUESTS=${REQUESTS:-20000}      # clarid-bench requests per run with one thread (8 threads: 4x)
 WRK_SECONDS=${WRK_SECONDS:-1}
 LIB_ROUNDS=${LIB_ROUNDS:-9}      # rounds of wrk and clarid-bench, in turn first
@@ -172,6 +173,18 @@ cd "$work"
 
 # --- helpers -------------------------------------------------------------------------
 line() { printf '%-56s %s\n' "$1:" "$2"; }
+# Median peak RSS (KiB) and minor faults of a command over RSS_RUNS runs: "RSS FAULTS".
+rss_faults() {
+  local runs=()
+  for _ in $(seq "$RSS_RUNS"); do
+    /usr/bin/time -v -o "$work/time.txt" "$@" </dev/null >/dev/null 2>&1 || true
+    runs+=("$(awk -F': ' '/Maximum resident/ {r=$2} /Minor/ {f=$2} END {print r, f}' "$work/time.txt")")
+  done
+  printf '%s\n' "${runs[@]}" | python3 -c '
+import statistics, sys
+rows = [tuple(map(int, line.split())) for line in sys.stdin if line.strip()]
+print(int(statistics.median(r for r, _ in rows)), int(statistics.median(f for _, f in rows)))'
+}
 kib_to_mib() { python3 -c "print(f'{$1 / 1024:.2f}')"; }
 
 echo "clarid bench: nginx on 127.0.0.1:$http_port (http) and :$https_port (https), $(nproc) cpus"
@@ -200,8 +213,8 @@ line "raw socket floor wall ms" "$($rounds time "$work/http.json" floor)"
 push_curl_http=$($rounds ratio "$work/http.json" clarid curl)
 push_go_http=$($rounds ratio "$work/http.json" clarid go)
 push_floor_http=$($rounds ratio "$work/http.json" clarid floor)
-read -r push_rss push_faults < <($rounds rss "$work/http.json" clarid)
-read -r curl_rss curl_faults < <($rounds rss "$work/http.json" curl)
+read -r push_rss push_faults < <(eval "rss_faults $push_http")
+read -r curl_rss curl_faults < <(eval "rss_faults $curl_http")
 line "clarid push http peak RSS KiB / minor faults" "$push_rss / $push_faults"
 line "curl http peak RSS KiB / minor faults" "$curl_rss / $curl_faults"
 
@@ -229,8 +242,8 @@ line "clarid version wall ms" "$($rounds time "$work/nothing.json" version)"
 line "clarid config wall ms" "$($rounds time "$work/nothing.json" config)"
 line "clarid help wall ms" "$($rounds time "$work/nothing.json" help)"
 line "C++ program doing nothing wall ms" "$($rounds time "$work/nothing.json" nothing)"
-read -r v_rss v_faults < <($rounds rss "$work/nothing.json" version)
-read -r n_rss n_faults < <($rounds rss "$work/nothing.json" nothing)
+read -r v_rss v_faults < <(rss_faults "$clarid" version)
+read -r n_rss n_faults < <(rss_faults "$work/nothing")
 line "clarid version peak RSS KiB / minor faults" "$v_rss / $v_faults"
 line "C++ program doing nothing peak RSS KiB / minor faults" "$n_rss / $n_faults"
 
@@ -262,9 +275,9 @@ library_table() {  # THREADS REQUESTS: sets lib_ratio, lib_line, lib_connections
     lib_connections=$(most "$lib_connections" "$(conns_of "$out")")
     lib_line=$out
   done
-  lib_ratio=$($rounds rates "${ratios[@]}")
-  line "wrk $1 connection(s) req/s" "$($rounds rates "${wrk_rates[@]}" | sed 's/\.00//g')"
-  line "clarid-bench $1 thread(s) req/s" "$($rounds rates "${bench_rates[@]}" | sed 's/\.00//g')"
+  lib_ratio=$($rounds numbers 2 "${ratios[@]}")
+  line "wrk $1 connection(s) req/s" "$($rounds numbers 0 "${wrk_rates[@]}")"
+  line "clarid-bench $1 thread(s) req/s" "$($rounds numbers 0 "${bench_rates[@]}")"
   line "clarid-bench $1 thread(s), last run" "$lib_line"
 }
 library_table 1 "$REQUESTS"

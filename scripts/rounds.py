@@ -5,16 +5,15 @@ Each round runs every program once, starting at a program one further than the r
 before, so a program never runs its block of runs back to back and each sees the
 machine's load of the same moment as the others. Ratios are taken within a round and
 then summarised (median, 25th and 75th percentile), which cancels most of the drift of
-a shared machine.
+a shared machine. Peak RSS is not taken here: a child spawned from this process counts
+the interpreter's pages as its own until it executes its program.
 
   rounds.py run OUT.json ROUNDS WARMUP NAME CMD [NAME CMD ...]
       runs each CMD (split like a shell would, run without one, standard streams on
-      /dev/null; a program that fails ends the run) and keeps per round its wall time,
-      peak RSS and minor faults
+      /dev/null; a program that fails ends the run) and keeps its wall time per round
   rounds.py time OUT.json NAME          median wall ms and its spread
   rounds.py ratio OUT.json NAME OTHER   median of NAME/OTHER per round, with its spread
-  rounds.py rss OUT.json NAME           median peak RSS KiB and minor faults
-  rounds.py rates RATES...              the same summary of ratios given as numbers
+  rounds.py numbers DIGITS VALUES...    the same summary of numbers given (ratios, rates)
 """
 import json
 import os
@@ -43,28 +42,25 @@ def run_once(argv, devnull):
                           file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 0),
                                         (os.POSIX_SPAWN_DUP2, devnull, 1),
                                         (os.POSIX_SPAWN_DUP2, devnull, 2)])
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     wall = (time.perf_counter_ns() - start) / 1e6
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"rounds: {shlex.join(argv)} failed with status "
                  f"{os.waitstatus_to_exitcode(status)}")
-    return wall, usage.ru_maxrss, usage.ru_minflt
+    return wall
 
 
 def run(out, rounds, warmup, pairs):
     names = pairs[0::2]
     commands = [shlex.split(command) for command in pairs[1::2]]
-    results = {name: {"ms": [], "rss": [], "faults": []} for name in names}
+    results = {name: [] for name in names}
     devnull = os.open(os.devnull, os.O_RDWR)
     for round_index in range(warmup + rounds):
         for step in range(len(names)):
             which = (round_index + step) % len(names)
-            wall, rss, faults = run_once(commands[which], devnull)
+            wall = run_once(commands[which], devnull)
             if round_index >= warmup:
-                kept = results[names[which]]
-                kept["ms"].append(wall)
-                kept["rss"].append(rss)
-                kept["faults"].append(faults)
+                results[names[which]].append(wall)
     with open(out, "w") as file:
         json.dump(results, file)
 
@@ -74,18 +70,15 @@ def main(args):
     if verb == "run":
         run(args[1], int(args[2]), int(args[3]), args[4:])
         return
-    if verb == "rates":
-        print(spread([float(value) for value in args[1:]], 2))
+    if verb == "numbers":
+        print(spread([float(value) for value in args[2:]], int(args[1])))
         return
     results = json.load(open(args[1]))
     if verb == "time":
-        print(spread(results[args[2]]["ms"], 2))
+        print(spread(results[args[2]], 2))
     elif verb == "ratio":
-        rounds = zip(results[args[2]]["ms"], results[args[3]]["ms"])
+        rounds = zip(results[args[2]], results[args[3]])
         print(spread([mine / other for mine, other in rounds], 2))
-    elif verb == "rss":
-        kept = results[args[2]]
-        print(int(statistics.median(kept["rss"])), int(statistics.median(kept["faults"])))
     else:
         sys.exit(f"rounds: unknown verb {verb}")
 
