@@ -41,6 +41,7 @@
 #include <thread>
 #include <variant>
 
+#include "restclient/http/trust_store.hpp"
 #include "restclient/http/wire_connection.hpp"
 
 namespace clarid::http {
@@ -216,8 +217,9 @@ Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust) {
     SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
     SSL_CTX_set_verify(native, SSL_VERIFY_PEER, nullptr);
     // A file or folder that cannot be read adds no roots; the handshake then says
-    // which certificate could not be verified.
-    if (trust.ca_file) SSL_CTX_load_verify_locations(native, trust.ca_file->c_str(), nullptr);
+    // which certificate could not be verified. The file is indexed, not decoded whole.
+    if (trust.ca_file && !AddIndexedBundle(SSL_CTX_get_cert_store(native), *trust.ca_file))
+      SSL_CTX_load_verify_locations(native, trust.ca_file->c_str(), nullptr);
     if (!trust.ca_dirs.empty())
       SSL_CTX_load_verify_locations(native, nullptr, trust.ca_dirs.c_str());
     ERR_clear_error();
