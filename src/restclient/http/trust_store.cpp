@@ -10,7 +10,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,11 +33,12 @@ constexpr std::size_t kLongestLine = 254;
 using Name = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
 
 struct BundleEntry {
-  std::string der;            // dropped once decoded
+  std::size_t body_at = 0, body_size = 0;  // its base64 lines within the bundle's text
+  std::size_t size = 0;                    // of its encoding
   bool trusted_form = false;  // "TRUSTED CERTIFICATE": with OpenSSL's trust settings after it
-  std::size_t subject_at = 0, subject_size = 0;  // within der
-  std::optional<std::string> plain;              // the subject's plain form, when it has one
-  Name subject{nullptr, &X509_NAME_free};        // decoded when its plain form cannot rule it out
+  std::string subject_der;
+  std::optional<std::string> plain;        // the subject's plain form, when it has one
+  Name subject{nullptr, &X509_NAME_free};  // decoded when its plain form cannot rule it out
   bool added = false;
 };
 
@@ -42,8 +49,8 @@ struct Element {
   std::size_t Size() const { return header + length; }
 };
 
-// One element of a DER encoding at the start of `der`, definite lengths only.
-std::optional<Element> ReadElement(std::string_view der) {
+// The tag and length of a DER element at the start of `der`, definite lengths only.
+std::optional<Element> ReadHead(std::string_view der) {
   if (der.size() < 2) return std::nullopt;
   Element element{static_cast<unsigned char>(der[0]), 2, static_cast<unsigned char>(der[1])};
   if ((element.tag & 0x1f) == 0x1f) return std::nullopt;
@@ -55,20 +62,28 @@ std::optional<Element> ReadElement(std::string_view der) {
       element.length = element.length << 8 | static_cast<unsigned char>(der[2 + i]);
     element.header += bytes;
   }
-  if (der.size() - element.header < element.length) return std::nullopt;
   return element;
 }
 
-// The encoded subject of a certificate: the sixth field of its to-be-signed part, or
-// the fifth when the version is left out.
-std::optional<std::string_view> SubjectOf(std::string_view der, bool trusted_form) {
-  auto certificate = ReadElement(der);
+// One whole element at the start of `der`.
+std::optional<Element> ReadElement(std::string_view der) {
+  auto element = ReadHead(der);
+  if (!element || der.size() - element->header < element->length) return std::nullopt;
+  return element;
+}
+
+// The encoded subject of a certificate of `size` bytes, from the first bytes of its
+// encoding: the sixth field of its to-be-signed part, or the fifth when the version is
+// left out. Nothing when these bytes do not reach the subject's end.
+std::optional<std::string_view> SubjectOf(std::string_view der, std::size_t size,
+                                          bool trusted_form) {
+  auto certificate = ReadHead(der);
   if (!certificate || certificate->tag != 0x30) return std::nullopt;
   // Trust settings follow a trusted certificate; nothing may follow a plain one.
-  if (!trusted_form && certificate->Size() != der.size()) return std::nullopt;
-  std::string_view body = der.substr(certificate->header, certificate->length);
-  auto tbs = ReadElement(body);
-  if (!tbs || tbs->tag != 0x30) return std::nullopt;
+  if (trusted_form ? certificate->Size() > size : certificate->Size() != size) return std::nullopt;
+  std::string_view body = der.substr(certificate->header);
+  auto tbs = ReadHead(body);
+  if (!tbs || tbs->tag != 0x30 || tbs->Size() > certificate->length) return std::nullopt;
   std::string_view fields = body.substr(tbs->header, tbs->length);
   constexpr unsigned char kFields[] = {0x02, 0x30, 0x30,
                                        0x30};  // serial, algorithm, issuer, validity
@@ -136,82 +151,140 @@ std::optional<std::string> PlainForm(std::string_view name) {
   return plain;
 }
 
-bool IsBase64(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/' || c == '=';
-}
-
-std::optional<BundleEntry> EntryOf(const std::string& base64, bool trusted_form) {
-  const std::size_t padding = base64.size() - base64.find_last_not_of('=') - 1;
-  const std::size_t first_pad = base64.find('=');
-  if (base64.empty() || base64.size() % 4 != 0 || padding > 2 ||
-      (first_pad != std::string::npos && first_pad != base64.size() - padding))
-    return std::nullopt;
-  BundleEntry entry;
-  entry.trusted_form = trusted_form;
-  entry.der.resize(base64.size() / 4 * 3);
-  const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(entry.der.data()),
+// The bytes of base64 lines (checked already), from at most `limit` characters of them.
+std::string Decoded(std::string_view lines, std::size_t limit) {
+  std::string base64;
+  base64.reserve(std::min(lines.size(), limit));
+  while (!lines.empty() && base64.size() < limit) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size());
+    std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(std::min(end + 1, lines.size()));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
+    base64.append(line.substr(0, limit - base64.size()));
+  }
+  base64.resize(base64.size() / 4 * 4);
+  std::size_t padding = 0;
+  while (padding < base64.size() && base64[base64.size() - 1 - padding] == '=') ++padding;
+  std::string der(base64.size() / 4 * 3, '\0');
+  const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(der.data()),
                                       reinterpret_cast<const unsigned char*>(base64.data()),
                                       static_cast<int>(base64.size()));
-  if (decoded < 0 || static_cast<std::size_t>(decoded) < padding) return std::nullopt;
-  entry.der.resize(static_cast<std::size_t>(decoded) - padding);
-  auto subject = SubjectOf(entry.der, trusted_form);
-  if (!subject) return std::nullopt;
-  entry.subject_at = static_cast<std::size_t>(subject->data() - entry.der.data());
-  entry.subject_size = subject->size();
-  entry.plain = PlainForm(*subject);
-  return entry;
+  der.resize(decoded < 0 ? 0 : static_cast<std::size_t>(decoded) - padding);
+  return der;
 }
+
+// A subject lies well within the first bytes of a certificate; these characters of
+// base64 are decoded to find it (all of them when it lies further).
+constexpr std::size_t kSubjectWindow = 640;
+
+// Finds the subject of the certificate whose checked base64 lines `entry` points at.
+bool IndexSubject(std::string_view text, BundleEntry& entry) {
+  const std::string_view lines = text.substr(entry.body_at, entry.body_size);
+  std::string der = Decoded(lines, kSubjectWindow);
+  auto subject = SubjectOf(der, entry.size, entry.trusted_form);
+  if (!subject && der.size() < entry.size) {
+    der = Decoded(lines, std::string_view::npos);
+    subject = SubjectOf(der, entry.size, entry.trusted_form);
+  }
+  if (!subject) return false;
+  entry.subject_der = *subject;
+  entry.plain = PlainForm(*subject);
+  return true;
+}
+
+constexpr auto kBase64Digit = [] {
+  std::array<bool, 256> digits{};
+  for (int c = 0; c < 256; ++c)
+    digits[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                c == '+' || c == '/';
+  return digits;
+}();
 
 // The certificates of a PEM text, or nothing when the text holds anything but plain
 // certificate blocks (keys, revocation lists, encrypted or unusual blocks) or a block
-// that does not decode: such a text is left to OpenSSL's reader.
+// that is not clean base64 of a certificate's frame: such a text is left to OpenSSL's
+// reader.
 std::optional<std::vector<BundleEntry>> IndexPem(std::string_view text) {
   std::vector<BundleEntry> entries;
-  const auto drop = [] { return std::nullopt; };
-  std::string label;  // of the open block; empty between blocks
-  std::string base64;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (line.size() > kLongestLine) return drop();
+  std::string_view label;  // of the open block; empty between blocks
+  std::size_t digits = 0, pads = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    const std::size_t line_at = at;
+    at = std::min(end + 1, text.size());
+    if (line.size() > kLongestLine) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     if (label.empty()) {
       if (!line.starts_with("-----BEGIN ")) continue;  // text between blocks is skipped
-      if (!line.ends_with("-----") || line.size() < 17) return drop();
+      if (!line.ends_with("-----") || line.size() < 17) return std::nullopt;
       label = line.substr(11, line.size() - 16);
       if (label != "CERTIFICATE" && label != "X509 CERTIFICATE" && label != "TRUSTED CERTIFICATE")
-        return drop();
-      base64.clear();
+        return std::nullopt;
+      entries.emplace_back();
+      entries.back().body_at = at;
+      entries.back().trusted_form = label == "TRUSTED CERTIFICATE";
+      digits = pads = 0;
       continue;
     }
     if (line.starts_with("-----END ")) {
-      if (line.substr(9) != label + "-----") return drop();
-      auto entry = EntryOf(base64, label == "TRUSTED CERTIFICATE");
-      if (!entry) return drop();
-      entries.push_back(std::move(*entry));
-      label.clear();
+      if (line.substr(9, label.size()) != label || line.substr(9 + label.size()) != "-----")
+        return std::nullopt;
+      auto& entry = entries.back();
+      if ((digits + pads) % 4 != 0 || digits + pads == 0 || pads > 2) return std::nullopt;
+      entry.body_size = line_at - entry.body_at;
+      entry.size = (digits + pads) / 4 * 3 - pads;
+      if (!IndexSubject(text, entry)) return std::nullopt;
+      label = {};
       continue;
     }
-    if (line.empty()) return drop();
-    for (char c : line)
-      if (!IsBase64(c)) return drop();
-    base64 += line;
+    // Padding ends the text: a line may end in it, and only padding may follow.
+    if (line.empty()) return std::nullopt;
+    std::size_t line_pads = 0;
+    while (line_pads < line.size() && line[line.size() - 1 - line_pads] == '=') ++line_pads;
+    const std::string_view line_digits = line.substr(0, line.size() - line_pads);
+    if (pads > 0 && !line_digits.empty()) return std::nullopt;
+    bool clean = true;
+    for (char c : line_digits) clean &= kBase64Digit[static_cast<unsigned char>(c)];
+    if (!clean) return std::nullopt;
+    digits += line_digits.size();
+    pads += line_pads;
   }
-  if (!label.empty()) return drop();
+  if (!label.empty()) return std::nullopt;
   return entries;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
+// The bundle's text, read in one go (a copy, not a mapping: a file rewritten in place
+// must not take a long-lived client down).
+struct BundleFile {
+  bool opened = false;
+  bool regular = false;  // anything else is read as OpenSSL reads it
   std::string text;
-  char piece[16 * 1024];
-  while (const std::size_t n = std::fread(piece, 1, sizeof piece, file.get()))
-    text.append(piece, n);
-  return text;
+};
+
+BundleFile ReadBundle(const std::string& path) {
+  BundleFile file;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file;
+  file.opened = true;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    file.regular = true;
+    file.text.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    while (got < file.text.size()) {
+      const ssize_t n = ::read(fd, file.text.data() + got, file.text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    file.text.resize(got);
+  }
+  ::close(fd);
+  return file;
 }
 
 class BundleIndex {
@@ -233,29 +306,31 @@ class BundleIndex {
     for (auto& entry : entries_) {
       if (entry.added || (plain && entry.plain && *plain != *entry.plain)) continue;
       if (!entry.subject) {
-        const auto* bytes =
-            reinterpret_cast<const unsigned char*>(entry.der.data() + entry.subject_at);
-        entry.subject.reset(d2i_X509_NAME(nullptr, &bytes, static_cast<long>(entry.subject_size)));
+        const auto* bytes = reinterpret_cast<const unsigned char*>(entry.subject_der.data());
+        entry.subject.reset(
+            d2i_X509_NAME(nullptr, &bytes, static_cast<long>(entry.subject_der.size())));
       }
       if (!entry.subject || X509_NAME_cmp(entry.subject.get(), name) != 0) continue;
       entry.added = true;
-      const auto* bytes = reinterpret_cast<const unsigned char*>(entry.der.data());
-      const auto size = static_cast<long>(entry.der.size());
+      const std::string der =
+          Decoded(std::string_view(file_.text).substr(entry.body_at, entry.body_size),
+                  std::string_view::npos);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+      const auto size = static_cast<long>(der.size());
       X509* certificate = entry.trusted_form ? d2i_X509_AUX(nullptr, &bytes, size)
                                              : d2i_X509(nullptr, &bytes, size);
       if (certificate) {
         X509_STORE_add_cert(X509_LOOKUP_get_store(lookup), certificate);
         X509_free(certificate);
       }
-      std::string().swap(entry.der);
     }
   }
 
  private:
   void Load(X509_LOOKUP* lookup) {
-    auto text = ReadFile(path_);
-    if (!text) return;  // unreadable: it adds no roots, as with OpenSSL's reader
-    if (auto entries = IndexPem(*text)) {
+    file_ = ReadBundle(path_);
+    if (!file_.opened) return;  // it adds no roots, as with OpenSSL's reader
+    if (auto entries = file_.regular ? IndexPem(file_.text) : std::nullopt) {
       entries_ = std::move(*entries);
       return;
     }
@@ -266,6 +341,7 @@ class BundleIndex {
   std::string path_;
   std::once_flag loaded_;
   bool whole_ = false;  // read whole by OpenSSL's reader
+  BundleFile file_;     // whose certificates are decoded when asked for
   std::mutex mutex_;
   std::vector<BundleEntry> entries_;
 };
