@@ -15,7 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 clarid="$build/clarid"
 driver="$build/clarid-bench"
-for tool in "$clarid" "$driver"; do
+phases="$build/clarid-tls-phases"
+for tool in "$clarid" "$driver" "$phases"; do
   [ -x "$tool" ] || { echo "bench: $tool is missing; build first (make bench)" >&2; exit 1; }
 done
 
@@ -28,6 +29,7 @@ REQUESTS=${REQUESTS:-20000}      # clarid-bench requests per run with one thread
 WRK_SECONDS=${WRK_SECONDS:-1}
 LIB_ROUNDS=${LIB_ROUNDS:-9}      # rounds of wrk and clarid-bench, in turn first
 PER_CALL=${PER_CALL:-1}          # 0 skips the instruction and system call counts per call
+TLS_RUNS=${TLS_RUNS:-40}         # clarid-tls-phases runs per trust store
 rounds="python3 $root/scripts/rounds.py"
 
 # Each tool is told where its trust store is; nothing comes from the caller's environment.
@@ -233,6 +235,22 @@ echo "== one push over https ($HTTPS_ROUNDS rounds; median ms, 25th-75th percent
 SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table both
 SSL_CERT_FILE="$bundle" https_table file
 SSL_CERT_DIR="$store" https_table folder
+
+# OpenSSL's own start-up (library and providers, context, trust store, and what the first
+# handshake pays beyond a second one in the same process) against the handshake itself.
+tls_phases() {  # runs clarid-tls-phases in the caller's environment
+  for _ in $(seq "$TLS_RUNS"); do "$phases" "$https_port"; done | python3 -c '
+import statistics, sys
+rows = [dict(zip(line.split()[0::2], map(float, line.split()[1::2]))) for line in sys.stdin]
+m = {key: statistics.median(row[key] for row in rows) for key in rows[0]}
+init, context, trust, first, second = (m[k] for k in ("init", "context", "trust", "handshake", "again"))
+print(f"init {init:.2f}, context {context:.2f}, trust {trust:.2f}, first handshake {first:.2f}, "
+      f"second {second:.2f}; start-up {init + context + trust + first - second:.2f} "
+      f"against handshake {second:.2f}")'
+}
+echo "== TLS start-up against the handshake ($TLS_RUNS runs; median ms)"
+line "OpenSSL phases (bundle and folder)" "$(SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" tls_phases)"
+line "OpenSSL phases (folder alone)" "$(SSL_CERT_DIR="$store" tls_phases)"
 
 # --- commands that send nothing ------------------------------------------------------
 echo "== commands that send nothing ($ROUNDS rounds; median ms, 25th-75th percentile)"
