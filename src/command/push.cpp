@@ -40,7 +40,8 @@ std::string readMessage(Io& io, const cmdline::ParseContext& context) {
   if (!from_words.empty() && !from_stdin.empty()) {
     Exit1With(io, "a message is set via stdin and arguments, use only one of them");
   }
-  return from_words.empty() ? from_stdin : from_words;
+  // Moved, not copied: a piped message may be large.
+  return std::move(from_words.empty() ? from_stdin : from_words);
 }
 
 // The message is moved, not copied: a piped one may be large.

@@ -25,6 +25,10 @@ class EncodableValue final : public Encodable {
     if (!value_) return std::string("null");
     return model::EncodeJSON(*value_);
   }
+  Result<EncodedPieces> EncodeJSONPieces() const override {
+    if (!value_) return EncodedPieces{"null", {}};
+    return model::EncodeJSONPieces(*value_);
+  }
   Result<std::string> EncodeXML() const override {
     if (!value_) return std::string();
     return model::EncodeXML(*value_);

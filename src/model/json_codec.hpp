@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/codec.hpp"
 #include "model/field_table.hpp"
 #include "restclient/core/byte_stream.hpp"
 #include "restclient/core/error_value.hpp"
@@ -14,6 +15,7 @@ namespace clarid::model {
 
 namespace detail {
 Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value);
+Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* value);
 Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target);
 }  // namespace detail
 
@@ -21,6 +23,14 @@ Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target);
 template <Codable T>
 Result<std::string> EncodeJSON(const T& value) {
   return detail::EncodeJSONValue(detail::TypeOf<T>(), &value);
+}
+
+// The same form with every run of at least kLentRun plain bytes of a text lent from the
+// value instead of copied: the value must outlive the pieces.
+inline constexpr std::size_t kLentRun = 16 * 1024;
+template <Codable T>
+Result<EncodedPieces> EncodeJSONPieces(const T& value) {
+  return detail::EncodeJSONValuePieces(detail::TypeOf<T>(), &value);
 }
 
 // Decodes the first JSON value of the body into target, reading the body no further

@@ -52,10 +52,13 @@ void AppendEscaped(std::string& out, unsigned char byte) {
   }
 }
 
-void AppendString(std::string& out, std::string_view text) {
+// Where long plain runs go when they are lent rather than copied; null copies them.
+using Lender = std::vector<EncodedPieces::Lent>*;
+
+void AppendString(std::string& out, std::string_view text, Lender lent = nullptr) {
   // A long text grows the output once, to about its final size: doubling would hold the
   // old and the new buffer at once, three times the text with the record itself.
-  if (text.size() >= 4096 && out.capacity() - out.size() < text.size() + 2) {
+  if (!lent && text.size() >= 4096 && out.capacity() - out.size() < text.size() + 2) {
     out.reserve(out.size() + text.size() + text.size() / 8 + 4096);
   }
   out += '"';
@@ -63,7 +66,11 @@ void AppendString(std::string& out, std::string_view text) {
   while (i < text.size()) {
     std::size_t run = i;
     while (run < text.size() && IsPlain(text[run])) ++run;
-    out.append(text.data() + i, run - i);
+    if (lent && run - i >= kLentRun) {
+      lent->push_back({out.size(), text.substr(i, run - i)});
+    } else {
+      out.append(text.data() + i, run - i);
+    }
     i = run;
     if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -111,15 +118,16 @@ bool IsEmpty(const TypeInfo& type, const void* value) {
   return false;
 }
 
-Status AppendValue(std::string& out, const TypeInfo& type, const void* value);
+Status AppendValue(std::string& out, const TypeInfo& type, const void* value, Lender lent);
 
 // The fields of a record and of the records it embeds, side by side; first tells
 // whether a comma is still owed to the object.
-Status AppendFields(std::string& out, const RecordSchema& schema, const void* record, bool& first) {
+Status AppendFields(std::string& out, const RecordSchema& schema, const void* record, bool& first,
+                    Lender lent) {
   for (const FieldInfo& field : schema.fields) {
     const void* member = field.access(const_cast<void*>(record));
     if (field.embedded) {
-      if (auto status = AppendFields(out, *field.type.record, member, first); !status) {
+      if (auto status = AppendFields(out, *field.type.record, member, first, lent); !status) {
         return status;
       }
       continue;
@@ -133,12 +141,12 @@ Status AppendFields(std::string& out, const RecordSchema& schema, const void* re
       AppendString(out, field.key);
       out += ':';
     }
-    if (auto status = AppendValue(out, field.type, member); !status) return status;
+    if (auto status = AppendValue(out, field.type, member, lent); !status) return status;
   }
   return {};
 }
 
-Status AppendList(std::string& out, const ListOps& list, const void* value) {
+Status AppendList(std::string& out, const ListOps& list, const void* value, Lender lent) {
   if (!list.present(value)) {
     out += "null";
     return {};
@@ -150,7 +158,8 @@ Status AppendList(std::string& out, const ListOps& list, const void* value) {
     const void* element = list.at(value, i);
     if (element == nullptr) {
       out += "null";
-    } else if (auto status = AppendValue(out, {Kind::kRecord, list.element}, element); !status) {
+    } else if (auto status = AppendValue(out, {Kind::kRecord, list.element}, element, lent);
+               !status) {
       return status;
     }
   }
@@ -158,7 +167,7 @@ Status AppendList(std::string& out, const ListOps& list, const void* value) {
   return {};
 }
 
-Status AppendValue(std::string& out, const TypeInfo& type, const void* value) {
+Status AppendValue(std::string& out, const TypeInfo& type, const void* value, Lender lent) {
   switch (type.kind) {
     case Kind::kUnsigned:
       out += std::to_string(*static_cast<const std::uint64_t*>(value));
@@ -170,7 +179,7 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value) {
       out += *static_cast<const bool*>(value) ? "true" : "false";
       return {};
     case Kind::kText:
-      AppendString(out, *static_cast<const std::string*>(value));
+      AppendString(out, *static_cast<const std::string*>(value), lent);
       return {};
     case Kind::kDateTime: {
       // Its form is digits, letters and punctuation that JSON writes as they are.
@@ -184,13 +193,13 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value) {
     case Kind::kRecord: {
       out += '{';
       bool first = true;
-      if (auto status = AppendFields(out, *type.record, value, first); !status) return status;
+      if (auto status = AppendFields(out, *type.record, value, first, lent); !status) return status;
       out += '}';
       return {};
     }
     case Kind::kRefList:
     case Kind::kValueList:
-      return AppendList(out, *type.list, value);
+      return AppendList(out, *type.list, value, lent);
   }
   return {};
 }
@@ -200,8 +209,17 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value) {
 Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value) {
   std::string out;
   out.reserve(256);
-  if (auto status = AppendValue(out, type, value); !status) return Fail(status.error());
+  if (auto status = AppendValue(out, type, value, nullptr); !status) return Fail(status.error());
   return out;
+}
+
+Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* value) {
+  EncodedPieces pieces;
+  pieces.text.reserve(256);
+  if (auto status = AppendValue(pieces.text, type, value, &pieces.lent); !status) {
+    return Fail(status.error());
+  }
+  return pieces;
 }
 
 }  // namespace clarid::model::detail

@@ -1,20 +1,62 @@
 #include "utils/readfromstdin.hpp"
 
-#include <array>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace clarid {
+namespace {
+
+// A piped message may be tens of megabytes. It is read in blocks and put together once,
+// at its final size, each block given back to the system as soon as it is copied: a
+// text grown by doubling would hold the old and the new buffer at once. The blocks are
+// mapped directly, so that giving one back lowers the resident size whatever the
+// allocator would do with a freed megabyte.
+constexpr std::size_t kBlockSize = 1 << 20;
+
+struct Unmap {
+  void operator()(char* block) const { ::munmap(block, kBlockSize); }
+};
+using Block = std::unique_ptr<char, Unmap>;
+
+Block NewBlock() {
+  void* block =
+      ::mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return Block(static_cast<char*>(block));
+}
+
+}  // namespace
 
 std::string ReadFrom(Io& io) {
   const InputKind kind = io.term.StdinKind();
   if (kind != InputKind::Pipe && kind != InputKind::RegularFile) return "";
   // Read in large pieces: standard input is synchronised with C's stdio, and a byte at
   // a time through it costs seconds for a message of tens of megabytes.
-  std::string text;
-  std::array<char, 1 << 16> piece;
-  while (io.in.read(piece.data(), piece.size()) || io.in.gcount() > 0) {
-    text.append(piece.data(), static_cast<std::size_t>(io.in.gcount()));
+  std::vector<Block> blocks;
+  std::size_t total = 0;
+  std::size_t in_last = kBlockSize;  // bytes in the last block
+  while (io.in) {
+    if (in_last == kBlockSize) {
+      blocks.push_back(NewBlock());
+      in_last = 0;
+    }
+    io.in.read(blocks.back().get() + in_last, static_cast<std::streamsize>(kBlockSize - in_last));
+    in_last += static_cast<std::size_t>(io.in.gcount());
+    total += static_cast<std::size_t>(io.in.gcount());
   }
   if (io.in.bad()) return "";
+  std::string text;
+  text.resize_and_overwrite(total, [&blocks](char* out, std::size_t size) {
+    for (std::size_t at = 0, i = 0; at < size; at += kBlockSize, ++i) {
+      std::memcpy(out + at, blocks[i].get(), std::min(kBlockSize, size - at));
+      blocks[i].reset();
+    }
+    return size;
+  });
   return text;
 }
 

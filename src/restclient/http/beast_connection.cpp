@@ -597,11 +597,16 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
                                                           CallControl& control) {
   impl_->closes_after = AsksToClose(request);
   const std::string head = RequestHead(request, form);
-  const std::string_view body =
-      request.body && !request.streamed_body ? std::string_view(*request.body) : "";
+  // A body with lent runs goes out piece by piece after the first.
+  const auto pieces = request.streamed_body ? std::vector<std::string_view>() : BodyPieces(request);
   std::size_t sent = 0;
-  if (auto ec = impl_->Write(control, head, body, &sent)) {
+  if (auto ec = impl_->Write(control, head, pieces.empty() ? "" : pieces[0], &sent)) {
     return std::unexpected(ExchangeFailure{CauseOf(ec, control), sent == 0});
+  }
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    if (auto ec = impl_->Write(control, pieces[i])) {
+      return std::unexpected(ExchangeFailure{CauseOf(ec, control), false});
+    }
   }
   if (request.streamed_body) {
     if (auto status = impl_->SendStreamedBody(*request.streamed_body, control); !status) {

@@ -7,6 +7,27 @@ namespace clarid::http {
 
 std::string Url::String() const { return scheme + "://" + host + target; }
 
+std::vector<std::string_view> BodyPieces(const Request& request) {
+  std::vector<std::string_view> pieces;
+  if (!request.body) return pieces;
+  const std::string_view body(*request.body);
+  std::size_t from = 0;
+  for (const auto& lent : request.body_lent) {
+    const std::size_t at = std::min(lent.at, body.size());
+    if (at > from) pieces.push_back(body.substr(from, at - from));
+    pieces.push_back(lent.bytes);
+    from = std::max(from, at);
+  }
+  if (from < body.size() || pieces.empty()) pieces.push_back(body.substr(from));
+  return pieces;
+}
+
+std::size_t BodySize(const Request& request) {
+  std::size_t size = request.body ? request.body->size() : 0;
+  for (const auto& lent : request.body_lent) size += lent.bytes.size();
+  return size;
+}
+
 std::optional<std::string> Response::HeaderValue(std::string_view name) const {
   for (const auto& [key, value] : Headers()) {
     if (std::ranges::equal(key, name, [](char a, char b) {

@@ -38,6 +38,15 @@ struct Request {
   // A body held in memory, with its "Content-Length" among the headers; sent again
   // when a 307 or 308 redirect keeps the method.
   std::optional<std::string> body;
+  // Long runs of memory that `body_owner` keeps alive, each sent before the byte of
+  // `body` at `at`: a large text goes out from where it lies instead of being copied
+  // into the body. Part of the body in every other way.
+  struct LentRun {
+    std::size_t at = 0;
+    std::string_view bytes;
+  };
+  std::vector<LentRun> body_lent;
+  std::shared_ptr<const void> body_owner;
   // A body produced while it is sent (chunked transfer encoding, no declared length),
   // pulled at the pace of the connection. It cannot be sent twice, so a 307 or 308
   // answer to it is returned as the answer.
@@ -46,6 +55,10 @@ struct Request {
   std::shared_ptr<Context> context;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
+
+// The body held in memory, in the order it is sent: `body` with its lent runs in place.
+std::vector<std::string_view> BodyPieces(const Request& request);
+std::size_t BodySize(const Request& request);
 
 // An answer whose body is read from the connection as the caller pulls it. Reads are
 // bound to the request's deadline or context. Dropping the response closes the body:

@@ -56,6 +56,8 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
   if (!keeps_method) {
     if (next.method != "GET" && next.method != "HEAD") next.method = "GET";
     next.body.reset();
+    next.body_lent.clear();
+    next.body_owner.reset();
     next.streamed_body.reset();
     RemoveHeaders(next, {"Content-Type", "Content-Length"});
   }

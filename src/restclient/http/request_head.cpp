@@ -67,7 +67,7 @@ std::string RequestHead(const Request& request, const HeadForm& form) {
   if (request.streamed_body) {
     if (!Has(request, "Transfer-Encoding")) Line(head, "Transfer-Encoding", "chunked");
   } else if (request.body && !Has(request, "Content-Length")) {
-    Line(head, "Content-Length", std::to_string(request.body->size()));
+    Line(head, "Content-Length", std::to_string(BodySize(request)));
   }
   head.append("\r\n");
   return head;

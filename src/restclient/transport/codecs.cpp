@@ -42,6 +42,12 @@ class JSONProducer : public Producer {
     }
     return sink.Write(*json);
   }
+  Result<model::EncodedPieces> ProducePieces(const model::Encodable& value) const override {
+    auto pieces = value.EncodeJSONPieces();
+    if (!pieces) return Fail(pieces.error());
+    pieces->text.push_back('\n');
+    return pieces;
+  }
 };
 
 class XMLProducer : public Producer {
@@ -65,6 +71,12 @@ class RefusingProducer : public Producer {
 };
 
 }  // namespace
+
+Result<model::EncodedPieces> Producer::ProducePieces(const model::Encodable& value) const {
+  StringSink sink;
+  if (auto produced = Produce(sink, value); !produced) return Fail(produced.error());
+  return model::EncodedPieces{std::move(sink.Bytes()), {}};
+}
 
 Consumers DefaultConsumers() {
   auto text = std::make_shared<const RefusingConsumer>("text");

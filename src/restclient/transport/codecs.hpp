@@ -26,6 +26,9 @@ class Producer {
  public:
   virtual ~Producer() = default;
   virtual Status Produce(ByteSink& sink, const model::Encodable& value) const = 0;
+  // A request body in memory, in pieces: long runs of the value's own text may be lent
+  // instead of copied, so the value must outlive the body. Whole by default.
+  virtual Result<model::EncodedPieces> ProducePieces(const model::Encodable& value) const;
 };
 
 // The five media types of the REST client, by lower-case name.

@@ -102,7 +102,7 @@ std::string RenderRequest(const http::Request& request) {
     out << name << ": " << (IsSecretHeader(name) ? kMask : value) << "\r\n";
   }
   out << "\r\n";
-  if (request.body) out << *request.body;
+  for (std::string_view piece : http::BodyPieces(request)) out << piece;
   if (request.streamed_body) out << "[streamed body]";
   return out.str();
 }
@@ -205,13 +205,13 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
   } else if (builder.Body()) {
     const auto producer = producers_.find(media_type);
     if (producer == producers_.end()) return Fail("no producer: " + Quote(media_type));
-    StringSink sink;
-    if (auto produced = producer->second->Produce(sink, *builder.Body()); !produced) {
-      return Fail(produced.error());
-    }
+    auto produced = producer->second->ProducePieces(*builder.Body());
+    if (!produced) return Fail(produced.error());
+    request.body = std::move(produced->text);
+    for (const auto& lent : produced->lent) request.body_lent.push_back({lent.at, lent.run});
+    if (!request.body_lent.empty()) request.body_owner = builder.Body();
     set_header("Content-Type", std::string(media_type));
-    set_header("Content-Length", std::to_string(sink.Bytes().size()));
-    request.body = std::move(sink.Bytes());
+    set_header("Content-Length", std::to_string(http::BodySize(request)));
   } else {
     if ((method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE") &&
         !builder.Headers().contains("Content-Type")) {

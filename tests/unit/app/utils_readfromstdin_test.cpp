@@ -15,6 +15,13 @@ struct StdinCase {
   std::string expected;
 };
 
+// Lines that each say where they stand, so a piece out of place shows.
+std::string Numbered(int lines) {
+  std::string text;
+  for (int line = 0; line < lines; ++line) text += std::to_string(line) + "\n";
+  return text;
+}
+
 class ReadFromCases : public ::testing::TestWithParam<StdinCase> {};
 
 TEST_P(ReadFromCases, ReadsOnlyPipesAndRegularFiles) {
@@ -33,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         StdinCase{"pipe_keeps_blanks_and_lines", InputKind::Pipe, "  a\n\nb  ", "  a\n\nb  "},
         StdinCase{"empty_pipe", InputKind::Pipe, "", ""},
         StdinCase{"regular_file", InputKind::RegularFile, "line\n", "line\n"},
+        StdinCase{"pipe_of_several_blocks", InputKind::Pipe, Numbered(300000), Numbered(300000)},
         StdinCase{"terminal_is_not_read", InputKind::Terminal, "typed\n", ""},
         StdinCase{"device_or_socket_is_not_read", InputKind::Other, "bytes", ""},
         StdinCase{"unknown_status_is_not_read", InputKind::Unknown, "bytes", ""}),

@@ -61,6 +61,55 @@ TEST(ExchangeTest, StreamedBodyGoesOutChunked) {
   EXPECT_EQ(received, "chunked|" + image);
 }
 
+// A body with lent runs: the pieces in sending order, wherever the runs stand.
+struct LentCase {
+  std::string name;
+  std::string body;
+  std::vector<Request::LentRun> lent;
+  std::string whole;
+};
+
+class LentBodyTest : public ::testing::TestWithParam<LentCase> {};
+
+TEST_P(LentBodyTest, PiecesAreTheBodyWithItsRunsInPlace) {
+  const auto& c = GetParam();
+  Request request;
+  request.body = c.body;
+  request.body_lent = c.lent;
+  std::string joined;
+  for (std::string_view piece : BodyPieces(request)) joined.append(piece);
+  EXPECT_EQ(joined, c.whole);
+  EXPECT_EQ(BodySize(request), c.whole.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LentBodyTest,
+    ::testing::Values(
+        LentCase{"NoRun", "{}\n", {}, "{}\n"},
+        LentCase{"RunInside", "{\"\"}", {{2, "text"}}, "{\"text\"}"},
+        LentCase{"RunsFirstLastAndSideBySide", "-", {{0, "a"}, {1, "b"}, {1, "c"}}, "a-bc"},
+        LentCase{"EmptyBody", "", {{0, "all"}}, "all"}),
+    [](const auto& info) { return info.param.name; });
+
+// Lent runs go out on the wire in place, behind the head, with the whole length.
+TEST(ExchangeTest, LentRunsGoOutInPlace) {
+  std::mutex mutex;
+  std::string received;
+  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+    std::lock_guard lock(mutex);
+    received = request.Header("Content-Length").value_or("") + "|" + request.body;
+    return Reply(200, "");
+  }));
+  const auto text = std::make_shared<const std::string>(300000, 't');
+  auto request = MakeRequest("POST", server.Authority(), "/message", {}, "{\"message\":\"\"}\n");
+  request.body_lent = {{12, *text}};
+  request.body_owner = text;
+  auto response = Client()->Do(std::move(request));
+  ASSERT_TRUE(response) << response.error().Error();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received, std::to_string(text->size() + 15) + "|{\"message\":\"" + *text + "\"}\n");
+}
+
 struct BodyCase {
   std::string name;
   std::string answer;  // sent whole, then the server closes

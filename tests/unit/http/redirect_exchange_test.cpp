@@ -84,6 +84,24 @@ INSTANTIATE_TEST_SUITE_P(Statuses, RedirectMethodTest,
                                            MethodCase{307, "POST", "{}\n"},
                                            MethodCase{308, "POST", "{}\n"}));
 
+// A body with a lent run is a body in memory: sent again whole, or dropped.
+TEST(RedirectTest, LentBodyIsSentAgainOrDroppedWhole) {
+  for (const auto& [status, body] : {std::pair{307, "{\"lent\"}"}, std::pair{303, ""}}) {
+    RecordingServer server({{"/message", RedirectTo(status, "/moved")}, {"/moved", Ok()}});
+    auto request = MakeRequest("POST", server.Server().Authority(), "/message",
+                               {{"Content-Length", "8"}}, "{\"\"}");
+    const auto lent = std::make_shared<const std::string>("lent");
+    request.body_lent = {{2, *lent}};
+    request.body_owner = lent;
+    auto response = Client()->Do(std::move(request));
+    ASSERT_TRUE(response) << response.error().Error();
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, "{\"lent\"}");
+    EXPECT_EQ(requests[1].body, body) << status;
+  }
+}
+
 TEST(RedirectTest, StopsAfterTenRedirects) {
   RecordingServer::Routes routes;
   for (int hop = 0; hop < 11; ++hop) {

@@ -138,6 +138,57 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"LastCodePoint", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"}),
     [](const auto& info) { return info.param.name; });
 
+// The form in pieces is the same bytes; only runs of plain text long enough to be worth
+// it are lent, and they point into the record itself.
+struct PiecesCase {
+  std::string name;
+  std::string message;
+  std::string title;
+  std::size_t lent;  // runs expected to be lent
+};
+
+class JSONPiecesTest : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(JSONPiecesTest, SameBytesWithLongPlainRunsLent) {
+  const auto& c = GetParam();
+  Message message;
+  message.Message = c.message;
+  message.Title = c.title;
+  auto pieces = EncodeJSONPieces(message);
+  ASSERT_TRUE(pieces) << pieces.error().Error();
+  std::string joined;
+  std::size_t from = 0;
+  for (const auto& lent : pieces->lent) {
+    ASSERT_GE(lent.at, from);
+    joined.append(pieces->text, from, lent.at - from).append(lent.run);
+    from = lent.at;
+    const bool in_message =
+        lent.run.data() >= message.Message.data() &&
+        lent.run.data() + lent.run.size() <= message.Message.data() + message.Message.size();
+    const bool in_title =
+        lent.run.data() >= message.Title.data() &&
+        lent.run.data() + lent.run.size() <= message.Title.data() + message.Title.size();
+    EXPECT_TRUE(in_message || in_title);
+    EXPECT_GE(lent.run.size(), kLentRun);
+  }
+  joined.append(pieces->text, from);
+  EXPECT_EQ(joined, JSON(message));
+  EXPECT_EQ(pieces->lent.size(), c.lent);
+}
+
+const std::string kLong(kLentRun, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JSONPiecesTest,
+    ::testing::Values(PiecesCase{"Short", "hello", "", 0},
+                      PiecesCase{"JustShortOfLent", kLong.substr(1), "", 0},
+                      PiecesCase{"OneLongRun", kLong, "", 1},
+                      PiecesCase{"EscapesAroundAndBetween",
+                                 "\"" + kLong + "\n<" + kLong + "\xff" + kLong + "\"", "", 3},
+                      PiecesCase{"ShortRunsBetweenEscapes", std::string(3 * kLentRun, '\n'), "", 0},
+                      PiecesCase{"TwoTexts", kLong + "\u2028", kLong, 2}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(JSONEncode, DateTimeOutOfRangeFailsTheWholeRecord) {
   PagedMessages page;
   auto message = std::make_shared<Message>();
