@@ -57,8 +57,9 @@ using Lender = std::vector<EncodedPieces::Lent>*;
 
 void AppendString(std::string& out, std::string_view text, Lender lent = nullptr) {
   // A long text grows the output once, to about its final size: doubling would hold the
-  // old and the new buffer at once, three times the text with the record itself.
-  if (!lent && text.size() >= 4096 && out.capacity() - out.size() < text.size() + 2) {
+  // old and the new buffer at once, three times the text with the record itself. (When
+  // its runs are lent, the room stays untouched and so takes no memory.)
+  if (text.size() >= 4096 && out.capacity() - out.size() < text.size() + 2) {
     out.reserve(out.size() + text.size() + text.size() / 8 + 4096);
   }
   out += '"';
