@@ -25,7 +25,7 @@ struct Connection {
 
 struct Event {
   std::shared_ptr<Connection> connection;
-  std::optional<Result<MessageRef>> message;  // none: the connection opened
+  MessageRef message;  // none: the connection opened
 };
 
 class Session {
@@ -106,11 +106,16 @@ class Session {
         .on_open =
             [this, connection, &opened] {
               opened = true;
-              push(Event{connection, std::nullopt});
+              push(Event{connection, nullptr});
             },
+        // A frame that is no message is reported at once, in order with the drops.
         .on_message =
             [this, connection](Result<MessageRef> message) {
-              push(Event{connection, message});
+              if (!message) {
+                reportLine("skipped a frame: " + message.error().Error());
+              } else if (*message) {
+                push(Event{connection, std::move(*message)});
+              }
             },
     };
   }
@@ -136,12 +141,10 @@ class Session {
         events_.pop_front();
       }
       if (event.connection->abandoned) continue;
-      if (!event.message) {
+      if (event.message) {
+        deliver(*event.message);
+      } else {
         catchUp(*event.connection);
-      } else if (!*event.message) {
-        reportLine("skipped a frame: " + event.message->error().Error());
-      } else if (**event.message) {
-        deliver(***event.message);
       }
     }
   }
