@@ -100,9 +100,11 @@ TEST(Watch, PrintsWhatPushSendsAsLinesOrJSONAndFilters) {
     const TestServer server = startServer();
     Process watcher(watchInvocation(server, c.options));
     waitForStreams(server, 1);
-    const auto pushed = RunProgram({.args = {"push", "--url", server.Url(), "--token",
-                                             server.Token(), "-t", "Backup", "-p", "2", "done"},
-                                    .env = BasicEnvironment("/nonexistent", "nobody")});
+    Invocation push_done;
+    push_done.args = {"push", "--url",  server.Url(), "--token", server.Token(),
+                      "-t",   "Backup", "-p",         "2",       "done"};
+    push_done.env = BasicEnvironment("/nonexistent", "nobody");
+    const auto pushed = RunProgram(push_done);
     ASSERT_EQ(pushed.status, 0) << pushed.out;
     push(server, R"({"message":"first line\nsecond line","priority":7})");
     push(server, R"({"message":"low"})");
@@ -213,8 +215,10 @@ TEST(Watch, EndsWithStatusZeroOnSignalsAndOneOnARefusedToken) {
 TEST(Watch, WithoutAClientTokenSaysWhereToGiveIt) {
   const TempDir home;
   home.Write(".clarid/cli.json", R"({"token": "AppTokenInFile1", "url": "http://127.0.0.1:1"})");
-  const Outcome outcome =
-      RunProgram({.args = {"watch"}, .env = BasicEnvironment(home.String(), "someone")});
+  Invocation invocation;
+  invocation.args = {"watch"};
+  invocation.env = BasicEnvironment(home.String(), "someone");
+  const Outcome outcome = RunProgram(invocation);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out,
             "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration "
