@@ -52,7 +52,12 @@ struct Options {
 template <class Number>
 bool parseNumber(std::string_view text, Number& out) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && out > 0;
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+template <class Number>
+bool parsePositive(std::string_view text, Number& out) {
+  return parseNumber(text, out) && out > 0;
 }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -66,11 +71,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     } else if (flag == "--clarid") {
       options.clarid = value;
     } else if (flag == "-n") {
-      ok = parseNumber(value, options.latency_messages);
+      ok = parsePositive(value, options.latency_messages);
     } else if (flag == "-m") {
-      ok = parseNumber(value, options.throughput_messages);
+      ok = parsePositive(value, options.throughput_messages);
     } else if (flag == "-t") {
-      ok = parseNumber(value, options.threads);
+      ok = parsePositive(value, options.threads);
     } else {
       ok = false;
     }
