@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,7 +289,18 @@ int run(const Options& options) {
   if (status != 0) std::fprintf(stderr, "the watcher missed a message\n");
   ::kill(watcher.pid, SIGTERM);
   int watch_status = 0;
-  ::waitpid(watcher.pid, &watch_status, 0);
+  rusage usage{};
+  ::wait4(watcher.pid, &watch_status, 0, &usage);
+  if (status == 0) {
+    const double cpu_us = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    std::printf("the watcher's CPU time (user + system, start-up included): %.1f us a message\n",
+                cpu_us / static_cast<double>(total));
+  }
+  if (!WIFEXITED(watch_status) || WEXITSTATUS(watch_status) != 0) {
+    std::fprintf(stderr, "the watcher did not end with status 0 on SIGTERM\n");
+    status = 1;
+  }
   reader.join();
   ::close(watcher.out);
   ::close(server.in);
