@@ -6,8 +6,6 @@
 //       (receive, decode, hand over)
 //   clarid-stream-bench --url URL --token CLIENT_TOKEN --app-token APP_TOKEN [-n M] [-t T]
 //       T threads push the messages through the server, the one subscriber receives them
-#include <sys/resource.h>
-
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -83,13 +81,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return std::nullopt;
   }
   return options;
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Sends `count` Message frames as fast as the connection takes them, then waits for the
@@ -172,11 +163,9 @@ int Run(const Options& options) {
   std::atomic<std::uint64_t> next{0};
   std::vector<std::thread> pushers;
   Clock::time_point started;
-  double cpu_before = 0;
   clarid::client::message::MessageSubscriber subscriber{
       [&] {
         started = Clock::now();
-        cpu_before = CpuSeconds();
         if (options.local) return;
         for (unsigned i = 0; i < options.threads; ++i) {
           pushers.emplace_back([&] { PushAll(*root, options, next); });
@@ -188,7 +177,6 @@ int Run(const Options& options) {
   auto status =
       root->Message->SubscribeMessages(&params, clarid::auth::TokenAuth(options.token), subscriber);
   const std::chrono::duration<double> wall = Clock::now() - started;
-  const double cpu = CpuSeconds() - cpu_before;
   for (auto& pusher : pushers) pusher.join();
   if (!status) {
     std::fprintf(stderr, "clarid-stream-bench: %s\n", status.error().Error().c_str());
@@ -196,10 +184,9 @@ int Run(const Options& options) {
   }
   const auto n = static_cast<double>(receiver.received);
   std::printf(
-      "stream %s messages %llu out-of-order %llu wall %.3f s msg/s %.0f cpu/message %.2f us%s\n",
+      "stream %s messages %llu out-of-order %llu wall %.3f s msg/s %.0f\n",
       options.local ? "local" : "server", static_cast<unsigned long long>(receiver.received),
-      static_cast<unsigned long long>(receiver.out_of_order), wall.count(), n / wall.count(),
-      cpu / n * 1e6, options.local ? "" : " (pushers included)");
+      static_cast<unsigned long long>(receiver.out_of_order), wall.count(), n / wall.count());
   return receiver.out_of_order == 0 ? 0 : 1;
 }
 
