@@ -286,7 +286,7 @@ Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds
   }
   // Through a proxy always a tunnel: a proxy that forwards requests would not pass the
   // upgrade on.
-  auto wire = WireConnection::Dial(*origin, *proxy, tls, control, /*tunnel=*/true);
+  auto wire = WireConnection::Dial(*origin, *proxy, tls, control, /*always_tunnel=*/true);
   if (!wire) return failed(wire.error().Error());
   if (dialer.connections_opened) {
     dialer.connections_opened->fetch_add(1, std::memory_order_relaxed);
