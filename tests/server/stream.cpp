@@ -22,8 +22,11 @@ class StreamConnection : public std::enable_shared_from_this<StreamConnection> {
  public:
   StreamConnection(tcp::socket socket, std::chrono::milliseconds ping_interval)
       : ws_(io_), ping_timer_(io_), ping_interval_(ping_interval) {
-    const auto protocol = socket.local_endpoint().protocol();
-    ws_.next_layer().assign(protocol, socket.release());
+    beast::error_code ec;
+    const auto local = socket.local_endpoint(ec);
+    const auto fd = ec ? -1 : socket.release(ec);
+    if (!ec) ws_.next_layer().assign(local.protocol(), fd, ec);
+    // A connection gone already fails the upgrade that follows, on a closed socket.
     ws_.auto_fragment(false);  // one message, one frame
   }
 

@@ -569,7 +569,7 @@ WireConnection::~WireConnection() = default;
 
 Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
     const Origin& origin, const std::optional<ProxyServer>& proxy,
-    const std::shared_ptr<TlsContext>& tls, CallControl& control, bool tunnel) {
+    const std::shared_ptr<TlsContext>& tls, CallControl& control, bool always_tunnel) {
   const Origin& peer = proxy ? proxy->origin : origin;
   const std::string prefix = proxy ? "proxyconnect: " : "";
   auto endpoints = Resolve(peer.host, peer.port, control);
@@ -578,7 +578,7 @@ Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
   if (auto connected = impl->Connect(*endpoints, control); !connected) {
     return Fail(prefix + connected.error().Error());
   }
-  if (proxy && tunnel && origin.scheme != "https") {
+  if (proxy && always_tunnel && origin.scheme != "https") {
     if (auto opened = impl->OpenTunnel(origin, *proxy, control); !opened) {
       return std::unexpected(opened.error());
     }

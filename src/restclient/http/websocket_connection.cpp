@@ -121,23 +121,24 @@ class BeastWebSocket final : public WebSocket {
   Result<std::optional<std::string>> Read() override {
     if (ended_) return Fail(*ended_);
     if (closing_ || control_.Cancelled()) return finishClose();
-    beast::flat_buffer buffer;
+    buffer_.clear();
     bool done = false;
     error_code result;
-    ws_.async_read(buffer, [&](error_code ec, std::size_t) {
+    ws_.async_read(buffer_, [&](error_code ec, std::size_t) {
       done = true;
       result = ec;
     });
-    // Only the time spent waiting here counts as silence, not the caller's own.
+    // Only the time spent waiting here counts as silence, not the caller's own. The timer
+    // stays armed from one read to the next and moves itself on when it fires early.
     last_heard_ = Clock::now();
-    watch();
+    if (!watch_armed_) watch();
     control_.SetInterrupt([this] { asio::post(io_, [this] { startClose(); }); });
     io_.restart();
     while (!done) io_.run_one();
     control_.ClearInterrupt();
     if (!result) {
       last_heard_ = Clock::now();
-      return beast::buffers_to_string(buffer.data());
+      return beast::buffers_to_string(buffer_.data());
     }
     if (closing_) return finishClose();
     return end(causeOf(result));
@@ -186,9 +187,11 @@ class BeastWebSocket final : public WebSocket {
 
   // One timer for the silence, the context's deadline and the close handshake.
   void watch() {
+    watch_armed_ = true;
     watch_.expires_at(watchedUntil());
     watch_.async_wait([this](error_code ec) {
-      if (ec) return;
+      if (ec) return;  // moved by a later watch(), which armed it again
+      watch_armed_ = false;
       if (Clock::now() < watchedUntil()) return watch();
       if (closing_) return abort();
       if (Clock::now() >= control_.Deadline()) {
@@ -210,6 +213,8 @@ class BeastWebSocket final : public WebSocket {
   asio::io_context& io_;
   websocket::stream<Next> ws_;
   asio::steady_timer watch_;
+  bool watch_armed_ = false;
+  beast::flat_buffer buffer_;
   Url url_;
   CallControl control_;
   std::chrono::nanoseconds idle_timeout_;
@@ -281,7 +286,7 @@ Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds
   }
   // Through a proxy always a tunnel: a proxy that forwards requests would not pass the
   // upgrade on.
-  auto wire = WireConnection::Dial(*origin, *proxy, tls, control, /*tunnel=*/true);
+  auto wire = WireConnection::Dial(*origin, *proxy, tls, control, /*always_tunnel=*/true);
   if (!wire) return failed(wire.error().Error());
   if (dialer.connections_opened) {
     dialer.connections_opened->fetch_add(1, std::memory_order_relaxed);

@@ -51,12 +51,13 @@ struct WireStream;
 class WireConnection {
  public:
   // Looks up the host (of the proxy, when there is one), tries each address in turn,
-  // opens the CONNECT tunnel for https through a proxy (for http too when `tunnel`) and
-  // makes the TLS handshake.
+  // opens the CONNECT tunnel for https through a proxy (for http too when
+  // `always_tunnel`) and makes the TLS handshake.
   static Result<std::unique_ptr<WireConnection>> Dial(const Origin& origin,
                                                       const std::optional<ProxyServer>& proxy,
                                                       const std::shared_ptr<TlsContext>& tls,
-                                                      CallControl& control, bool tunnel = false);
+                                                      CallControl& control,
+                                                      bool always_tunnel = false);
   ~WireConnection();
 
   std::expected<void, ExchangeFailure> Send(const Request& request, const HeadForm& form,

@@ -118,6 +118,7 @@ struct EndingCase {
   WebSocketPeer::Script script;
   milliseconds idle;
   std::string cause;
+  milliseconds context_timeout = milliseconds(10000);
 };
 
 class SubscribeEndingTest : public ::testing::TestWithParam<EndingCase> {};
@@ -126,6 +127,7 @@ TEST_P(SubscribeEndingTest, EndsWithAnErrorThatSaysWhy) {
   const auto& c = GetParam();
   WebSocketPeer peer(c.script);
   Recorder recorder;
+  recorder.context = Context::WithTimeout(c.context_timeout);
   const auto params = recorder.Params(c.idle);
   const std::string address = "127.0.0.1:" + std::to_string(peer.Port());
   auto status =
@@ -138,27 +140,29 @@ TEST_P(SubscribeEndingTest, EndsWithAnErrorThatSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubscribeEndingTest,
-    ::testing::Values(EndingCase{"DroppedWithoutCloseFrame",
-                                 [](PeerSession& session) {
-                                   session.Send(MessageJson(1, "one"));
-                                   session.Drop();
-                                 },
-                                 milliseconds(10000), "EOF"},
-                      EndingCase{"ClosedByTheServer",
-                                 [](PeerSession& session) { session.Close(1001, "going away"); },
-                                 milliseconds(10000), "closed by the server (1001 going away)"},
-                      EndingCase{"SilentForTheIdleTime",
-                                 [](PeerSession& session) { session.ReadToEnd(); },
-                                 milliseconds(100), "no frame and no ping for 100ms"},
-                      EndingCase{"PingsKeepASilentStreamAlive",
-                                 [](PeerSession& session) {
-                                   for (int i = 0; i < 8; ++i) {
-                                     session.Ping("");
-                                     std::this_thread::sleep_for(milliseconds(25));
-                                   }
-                                   session.Close(1000, "");
-                                 },
-                                 milliseconds(100), "closed by the server (1000)"}),
+    ::testing::Values(
+        EndingCase{"DroppedWithoutCloseFrame",
+                   [](PeerSession& session) {
+                     session.Send(MessageJson(1, "one"));
+                     session.Drop();
+                   },
+                   milliseconds(10000), "EOF"},
+        EndingCase{"ClosedByTheServer",
+                   [](PeerSession& session) { session.Close(1001, "going away"); },
+                   milliseconds(10000), "closed by the server (1001 going away)"},
+        EndingCase{"SilentForTheIdleTime", [](PeerSession& session) { session.ReadToEnd(); },
+                   milliseconds(100), "no frame and no ping for 100ms"},
+        EndingCase{"PingsKeepASilentStreamAlive",
+                   [](PeerSession& session) {
+                     for (int i = 0; i < 8; ++i) {
+                       session.Ping("");
+                       std::this_thread::sleep_for(milliseconds(25));
+                     }
+                     session.Close(1000, "");
+                   },
+                   milliseconds(100), "closed by the server (1000)"},
+        EndingCase{"ContextDeadlinePasses", [](PeerSession& session) { session.ReadToEnd(); },
+                   milliseconds(10000), "context deadline exceeded", milliseconds(100)}),
     [](const auto& info) { return info.param.name; });
 
 // A server that takes the connection but never answers the upgrade: the parameters'
@@ -384,18 +388,32 @@ class Tinyproxy {
   unsigned short port_ = 0;
 };
 
+// Both schemes go through a tunnel: a proxy that forwards requests would not pass the
+// upgrade on.
 TEST_F(SecureSubscribeTest, GoesThroughAProxyWithConnect) {
   Tinyproxy proxy;
   if (!proxy.Ok()) GTEST_SKIP() << "tinyproxy is not installed or did not start";
-  Recorder recorder(1);
-  const auto params = recorder.Params();
-  auto status =
-      RootFor("https://" + Address(),
-              {{"https_proxy", proxy.Address()}, {"SSL_CERT_FILE", authority_.CaFile()}})
-          ->Message->SubscribeMessages(&params, auth::TokenAuth(kToken), recorder.Subscriber());
-  ASSERT_TRUE(status) << status.error().Error();
-  EXPECT_EQ(recorder.seen, (std::vector<std::string>{"open", "1 secure"}));
-  EXPECT_NE(proxy.Log().find("CONNECT " + Address()), std::string::npos) << proxy.Log();
+  WebSocketPeer plain_peer([](PeerSession& session) {
+    session.Send(MessageJson(1, "plain"));
+    session.ReadToEnd();
+  });
+  const std::string plain_address = "127.0.0.1:" + std::to_string(plain_peer.Port());
+  struct Case {
+    std::string url, address, variable, seen;
+  } cases[] = {
+      {"http://" + plain_address, plain_address, "http_proxy", "1 plain"},
+      {"https://" + Address(), Address(), "https_proxy", "1 secure"},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder(1);
+    const auto params = recorder.Params();
+    auto status =
+        RootFor(c.url, {{c.variable, proxy.Address()}, {"SSL_CERT_FILE", authority_.CaFile()}})
+            ->Message->SubscribeMessages(&params, auth::TokenAuth(kToken), recorder.Subscriber());
+    ASSERT_TRUE(status) << c.url << ": " << status.error().Error();
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"open", c.seen}));
+    EXPECT_NE(proxy.Log().find("CONNECT " + c.address), std::string::npos) << proxy.Log();
+  }
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ Status Client::SubscribeMessages(const SubscribeMessagesParams* params,
     if (!frame) return Fail(frame.error());
     if (!*frame) return {};
     auto message = std::make_shared<model::Message>();
-    auto decoded = model::DecodeJSON(std::string_view(**frame), *message);
+    StringSource text(std::move(**frame));
+    auto decoded = model::DecodeJSON(text, *message);
     if (!subscriber.on_message) continue;
     if (decoded) {
       subscriber.on_message(std::move(message));
