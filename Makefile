@@ -9,7 +9,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DCLARID_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo test install package clean
+.PHONY: all deps configure build demo test install package clean bench bench-watch
 
 all: build
 
@@ -28,9 +28,15 @@ demo: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Side-by-side figures against nginx on loopback; not part of test (a few minutes).
+# Side-by-side figures against nginx on loopback, then the watcher's latency and
+# throughput against the test server; not part of test (a few minutes).
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
+	@bash scripts/watch_bench.sh $(BUILD_DIR)
+
+# Only the watcher's figures (about half a minute).
+bench-watch: build
+	@bash scripts/watch_bench.sh $(BUILD_DIR)
 
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -1,7 +1,7 @@
 # bash completion for clarid                                    -*- shell-script -*-
 #
-# Completes the command names, the options of each command and, after `help`, the name
-# of a command. Aliases (v, p, h) are understood where a command stands; the names
+# Completes the command names, the options of each command, a program after
+# `watch --exec` and, after `help`, the name of a command. Aliases (v, p, h) are understood where a command stands; the names
 # offered are the full ones, so that "clarid p<TAB>" becomes "clarid push".
 
 _clarid() {
@@ -15,7 +15,7 @@ _clarid() {
     prev=${COMP_WORDS[COMP_CWORD - 1]}
   fi
 
-  local commands="init version config push help"
+  local commands="init version config push watch help"
   local global_options="--help -h --version -v"
 
   # The command is the first word after the global options.
@@ -47,6 +47,23 @@ _clarid() {
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W \
           "--priority -p --title -t --token --url --quiet -q --help -h" -- "$cur")
+      fi
+      ;;
+    watch)
+      # After "--" the words are the program's arguments.
+      for ((i = command_at + 1; i < cword; i++)); do
+        [[ ${words[i]} == -- ]] && return
+      done
+      case $prev in
+        --exec)
+          mapfile -t COMPREPLY < <(compgen -c -- "$cur")
+          return
+          ;;
+        --url | --token | --priority | -p | --app | --exec-timeout) return ;;
+      esac
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W \
+          "--url --token --json --priority -p --app --exec --exec-timeout --help -h" -- "$cur")
       fi
       ;;
     help | h)

@@ -8,6 +8,7 @@
 #include "command/initialize.hpp"
 #include "command/push.hpp"
 #include "command/version.hpp"
+#include "command/watch.hpp"
 #include "utils/exitwith.hpp"
 
 namespace clarid::cli {
@@ -24,7 +25,8 @@ inline cmdline::App ClaridApp() {
       .name = "Clarid",
       .usage = "The official Clarid-CLI",
       .version = std::string(Version),
-      .commands = {command::Init(), command::Version(), command::Config(), command::Push()},
+      .commands = {command::Init(), command::Version(), command::Config(), command::Push(),
+                   command::Watch()},
       .version_printer = versionPrinter,
   };
 }

@@ -24,6 +24,7 @@ const std::string kAppHelp =
     "     version, v  Shows the version\n"
     "     config      Shows the config\n"
     "     push, p     Pushes a message\n"
+    "     watch       Shows each new message as it arrives\n"
     "     help, h     Shows a list of commands or help for one command\n"
     "\n"
     "GLOBAL OPTIONS:\n"

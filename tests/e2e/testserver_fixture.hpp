@@ -70,7 +70,8 @@ inline unsigned short ClosedLoopbackPort() {
 class TestServer {
  public:
   // Starts the server with these flags (--stdin-lifetime is added) and waits, at most ten
-  // seconds, for its "listening HOST:PORT token TOKEN" line. Throws when it does not come up.
+  // seconds, for its "listening HOST:PORT token TOKEN[ client CLIENTTOKEN]" line. Throws when it
+  // does not come up.
   explicit TestServer(std::vector<std::string> flags = {}) { start(std::move(flags)); }
   ~TestServer() { stop(); }
   TestServer(const TestServer&) = delete;
@@ -82,6 +83,8 @@ class TestServer {
   unsigned short Port() const { return port_; }
   // The token of the application the server starts with.
   const std::string& Token() const { return token_; }
+  // The client token given with --client-token; empty without it.
+  const std::string& ClientToken() const { return client_token_; }
   pid_t Pid() const { return pid_; }
 
   // One request on a fresh connection, answered in at most ten seconds.
@@ -163,6 +166,11 @@ class TestServer {
     host_port_ = line.substr(kListening.size(), token_at - kListening.size());
     port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1, token_at - colon - 1)));
     token_ = line.substr(token_at + 7);
+    // "... token TOKEN client CLIENTTOKEN" when started with --client-token
+    if (auto client_at = token_.find(" client "); client_at != std::string::npos) {
+      client_token_ = token_.substr(client_at + 8);
+      token_.resize(client_at);
+    }
   }
 
   std::string readFirstLine() {
@@ -251,6 +259,7 @@ class TestServer {
   std::string host_port_;
   unsigned short port_ = 0;
   std::string token_;
+  std::string client_token_;
 };
 
 }  // namespace clarid::testing

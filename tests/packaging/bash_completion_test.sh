@@ -41,7 +41,7 @@ while IFS='|' read -r line expected; do
   fi
 done <<'CASES'
 clarid p|push
-clarid |config help init push version
+clarid |config help init push version watch
 clarid v|version
 clarid -|--help --version -h -v
 clarid --v|--version
@@ -54,15 +54,21 @@ clarid push --priority |
 clarid push -t |
 clarid push --url=|
 clarid push -- --|
-clarid help |config help init push version
+clarid help |config help init push version watch
 clarid h p|push
 clarid help push |
 clarid config --|--help
 clarid version -|--help -h
+clarid w|watch
+clarid watch --|--app --exec --exec-timeout --help --json --priority --token --url
+clarid watch --j|--json
+clarid watch --token |
+clarid watch --exec compge|compgen
+clarid watch --exec notify -- --|
 CASES
 
-# The names the program's help shows: every command is offered first, and every alias of
-# push leads to the options of push.
+# The names the program's help shows: every command is offered first, every alias of
+# push leads to the options of push, and watch offers its options.
 names=$(bash "$here/help_names.sh" "$program") || { echo "cannot read the program's help"; exit 1; }
 commands=$(awk '$1 == "command" {print $2}' <<<"$names" | LC_ALL=C sort | paste -sd ' ' -)
 push_options=$( (awk '$1 == "push" {print $2}' <<<"$names"; echo --help; echo -h) |
@@ -77,6 +83,11 @@ for word in push $(awk '$1 == "alias" && $3 == "push" {print $2}' <<<"$names"); 
     failures=$((failures + 1))
   fi
 done
+
+watch_options=$( (awk '$1 == "watch" {print $2}' <<<"$names"; echo --help; echo -h) |
+  LC_ALL=C sort | paste -sd ' ' -)
+got=$(candidates "clarid watch -")
+[[ $got == "$watch_options" ]] || { echo "FAIL: 'clarid watch -<TAB>' offered [$got], the program has [$watch_options]"; failures=$((failures + 1)); }
 
 if ((failures > 0)); then
   echo "$failures completion case(s) failed"

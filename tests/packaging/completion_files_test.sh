@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The zsh and fish completions name every command, alias and option of push that the
+# The zsh and fish completions name every command, alias and option of push and watch that the
 # program's help shows, each in its shell's own syntax.
 # Usage: completion_files_test.sh PREFIX PROGRAM
 set -uo pipefail
@@ -29,12 +29,14 @@ while read -r kind name command; do
       grep -q -E "clarid_commands .*\b$command $name\b" "$fish_file" ||
         fail "fish does not know the alias $name"
       ;;
-    push)
-      grep -q -F -- "$name" "$zsh_file" || fail "zsh does not offer $name for push"
+    push | watch)
+      # zsh: the option's spec in the branch of its command, up to the next ";;".
+      sed -n "/^ *$kind[|)]/,/;;/p" "$zsh_file" | grep -q -F -- "$name" ||
+        fail "zsh does not offer $name for $kind"
       if [[ $name == --* ]]; then flag="-l ${name#--}"; else flag="-s ${name#-}"; fi
-      grep -q -E -- "push_condition .*$flag( |\$)" "$fish_file" || fail "fish does not offer $name for push"
+      grep -q -E -- "${kind}_condition .*$flag( |\$)" "$fish_file" || fail "fish does not offer $name for $kind"
       ;;
   esac
 done <<<"$names"
 ((failures == 0)) || { echo "$failures problem(s) with the zsh and fish completions"; exit 1; }
-echo "zsh and fish completions: every command, alias and option of push is there"
+echo "zsh and fish completions: every command, alias and option of push and watch is there"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Prints the names the program's help screens show, one "kind name" a line:
-#   command NAME / alias NAME COMMAND / global OPTION / push OPTION
+#   command NAME / alias NAME COMMAND / global OPTION / push OPTION / watch OPTION
 # so that the manual page and the completions can be checked against the program itself.
 # Usage: help_names.sh PROGRAM
 set -euo pipefail
 program=$1
 # "     version, v  Shows the version" in COMMANDS:; "   --help, -h     show help" in
-# GLOBAL OPTIONS:; "   --priority value, -p value  Set ..." in the OPTIONS: of push.
+# GLOBAL OPTIONS:; "   --priority value, -p value  Set ..." in the OPTIONS: of push and watch.
 "$program" --help | awk '
   /^[A-Z ]+:$/ { section = $0; next }
   section == "COMMANDS:" && NF {
@@ -17,9 +17,11 @@ program=$1
     split($0, columns, /  +/); n = split(columns[2], names, /, /)
     for (i = 1; i <= n; i++) print "global", names[i]
   }'
-"$program" help push | awk '
-  /^[A-Z ]+:$/ { section = $0; next }
-  section == "OPTIONS:" && NF {
-    split($0, columns, /  +/); n = split(columns[2], names, /, /)
-    for (i = 1; i <= n; i++) { sub(/ value$/, "", names[i]); print "push", names[i] }
-  }'
+for command in push watch; do
+  "$program" help "$command" | awk -v command="$command" '
+    /^[A-Z ]+:$/ { section = $0; next }
+    section == "OPTIONS:" && NF {
+      split($0, columns, /  +/); n = split(columns[2], names, /, /)
+      for (i = 1; i <= n; i++) { sub(/ value$/, "", names[i]); print command, names[i] }
+    }'
+done

@@ -35,13 +35,14 @@ while read -r kind name command; do
     command) has_word "$name" || fail "the command $name is not documented" ;;
     # Commands are documented as "version, v".
     alias) has "$command, $name" || fail "the alias $name of $command is not documented" ;;
-    global | push) has_word "$name" || fail "the option $name is not documented" ;;
+    global | push | watch) has_word "$name" || fail "the option $name is not documented" ;;
   esac
 done <<<"$names"
 
 for needle in ./cli.json "~/.clarid/cli.json" /etc/clarid/cli.json 0600 \
     HOME USER DEBUG CLARID_DEBUG SSL_CERT_FILE SSL_CERT_DIR http_proxy https_proxy no_proxy \
-    crontab X-Clarid-Key; do
+    crontab X-Clarid-Key CLARID_URL CLARID_CLIENT_TOKEN CLARID_MESSAGE CLARID_TITLE \
+    CLARID_PRIORITY CLARID_APPID CLARID_ID CLARID_DATE; do
   has_word "$needle" || fail "$needle is not mentioned"
 done
 exit_statuses=$(sed -n '/^EXIT STATUS$/,/^[A-Z]/p' <<<"$text" | awk '$1 ~ /^[0-9]+$/ {print $1}' | paste -sd ' ')

@@ -14,6 +14,7 @@
 
 #include "options.hpp"
 #include "state.hpp"
+#include "stream.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -34,7 +35,8 @@ Exchange toExchange(const http::request<http::string_body>& request) {
   return exchange;
 }
 
-void serve(tcp::socket socket, ServerState& state, std::chrono::milliseconds delay) {
+void serve(tcp::socket socket, ServerState& state, StreamHub& hub,
+           std::chrono::milliseconds delay) {
   beast::flat_buffer buffer;
   beast::error_code ec;
   for (;;) {
@@ -49,6 +51,10 @@ void serve(tcp::socket socket, ServerState& state, std::chrono::milliseconds del
       std::this_thread::sleep_for(delay);
     }
     Reply reply = state.Handle(exchange);
+    if (reply.status == 101) {
+      hub.Serve(std::move(socket), request);  // the connection is the stream's from here on
+      return;
+    }
     http::response<http::string_body> response;
     response.version(request.version());
     response.result(static_cast<unsigned>(reply.status));
@@ -62,13 +68,14 @@ void serve(tcp::socket socket, ServerState& state, std::chrono::milliseconds del
   socket.shutdown(tcp::socket::shutdown_send, ec);
 }
 
-void acceptForever(tcp::acceptor& acceptor, ServerState& state, std::chrono::milliseconds delay) {
+void acceptForever(tcp::acceptor& acceptor, ServerState& state, StreamHub& hub,
+                   std::chrono::milliseconds delay) {
   for (;;) {
     beast::error_code ec;
     tcp::socket socket(acceptor.get_executor());
     acceptor.accept(socket, ec);
     if (ec) continue;
-    std::thread(serve, std::move(socket), std::ref(state), delay).detach();
+    std::thread(serve, std::move(socket), std::ref(state), std::ref(hub), delay).detach();
   }
 }
 
@@ -107,13 +114,19 @@ int run(const ServerOptions& options) {
   }
 
   ServerState state(options.settings);
+  StreamHub hub(StreamSettings{options.ping_interval, options.drop_streams_after});
+  state.OnMessageCreated([&hub](const std::string& message_json) { hub.Publish(message_json); });
   auto bound = acceptor.local_endpoint();
   std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]"
                                              : bound.address().to_string();
-  std::cout << "listening " << host << ":" << bound.port() << " token " << state.FirstToken()
-            << std::endl;
+  std::cout << "listening " << host << ":" << bound.port() << " token " << state.FirstToken();
+  if (!options.settings.client_token.empty()) {
+    std::cout << " client " << options.settings.client_token;
+  }
+  std::cout << std::endl;
 
-  std::thread(acceptForever, std::ref(acceptor), std::ref(state), options.delay).detach();
+  std::thread(acceptForever, std::ref(acceptor), std::ref(state), std::ref(hub), options.delay)
+      .detach();
   if (options.stdin_lifetime) std::thread(stopWhenStdinCloses).detach();
 
   int signal_number = 0;

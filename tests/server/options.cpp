@@ -15,8 +15,14 @@ const char* const kUsage =
     "  --status CODE             answer every request with CODE and an Error body\n"
     "  --status-for PATH=CODE    answer requests to PATH with CODE (repeatable)\n"
     "  --stdin-lifetime          stop when standard input closes\n"
-    "Prints \"listening HOST:PORT token TOKEN\" as its first line; stops on SIGTERM/SIGINT.\n"
-    "GET /message takes the application token or the user's basic credentials.\n"
+    "  --client-token TOKEN      a client with this token exists from the start\n"
+    "  --ping-ms N               ping every stream connection every N ms (default 30000)\n"
+    "  --drop-streams-after K    close all stream connections abruptly after every K-th\n"
+    "                            message sent to them\n"
+    "Prints \"listening HOST:PORT token TOKEN\" as its first line, followed by\n"
+    "\" client CLIENTTOKEN\" when --client-token is given; stops on SIGTERM/SIGINT.\n"
+    "GET /message takes the application token, a client token or the user's basic\n"
+    "credentials; GET /stream (WebSocket) a client token; POST /client basic credentials.\n"
     "GET /_requests lists every request received so far; DELETE /_requests forgets them.\n";
 
 namespace {
@@ -59,6 +65,17 @@ std::expected<ServerOptions, std::string> ParseServerOptions(const std::vector<s
       options.settings.pass = value;
     } else if (flag == "--app-token") {
       options.settings.app_token = value;
+    } else if (flag == "--client-token") {
+      if (value.empty()) return std::unexpected("--client-token: must not be empty");
+      options.settings.client_token = value;
+    } else if (flag == "--ping-ms") {
+      auto ping = number(flag, value, 1, 600000);
+      if (!ping) return std::unexpected(ping.error());
+      options.ping_interval = std::chrono::milliseconds(*ping);
+    } else if (flag == "--drop-streams-after") {
+      auto count = number(flag, value, 1, 1000000000);
+      if (!count) return std::unexpected(count.error());
+      options.drop_streams_after = static_cast<std::uint64_t>(*count);
     } else if (flag == "--version") {
       options.settings.version = value;
     } else if (flag == "--commit") {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct ServerOptions {
   unsigned short port = 0;         // 0: a free port picked by the system
   std::chrono::milliseconds delay{0};
   bool stdin_lifetime = false;
+  std::chrono::milliseconds ping_interval{30000};  // of every stream connection
+  std::uint64_t drop_streams_after = 0;            // 0: stream connections are never dropped
   Settings settings;
 };
 

@@ -149,6 +149,14 @@ ServerState::ServerState(Settings settings) : settings_(std::move(settings)) {
   first_token_ = settings_.app_token.empty() ? freshToken() : settings_.app_token;
   applications_.push_back(
       Application{1, first_token_, "clarid-testserver", "the first application"});
+  if (!settings_.client_token.empty()) {
+    clients_.push_back(ClientEntry{1, settings_.client_token, "clarid-testserver"});
+  }
+}
+
+void ServerState::OnMessageCreated(std::function<void(const std::string&)> publish) {
+  std::lock_guard lock(mutex_);
+  publish_ = std::move(publish);
 }
 
 std::string ServerState::freshToken() {
@@ -194,6 +202,8 @@ Reply ServerState::route(const Exchange& request, const std::string& path,
   if (path == "/message" && method == "GET") return listMessages(request, query);
   if (path == "/current/user" && method == "GET") return currentUser(request);
   if (path == "/application" && method == "POST") return createApplication(request);
+  if (path == "/client" && method == "POST") return createClient(request);
+  if (path == "/stream" && method == "GET") return streamUpgrade(request);
   return ErrorReply(404, "page not found");
 }
 
@@ -204,6 +214,12 @@ const ServerState::Application* ServerState::applicationOf(const Exchange& reque
     if (app.token == *token) return &app;
   }
   return nullptr;
+}
+
+bool ServerState::hasClientToken(const Exchange& request) const {
+  auto token = request.Header("X-Clarid-Key");
+  return token && std::any_of(clients_.begin(), clients_.end(),
+                              [&](const ClientEntry& client) { return client.token == *token; });
 }
 
 bool ServerState::hasUserCredentials(const Exchange& request) const {
@@ -249,12 +265,14 @@ Reply ServerState::createMessage(const Exchange& request) {
   }
   ++next_message_id_;
   messages_.push_back(stored);
-  return jsonReply(messageJson(stored));
+  Reply reply = jsonReply(messageJson(stored));
+  if (publish_) publish_(reply.body);
+  return reply;
 }
 
 // Newest first, as a client reading its notifications expects them.
 Reply ServerState::listMessages(const Exchange& request, const std::string& query) {
-  if (!applicationOf(request) && !hasUserCredentials(request)) {
+  if (!applicationOf(request) && !hasClientToken(request) && !hasUserCredentials(request)) {
     return unauthorized();
   }
   std::int64_t limit = 100;
@@ -331,6 +349,40 @@ Reply ServerState::createApplication(const Exchange& request) {
   body["description"] = app.description;
   body["image"] = "image/default.png";
   return jsonReply(body);
+}
+
+// A new client, with a token of its own, for the user's basic credentials.
+Reply ServerState::createClient(const Exchange& request) {
+  if (!hasUserCredentials(request)) {
+    return unauthorized();
+  }
+  std::error_code ec;
+  json::value parsed = parseBody(request.body, ec);
+  if (ec || !parsed.is_object()) return ErrorReply(400, "the body is not a JSON object");
+  const json::value* name = parsed.as_object().if_contains("name");
+  if (!name || !name->is_string() || name->as_string().empty()) {
+    return ErrorReply(400, "Field 'name' is required");
+  }
+  ClientEntry client{clients_.empty() ? 1 : clients_.back().id + 1, freshToken(),
+                     std::string(name->as_string())};
+  clients_.push_back(client);
+  json::object body;
+  body["id"] = client.id;
+  body["token"] = client.token;
+  body["name"] = client.name;
+  return jsonReply(body);
+}
+
+// Only a client token opens the stream; the connection itself is upgraded by the caller.
+Reply ServerState::streamUpgrade(const Exchange& request) const {
+  if (!hasClientToken(request)) {
+    return unauthorized();
+  }
+  auto upgrade = request.Header("Upgrade");
+  if (!upgrade || !equalsIgnoringCase(*upgrade, "websocket")) {
+    return ErrorReply(400, "GET /stream needs a WebSocket upgrade");
+  }
+  return Reply{101, ""};
 }
 
 Reply ServerState::recordedRequests() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,7 +27,7 @@ struct Exchange {
 };
 
 struct Reply {
-  int status = 200;
+  int status = 200;  // 101: the WebSocket upgrade of GET /stream is granted
   std::string body;  // JSON; "Content-Type: application/json" is always sent
 };
 
@@ -43,7 +44,8 @@ struct StoredMessage {
 struct Settings {
   std::string user = "admin";
   std::string pass = "admin";
-  std::string app_token;  // empty: a fresh random one
+  std::string app_token;     // empty: a fresh random one
+  std::string client_token;  // when set, a client with this token exists from the start
   std::string version = "2.0.0";
   std::string commit = "0000000000000000000000000000000000000000";
   std::string build_date = "2024-01-01-00:00:00";
@@ -63,6 +65,10 @@ class ServerState {
   // Records the request (unless it is an inspection route) and answers it.
   Reply Handle(const Exchange& request);
 
+  // Called with the JSON of each message created, under the state's lock, so in the
+  // order of the messages' ids.
+  void OnMessageCreated(std::function<void(const std::string&)> publish);
+
  private:
   struct Application {
     std::uint64_t id;
@@ -76,10 +82,13 @@ class ServerState {
   Reply listMessages(const Exchange& request, const std::string& query);
   Reply currentUser(const Exchange& request);
   Reply createApplication(const Exchange& request);
+  Reply createClient(const Exchange& request);
+  Reply streamUpgrade(const Exchange& request) const;
   Reply recordedRequests() const;
   Reply versionInfo() const;
 
   const Application* applicationOf(const Exchange& request) const;
+  bool hasClientToken(const Exchange& request) const;
   bool hasUserCredentials(const Exchange& request) const;
   std::string freshToken();
 
@@ -87,6 +96,13 @@ class ServerState {
   std::string first_token_;
   std::mutex mutex_;
   std::vector<Application> applications_;
+  struct ClientEntry {
+    std::uint64_t id;
+    std::string token;
+    std::string name;
+  };
+  std::vector<ClientEntry> clients_;
+  std::function<void(const std::string&)> publish_;
   std::vector<StoredMessage> messages_;
   std::vector<Exchange> recorded_;
   std::uint64_t next_message_id_ = 1;

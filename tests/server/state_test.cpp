@@ -6,7 +6,11 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <boost/json.hpp>
+
+#include <atomic>
+#include <thread>
 
 #include "state.hpp"
 #include "testserver_fixture.hpp"
@@ -133,6 +137,55 @@ TEST_F(StateTest, UnknownRoutesAndBadBodies) {
                         R"("buildDate":"2024-01-01-00:00:00"})"));
 }
 
+TEST_F(StateTest, ClientTokensReadMessagesAndOpenTheStreamButDoNotPush) {
+  Settings s = settings();
+  s.client_token = "FixedClientTok1";
+  ServerState state(s);
+  EXPECT_EQ(send(state, "POST", "/client", {}, R"({"name":"phone"})").body, kUnauthorized);
+  EXPECT_EQ(send(state, "POST", "/client", {kAdmin}, R"({"nom":"phone"})").status, 400);
+  Reply created = send(state, "POST", "/client", {kAdmin}, R"({"name":"phone"})");
+  ASSERT_EQ(created.status, 200) << created.body;
+  json::object client = json::parse(created.body).as_object();
+  const std::string token(client.at("token").as_string());
+  EXPECT_EQ(token.size(), 15u);
+  EXPECT_EQ(client.at("id"), 2);
+  EXPECT_EQ(client.at("name"), "phone");
+
+  const std::pair<std::string, std::string> upgrade{"Upgrade", "WebSocket"};
+  struct Case {
+    std::string method, target;
+    HeaderList headers;
+    int status;
+  } cases[] = {
+      {"GET", "/message", {{"X-Clarid-Key", token}}, 200},
+      {"GET", "/message?limit=1", {{"X-Clarid-Key", "FixedClientTok1"}}, 200},
+      {"POST", "/message", {{"X-Clarid-Key", token}}, 401},
+      {"GET", "/stream", {{"X-Clarid-Key", token}, upgrade}, 101},
+      {"GET", "/stream", {{"x-clarid-key", "FixedClientTok1"}, upgrade}, 101},
+      {"GET", "/stream", {{"X-Clarid-Key", token}}, 400},
+      {"GET", "/stream", {{"X-Clarid-Key", "AppTokenOfTest1"}, upgrade}, 401},
+      {"GET", "/stream", {kAdmin, upgrade}, 401},
+      {"POST", "/stream", {{"X-Clarid-Key", token}, upgrade}, 404},
+  };
+  for (const auto& c : cases) {
+    Reply reply = send(state, c.method, c.target, c.headers, R"({"message":"m"})");
+    EXPECT_EQ(reply.status, c.status) << c.method << " " << c.target << ": " << reply.body;
+  }
+}
+
+TEST_F(StateTest, PublishesEachCreatedMessageInOrder) {
+  ServerState state(settings());
+  std::vector<std::string> published;
+  state.OnMessageCreated([&](const std::string& message) { published.push_back(message); });
+  std::vector<std::string> created;
+  for (const char* text : {R"({"message":"one"})", R"({"message":""})", R"({"message":"two"})"}) {
+    Reply reply = send(state, "POST", "/message", {{"X-Clarid-Key", "AppTokenOfTest1"}}, text);
+    if (reply.status == 200) created.push_back(reply.body);
+  }
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(published, created);
+}
+
 // Two requests on one connection, and the exact bytes of a body as recorded.
 TEST(TestServerWire, KeepsConnectionsAliveAndRecordsBodiesByteForByte) {
   namespace asio = boost::asio;
@@ -164,6 +217,57 @@ TEST(TestServerWire, KeepsConnectionsAliveAndRecordsBodiesByteForByte) {
   EXPECT_EQ(requests[1].target, "/message");
   EXPECT_EQ(requests[1].Header("x-clarid-key"), "WireTokenOfTest");
   EXPECT_EQ(requests[1].body, body);
+}
+
+// A subscriber gets pings, then each created message as one text frame in order, and the
+// connection ends without a close frame after every K-th message.
+TEST(TestServerWire, StreamsMessagesPingsAndDropsAfterK) {
+  namespace asio = boost::asio;
+  namespace websocket = boost::beast::websocket;
+  clarid::testing::TestServer server(
+      {"--client-token", "StreamClientTok", "--ping-ms", "20", "--drop-streams-after", "3"});
+  ASSERT_EQ(server.ClientToken(), "StreamClientTok");
+  EXPECT_EQ(server.Token().find(' '), std::string::npos);
+
+  asio::io_context io;
+  websocket::stream<asio::ip::tcp::socket> ws(io);
+  ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), server.Port()});
+  timeval limit{10, 0};  // a read that never ends fails the test instead of hanging it
+  ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ws.set_option(websocket::stream_base::decorator(
+      [](websocket::request_type& request) { request.set("X-Clarid-Key", "StreamClientTok"); }));
+  ws.handshake(server.HostPort(), "/stream");
+
+  std::atomic<int> pings{0};
+  ws.control_callback([&](websocket::frame_type kind, boost::beast::string_view) {
+    if (kind == websocket::frame_type::ping) ++pings;
+  });
+  std::vector<std::string> frames;
+  boost::beast::error_code ended;
+  std::thread reader([&] {
+    for (;;) {
+      boost::beast::flat_buffer buffer;
+      ws.read(buffer, ended);
+      if (ended) return;
+      EXPECT_TRUE(ws.got_text());
+      frames.push_back(boost::beast::buffers_to_string(buffer.data()));
+    }
+  });
+  for (int i = 0; i < 1000 && pings == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GT(pings, 0);
+  std::vector<std::string> created;
+  for (const char* text : {"one", "two", "three"}) {
+    auto answer = server.Request("POST", "/message", {{"X-Clarid-Key", server.Token()}},
+                                 std::string(R"({"message":")") + text + "\"}");
+    created.push_back(answer.body);
+  }
+  reader.join();
+  EXPECT_EQ(frames, created);
+  // The end of the stream without a close frame, not a close handshake nor the read's timeout.
+  EXPECT_TRUE(ended == asio::error::eof || ended == asio::error::connection_reset)
+      << ended.message();
 }
 
 TEST(TestServerWire, EndsOnSigterm) {

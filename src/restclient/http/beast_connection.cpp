@@ -43,6 +43,7 @@
 
 #include "restclient/http/trust_store.hpp"
 #include "restclient/http/wire_connection.hpp"
+#include "restclient/http/wire_stream.ipp"
 
 namespace clarid::http {
 
@@ -570,7 +571,7 @@ WireConnection::~WireConnection() = default;
 
 Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
     const Origin& origin, const std::optional<ProxyServer>& proxy,
-    const std::shared_ptr<TlsContext>& tls, CallControl& control) {
+    const std::shared_ptr<TlsContext>& tls, CallControl& control, bool always_tunnel) {
   const Origin& peer = proxy ? proxy->origin : origin;
   const std::string prefix = proxy ? "proxyconnect: " : "";
   auto endpoints = Resolve(peer.host, peer.port, control);
@@ -578,6 +579,11 @@ Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
   auto impl = std::make_unique<Impl>();
   if (auto connected = impl->Connect(*endpoints, control); !connected) {
     return Fail(prefix + connected.error().Error());
+  }
+  if (proxy && always_tunnel && origin.scheme != "https") {
+    if (auto opened = impl->OpenTunnel(origin, *proxy, control); !opened) {
+      return std::unexpected(opened.error());
+    }
   }
   if (origin.scheme == "https") {
     if (proxy) {
@@ -702,6 +708,12 @@ bool WireConnection::LooksAlive() {
   char byte;
   const auto n = ::recv(impl_->Socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
   return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+WireStream WireConnection::Stream() { return WireStream{impl_->io, impl_->stream}; }
+
+std::string WireCause(const error_code& ec, const CallControl& control) {
+  return CauseOf(ec, control);
 }
 
 }  // namespace clarid::http

@@ -74,12 +74,19 @@ class Response {
   virtual ByteSource& Body() = 0;
 };
 
+// An opened WebSocket or the server's refusal of it (websocket_connection.hpp).
+struct WebSocketUpgrade;
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
   // One exchange, redirects followed. Errors read like
   // Post "http://127.0.0.1:1/message": connection refused
   virtual Result<std::unique_ptr<Response>> Do(Request request) = 0;
+  // The request (a GET, scheme http or https) as a WebSocket upgrade on a connection of
+  // its own, with no redirect followed; `idle_timeout` is how long the opened socket may
+  // stay silent. A client that cannot open one says so in the error.
+  virtual Result<WebSocketUpgrade> Upgrade(Request request, std::chrono::nanoseconds idle_timeout);
 };
 
 // A client with the default settings users expect: no timeout of its own (only the

@@ -10,6 +10,7 @@
 #include "restclient/http/proxy_settings.hpp"
 #include "restclient/http/redirect.hpp"
 #include "restclient/http/request_head.hpp"
+#include "restclient/http/websocket_connection.hpp"
 #include "restclient/http/wire_connection.hpp"
 
 namespace clarid::http {
@@ -104,6 +105,10 @@ class PooledHttpClient final : public HttpClient {
         connections_opened_(options.connections_opened) {}
 
   Result<std::unique_ptr<Response>> Do(Request request) override;
+  Result<WebSocketUpgrade> Upgrade(Request request, std::chrono::nanoseconds idle) override {
+    return OpenWebSocket(std::move(request), idle,
+                         WebSocketDialer{proxies_, [this] { return Tls(); }, connections_opened_});
+  }
 
  private:
   Result<std::unique_ptr<Response>> RoundTrip(const Request& request, const Origin& origin,

@@ -45,14 +45,19 @@ struct ExchangeFailure {
   bool may_resend = false;
 };
 
+// The dialed stream in its Asio types (wire_stream.ipp).
+struct WireStream;
+
 class WireConnection {
  public:
   // Looks up the host (of the proxy, when there is one), tries each address in turn,
-  // opens the CONNECT tunnel for https through a proxy and makes the TLS handshake.
+  // opens the CONNECT tunnel for https through a proxy (for http too when
+  // `always_tunnel`) and makes the TLS handshake.
   static Result<std::unique_ptr<WireConnection>> Dial(const Origin& origin,
                                                       const std::optional<ProxyServer>& proxy,
                                                       const std::shared_ptr<TlsContext>& tls,
-                                                      CallControl& control);
+                                                      CallControl& control,
+                                                      bool always_tunnel = false);
   ~WireConnection();
 
   std::expected<void, ExchangeFailure> Send(const Request& request, const HeadForm& form,
@@ -70,6 +75,9 @@ class WireConnection {
   bool Reusable() const;
   // Whether an idle connection is still open: a check that does not wait.
   bool LooksAlive();
+
+  // For another protocol on a connection just dialed (WebSocket); no exchange was made on it.
+  WireStream Stream();
 
  private:
   struct Impl;

@@ -150,6 +150,7 @@ std::string PickScheme(const std::vector<std::string>& transport_schemes,
 
 struct Transport::Prepared {
   http::Request request;
+  std::chrono::nanoseconds timeout;
 };
 
 Transport::Transport(std::string host, std::string base_path, std::vector<std::string> schemes,
@@ -231,6 +232,7 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
     request.url.target += "?" + query;
   }
 
+  prepared.timeout = builder.Timeout();
   if (operation.Context) {
     request.context = operation.Context;
   } else {
@@ -261,16 +263,35 @@ Status Transport::Submit(const ClientOperation& operation) const {
 
   auto response = client.Do(std::move(prepared->request));
   if (!response) return Fail(response.error());
+  return Consume(operation, **response);
+}
 
+Result<std::unique_ptr<http::WebSocket>> Transport::OpenWebSocket(
+    const ClientOperation& operation, std::chrono::nanoseconds idle_timeout) const {
+  auto prepared = Prepare(operation);
+  if (!prepared) return Fail(prepared.error());
+  prepared->request.deadline = DeadlineAfter(prepared->timeout);
+  http::HttpClient& client = ClientFor(operation);
+  if (debug_) Log(RenderRequest(prepared->request));
+
+  auto upgrade = client.Upgrade(std::move(prepared->request), idle_timeout);
+  if (!upgrade) return Fail(upgrade.error());
+  if (upgrade->socket) return std::move(upgrade->socket);
+  if (auto read = Consume(operation, *upgrade->refusal); !read) return Fail(read.error());
+  return Fail("the upgrade to a WebSocket was refused: " + upgrade->refusal->StatusText());
+}
+
+// The answer's media type picks the consumer; the operation's reader takes both.
+Status Transport::Consume(const ClientOperation& operation, http::Response& response) const {
   std::optional<StringSource> dumped_body;
   if (debug_) {
-    auto body = ReadAll((*response)->Body());
+    auto body = ReadAll(response.Body());
     if (!body) return Fail(body.error());
-    Log(RenderResponse(**response, *body));
+    Log(RenderResponse(response, *body));
     dumped_body.emplace(std::move(*body));
   }
 
-  const std::string* content_type_header = FindHeader(**response, "Content-Type");
+  const std::string* content_type_header = FindHeader(response, "Content-Type");
   std::string_view content_type;
   if (content_type_header) content_type = *content_type_header;
   if (content_type.empty()) content_type = kJSONMime;
@@ -286,7 +307,7 @@ Status Transport::Submit(const ClientOperation& operation) const {
   if (consumer == consumers_.end()) consumer = consumers_.find("*/*");
   if (consumer == consumers_.end()) return Fail("no consumer: " + Quote(content_type));
 
-  ClientResponse raw(**response, dumped_body ? &*dumped_body : nullptr);
+  ClientResponse raw(response, dumped_body ? &*dumped_body : nullptr);
   if (!operation.Reader) return {};
   return operation.Reader(raw, *consumer->second);
 }

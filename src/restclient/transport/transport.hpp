@@ -13,6 +13,7 @@
 #include "restclient/core/error_value.hpp"
 #include "restclient/core/formats.hpp"
 #include "restclient/http/http_client.hpp"
+#include "restclient/http/websocket_connection.hpp"
 #include "restclient/transport/codecs.hpp"
 #include "restclient/transport/operation.hpp"
 
@@ -32,6 +33,12 @@ class Transport {
   // One exchange; the outcome is the reader's, or the transport's own error.
   Status Submit(const ClientOperation& operation) const;
 
+  // The operation's request as a WebSocket upgrade, the same request as Submit would send
+  // (address, headers, credentials); its timeout bounds the opening. A refusal goes to the
+  // operation's reader like any answer, and the reader's error is the outcome.
+  Result<std::unique_ptr<http::WebSocket>> OpenWebSocket(
+      const ClientOperation& operation, std::chrono::nanoseconds idle_timeout) const;
+
   const std::string& Host() const { return host_; }
   const std::string& BasePath() const { return base_path_; }
   const std::vector<std::string>& Schemes() const { return schemes_; }
@@ -46,6 +53,7 @@ class Transport {
   struct Prepared;
   Result<Prepared> Prepare(const ClientOperation& operation) const;
   http::HttpClient& ClientFor(const ClientOperation& operation) const;
+  Status Consume(const ClientOperation& operation, http::Response& response) const;
   void Log(const std::string& text) const;
 
   std::string host_;

@@ -47,6 +47,7 @@ TEST(Application, HelpScreenLineByLine) {
       "     version, v  Shows the version",
       "     config      Shows the config",
       "     push, p     Pushes a message",
+      "     watch       Shows each new message as it arrives",
       "     help, h     Shows a list of commands or help for one command",
       "",
       "GLOBAL OPTIONS:",
@@ -79,6 +80,31 @@ TEST(Application, PushHelpLineByLine) {
   EXPECT_EQ(Shown({"clarid", "push", "--help"}), expected);
 }
 
+TEST(Application, WatchHelpLineByLine) {
+  const Lines expected{
+      "NAME:",
+      "   clarid watch - Shows each new message as it arrives",
+      "",
+      "USAGE:",
+      "   clarid watch [command options] [-- program arguments...]",
+      "",
+      "DESCRIPTION:",
+      "   needs a client token (the app token of the config is not accepted) f.ex:",
+      "      clarid watch --token CLIENT_TOKEN --exec notify-send -- Clarid",
+      "",
+      "OPTIONS:",
+      "   --url value                 Override the Clarid URL (or CLARID_URL)",
+      "   --token value               The client token (or CLARID_CLIENT_TOKEN)",
+      "   --json                      Print each message as one line of JSON",
+      "   --priority value, -p value  Show only messages of at least this priority (default: 0)",
+      "   --app value                 Show only the messages of this app, 0 for all (default: 0)",
+      "   --exec value                Run this program for each message (no shell)",
+      "   --exec-timeout value        Stop the program after this many seconds (default: 30)",
+  };
+  EXPECT_EQ(Shown({"clarid", "help", "watch"}), expected);
+  EXPECT_EQ(Shown({"clarid", "watch", "-h"}), expected);
+}
+
 TEST(Application, HelpOfCommandsWithoutOptions) {
   const std::vector<std::pair<std::string, Lines>> cases{
       {"init",
@@ -106,7 +132,8 @@ TEST(Application, CommandTableInOrder) {
   EXPECT_EQ(app.version, "1.2.0");
   std::vector<std::pair<std::string, std::vector<std::string>>> names;
   for (const auto& command : app.commands) names.emplace_back(command.name, command.aliases);
-  const decltype(names) expected{{"init", {}}, {"version", {"v"}}, {"config", {}}, {"push", {"p"}}};
+  const decltype(names) expected{{"init", {}}, {"version", {"v"}}, {"config", {}}, {"push", {"p"}},
+                                {"watch", {}}};
   EXPECT_EQ(names, expected);
   for (const auto& command : app.commands) EXPECT_TRUE(command.action) << command.name;
 }

@@ -1,5 +1,9 @@
 #include "restclient/client/message/message_client.hpp"
 
+#include <optional>
+
+#include "model/json_codec.hpp"
+
 namespace clarid::client::message {
 
 std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
@@ -44,6 +48,47 @@ Result<StreamMessagesOK> Client::StreamMessages(
     const StreamMessagesParams* params,
     std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
   return Submit<StreamMessagesReader>(kStreamMessages, params, std::move(authInfo));
+}
+
+Status Client::SubscribeMessages(const SubscribeMessagesParams* params,
+                                 std::shared_ptr<const auth::AuthInfoWriter> authInfo,
+                                 const MessageSubscriber& subscriber) const {
+  std::optional<SubscribeMessagesParams> defaults;
+  const SubscribeMessagesParams& used = params ? *params : defaults.emplace();
+  transport::ClientOperation operation = Describe(kStreamMessages);
+  operation.AuthInfo = std::move(authInfo);
+  operation.Params = &used;
+  operation.Context = used.Context;
+  operation.Client = used.HTTPClient;
+  // Only a refusal is read: a 200 opens no stream, so it is as unexpected as a 302.
+  operation.Reader = [this](transport::ClientResponse& response,
+                            const transport::Consumer& consumer) -> Status {
+    if (response.Code() == StreamMessagesOK::kCode) {
+      return Fail(MakeTypedError<UnexpectedStatusError>("unknown error", response.Snapshot(),
+                                                        response.Code()));
+    }
+    auto read = StreamMessagesReader(formats).ReadResponse(response, consumer);
+    if (!read) return Fail(read.error());
+    return {};
+  };
+  const std::shared_ptr<transport::Transport> through = transport;
+  auto socket = through->OpenWebSocket(operation, used.IdleTimeout());
+  if (!socket) return Fail(socket.error());
+  if (subscriber.on_open) subscriber.on_open();
+  for (;;) {
+    auto frame = (*socket)->Read();
+    if (!frame) return Fail(frame.error());
+    if (!*frame) return {};
+    auto message = std::make_shared<model::Message>();
+    StringSource text(std::move(**frame));
+    auto decoded = model::DecodeJSON(text, *message);
+    if (!subscriber.on_message) continue;
+    if (decoded) {
+      subscriber.on_message(std::move(message));
+    } else {
+      subscriber.on_message(Fail(decoded.error()));
+    }
+  }
 }
 
 }  // namespace clarid::client::message

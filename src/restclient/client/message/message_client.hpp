@@ -1,6 +1,7 @@
 // The service client of messages: create, list, delete, stream.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "restclient/client/message/create_message_parameters.hpp"
@@ -17,9 +18,18 @@
 #include "restclient/client/message/get_messages_responses.hpp"
 #include "restclient/client/message/stream_messages_parameters.hpp"
 #include "restclient/client/message/stream_messages_responses.hpp"
+#include "restclient/client/message/subscribe_messages_parameters.hpp"
 #include "restclient/client/operation.hpp"
 
 namespace clarid::client::message {
+
+// What a subscription calls, on the subscribing thread, one call at a time.
+struct MessageSubscriber {
+  // The upgrade succeeded: every message created from now on arrives.
+  std::function<void()> on_open;
+  // Each text frame: its record, or the error why it is not one (the subscription goes on).
+  std::function<void(Result<std::shared_ptr<model::Message>>)> on_message;
+};
 
 class Client : public ServiceClient {
  public:
@@ -46,6 +56,16 @@ class Client : public ServiceClient {
   Result<StreamMessagesOK> StreamMessages(
       const StreamMessagesParams* params = nullptr,
       std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+
+  // The live stream of new messages over a WebSocket on GET /stream, on the root client's
+  // address and connection rules. Blocks until the context is cancelled (success, after
+  // the close handshake), the connection ends or is found dead (an error saying which),
+  // or the upgrade is refused: StreamMessagesBadRequest, StreamMessagesUnauthorized,
+  // StreamMessagesForbidden, StreamMessagesInternalServerError, or the unexpected-status
+  // error for any other status. Safe beside other calls on the same client.
+  Status SubscribeMessages(const SubscribeMessagesParams* params,
+                           std::shared_ptr<const auth::AuthInfoWriter> authInfo,
+                           const MessageSubscriber& subscriber) const;
 };
 
 std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,

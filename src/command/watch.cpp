@@ -1,0 +1,86 @@
+#include "command/watch.hpp"
+
+#include "command/watch/format.hpp"
+#include "command/watch/options.hpp"
+#include "command/watch/server_feed.hpp"
+#include "command/watch/signals.hpp"
+#include "restclient/clarid/factory.hpp"
+#include "restclient/clarid/url.hpp"
+#include "restclient/http/http_client.hpp"
+#include "utils/exitwith.hpp"
+
+namespace clarid::command {
+
+namespace {
+
+// Prints the line or the JSON form, or runs the program; a reader that has gone away
+// ends the watch.
+watch::Show showIn(Io& io, const watch::WatchOptions& options,
+                   const std::shared_ptr<Context>& stop) {
+  return [&io, &options, stop](const model::Message& message) -> Status {
+    std::string text;
+    if (options.program || options.json) {
+      auto json = watch::MessageJSONLine(message);
+      if (!json) return Fail("message " + std::to_string(message.ID) + ": " + json.error().Error());
+      text = std::move(*json);
+    } else {
+      text = watch::MessageLine(message);
+    }
+    if (options.program) {
+      io.out.flush();  // what was printed before comes before the program's output
+      return watch::RunProgram(*options.program, message, text, stop);
+    }
+    io.out << text;
+    io.out.flush();
+    if (!io.out) stop->Cancel();
+    return {};
+  };
+}
+
+void doWatch(Io& io, const cmdline::ParseContext& context) {
+  auto options = watch::ReadWatchOptions(io, context);
+  if (!options) Exit1With(io, options.error());
+  auto address = ParseURLReference(options->url);
+  if (!address) Exit1With(io, "invalid url", options->url);
+
+  auto stop = std::make_shared<Context>();
+  int status = 0;
+  {
+    const watch::CancelOnSignals on_signals(stop);
+    auto feed = watch::NewServerFeed(NewClient(*address, http::NewHttpClient()), options->token);
+    auto pause = watch::NewSteadyPause();
+    const watch::SessionSettings settings{.filters = options->filters};
+    const watch::Show show = showIn(io, *options, stop);
+    status = watch::Watch(*feed, *pause, io.err, settings, show, stop);
+  }
+  io.exit(status);
+}
+
+}  // namespace
+
+cmdline::Command Watch() {
+  return cmdline::Command{
+      .name = "watch",
+      .aliases = {},
+      .usage = "Shows each new message as it arrives",
+      .args_usage = "[-- program arguments...]",
+      .description =
+          "needs a client token (the app token of the config is not accepted) f.ex:\n"
+          "   clarid watch --token CLIENT_TOKEN --exec notify-send -- Clarid",
+      .options =
+          {
+              cmdline::TextOption("url", "", "Override the Clarid URL (or CLARID_URL)"),
+              cmdline::TextOption("token", "", "The client token (or CLARID_CLIENT_TOKEN)"),
+              cmdline::SwitchOption("json", "", "Print each message as one line of JSON"),
+              cmdline::IntegerOption("priority", "p",
+                                     "Show only messages of at least this priority"),
+              cmdline::IntegerOption("app", "", "Show only the messages of this app, 0 for all"),
+              cmdline::TextOption("exec", "", "Run this program for each message (no shell)"),
+              cmdline::IntegerOption("exec-timeout", "", "Stop the program after this many seconds",
+                                     30),
+          },
+      .action = doWatch,
+  };
+}
+
+}  // namespace clarid::command

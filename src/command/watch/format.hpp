@@ -1,0 +1,24 @@
+// The two printed forms of a received message: one readable line (more when the text has
+// several), or its JSON record on one line.
+#pragma once
+
+#include <string>
+
+#include "model/message.hpp"
+#include "restclient/core/error_value.hpp"
+
+namespace clarid::command::watch {
+
+// "2026-12-21 10:15:02  [app 3] Backup: done" in local time, without the title's part
+// when it has none; the text's later lines are indented under the "[app". Control
+// characters of the server's text show as '?' so that a message cannot drive the
+// terminal. Ends with a line feed.
+std::string MessageLine(const model::Message& message);
+
+// The record's JSON form and a line feed; fails for a date out of range.
+Result<std::string> MessageJSONLine(const model::Message& message);
+
+// "2026-12-21 10:15:02" in local time.
+std::string LocalTime(const model::DateTime& date);
+
+}  // namespace clarid::command::watch

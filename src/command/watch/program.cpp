@@ -1,0 +1,165 @@
+#include "command/watch/program.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+extern char** environ;
+
+namespace clarid::command::watch {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The watcher's environment with the message's variables put in place of any of the
+// same name.
+std::vector<std::string> childEnvironment(const model::Message& message) {
+  std::map<std::string, std::string> added;
+  for (auto& [name, value] : MessageEnvironment(message)) added[name] = std::move(value);
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    if (added.contains(std::string(text.substr(0, text.find('='))))) continue;
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : added) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+  std::vector<char*> list;
+  for (auto& word : words) list.push_back(word.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+// The child starts with the default handling of every signal the watcher changed and an
+// empty mask, in a process group of its own so that a time-out ends all of it.
+pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int stdin_fd, int& error) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal_number : {SIGINT, SIGTERM, SIGPIPE, SIGCHLD}) {
+    sigaddset(&defaults, signal_number);
+  }
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  auto args = pointers(argv);
+  auto vars = pointers(env);
+  pid_t pid = -1;
+  error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), vars.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? pid : -1;
+}
+
+// Writes what the pipe takes now; closes it once everything is written or the reader is gone.
+void feed(int& fd, std::string_view& pending) {
+  while (fd >= 0 && !pending.empty()) {
+    const ssize_t written = ::write(fd, pending.data(), pending.size());
+    if (written > 0) {
+      pending.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      return;
+    } else {
+      break;
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string describe(const ProgramCall& call, const model::Message& message) {
+  return "exec " + call.argv.front() + " (message " + std::to_string(message.ID) + ")";
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> MessageEnvironment(const model::Message& message) {
+  auto date = message.Date.FormatRFC3339();
+  return {
+      {"CLARID_MESSAGE", message.Message},
+      {"CLARID_TITLE", message.Title},
+      {"CLARID_PRIORITY", std::to_string(message.Priority)},
+      {"CLARID_APPID", std::to_string(message.ApplicationID)},
+      {"CLARID_ID", std::to_string(message.ID)},
+      {"CLARID_DATE", date ? *date : std::string()},
+  };
+}
+
+Status RunProgram(const ProgramCall& call, const model::Message& message, const std::string& input,
+                  const std::shared_ptr<Context>& stop) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    return Fail(describe(call, message) + ": " + std::strerror(errno));
+  }
+  int error = 0;
+  const pid_t pid = spawn(call.argv, childEnvironment(message), pipe_fds[0], error);
+  ::close(pipe_fds[0]);
+  int writer = pipe_fds[1];
+  if (pid < 0) {
+    ::close(writer);
+    return Fail(describe(call, message) + ": cannot run: " + std::strerror(error));
+  }
+  ::fcntl(writer, F_SETFL, O_NONBLOCK);
+  std::string_view pending(input);
+  const auto deadline = Clock::now() + call.time_limit;
+  auto step = std::chrono::milliseconds(1);
+  int status = 0;
+  bool stopped = false;
+  bool late = false;
+  while (true) {
+    feed(writer, pending);
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid || (waited < 0 && errno != EINTR)) break;
+    stopped = stop && stop->Cancelled();
+    late = Clock::now() >= deadline;
+    if (stopped || late) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    // The wait for the end is a poll of the pipe (while input is left) or a short sleep,
+    // growing to 20 ms, so a quick program costs about a millisecond.
+    pollfd writable{writer, POLLOUT, 0};
+    ::poll(&writable, writer >= 0 ? 1 : 0, static_cast<int>(step.count()));
+    step = std::min(step * 2, std::chrono::milliseconds(20));
+  }
+  if (writer >= 0) ::close(writer);
+  if (stopped) return {};
+  if (late) {
+    const auto limit = call.time_limit.count();
+    return Fail(
+        describe(call, message) + ": stopped, still running after " +
+        (limit % 1000 == 0 ? std::to_string(limit / 1000) + " s" : std::to_string(limit) + " ms"));
+  }
+  if (WIFSIGNALED(status)) {
+    return Fail(describe(call, message) + ": ended by signal " + std::to_string(WTERMSIG(status)));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    return Fail(describe(call, message) + ": exit status " + std::to_string(WEXITSTATUS(status)));
+  }
+  return {};
+}
+
+}  // namespace clarid::command::watch

@@ -1,0 +1,77 @@
+// The watcher's loop: subscribe, catch up after every (re)connection, show each message
+// once and in order, reconnect with backoff, end on a refused token or when stopped.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "model/message.hpp"
+#include "restclient/core/context.hpp"
+#include "restclient/core/error_value.hpp"
+
+namespace clarid::command::watch {
+
+// What a subscription calls, on the subscribing thread, one call at a time.
+struct Subscriber {
+  std::function<void()> on_open;  // messages created from now on arrive
+  std::function<void(Result<std::shared_ptr<model::Message>>)> on_message;
+};
+
+// What the watcher needs of the server: the server in the program, a fake in tests.
+class Feed {
+ public:
+  virtual ~Feed() = default;
+  // Blocks until `context` is cancelled (success), or the stream ends or is refused (the
+  // error says why).
+  virtual Status Subscribe(const std::shared_ptr<Context>& context,
+                           const Subscriber& subscriber) = 0;
+  // At most `limit` messages, newest first; with `below`, only ids below it.
+  virtual Result<std::vector<std::shared_ptr<model::Message>>> Page(
+      std::optional<std::uint64_t> below, std::int64_t limit,
+      const std::shared_ptr<Context>& context) = 0;
+};
+
+// The wait between attempts: returns after `delay` or as soon as `stop` is cancelled.
+class Pause {
+ public:
+  virtual ~Pause() = default;
+  virtual void Wait(std::chrono::seconds delay, const std::shared_ptr<Context>& stop) = 0;
+};
+
+// A pause on the steady clock.
+std::unique_ptr<Pause> NewSteadyPause();
+
+struct Filters {
+  std::optional<std::int64_t> min_priority;
+  std::optional<std::uint64_t> app_id;
+
+  bool Pass(const model::Message& message) const;
+};
+
+struct SessionSettings {
+  Filters filters;
+  std::int64_t page_size = 100;
+  std::chrono::seconds first_backoff{1};
+  std::chrono::seconds max_backoff{60};
+};
+
+// Called on the watcher's own thread, one message at a time, in id order; a failure is
+// reported in one line and watching goes on.
+using Show = std::function<Status(const model::Message&)>;
+
+// Watches until `stop` is cancelled (status 0) or the server refuses the token (its
+// error is reported, status 1). Every report is one line on `report`. Messages created
+// after the start are shown; after a reconnection the ones created meanwhile are fetched
+// and shown before the live ones, each exactly once.
+int Watch(Feed& feed, Pause& pause, std::ostream& report, const SessionSettings& settings,
+          const Show& show, const std::shared_ptr<Context>& stop);
+
+// Whether the error is a refusal of the token (401 or 403 of the stream or the listing).
+bool IsRefusal(const ErrorValue& error);
+
+}  // namespace clarid::command::watch

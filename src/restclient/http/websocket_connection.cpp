@@ -1,0 +1,302 @@
+// Beast's WebSocket on a dialed connection. As for every exchange, each operation is
+// started asynchronously on the connection's own event loop, and that loop runs on the
+// calling thread until the operation ends: a timer in the same loop watches for silence
+// and bounds the close handshake, and a cancellation posts the close into the loop.
+#include "restclient/http/websocket_connection.hpp"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "restclient/http/call_control.hpp"
+#include "restclient/http/origin.hpp"
+#include "restclient/http/request_head.hpp"
+#include "restclient/http/wire_stream.ipp"
+
+namespace clarid::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using boost::system::error_code;
+
+Result<WebSocketUpgrade> HttpClient::Upgrade(Request request, std::chrono::nanoseconds) {
+  return Fail(RequestError(request.method, request.url, "this HTTP client opens no WebSocket"));
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the server has to answer our close frame once the subscriber stopped.
+constexpr auto kCloseWait = std::chrono::seconds(5);
+
+Url SocketUrl(Url url) {
+  url.scheme = url.scheme == "https" ? "wss" : "ws";
+  return url;
+}
+
+Clock::time_point Later(Clock::time_point from, std::chrono::nanoseconds by) {
+  if (by >= Clock::time_point::max() - from) return Clock::time_point::max();
+  return from + std::chrono::duration_cast<Clock::duration>(by);
+}
+
+std::string DurationText(std::chrono::nanoseconds duration) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + "s" : std::to_string(ms) + "ms";
+}
+
+// A refused upgrade: the server's answer with its body, already read.
+class HeldResponse final : public Response {
+ public:
+  explicit HeldResponse(const websocket::response_type& answer)
+      : status_(answer.result_int()), reason_(answer.reason()), body_(answer.body()) {
+    for (const auto& field : answer) {
+      headers_.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+  }
+  int StatusCode() const override { return status_; }
+  std::string StatusText() const override {
+    return std::to_string(status_) + (reason_.empty() ? "" : " " + reason_);
+  }
+  const std::vector<Header>& Headers() const override { return headers_; }
+  ByteSource& Body() override { return body_; }
+
+ private:
+  int status_;
+  std::string reason_;
+  std::vector<Header> headers_;
+  StringSource body_;
+};
+
+template <class Next>
+class BeastWebSocket final : public WebSocket {
+ public:
+  BeastWebSocket(std::unique_ptr<WireConnection> wire, Next next, Url url,
+                 std::shared_ptr<Context> context, std::chrono::nanoseconds idle_timeout)
+      : wire_(std::move(wire)),
+        io_(wire_->Stream().io),
+        ws_(std::move(next)),
+        watch_(io_),
+        url_(std::move(url)),
+        control_(Clock::time_point::max(), std::move(context)),
+        idle_timeout_(idle_timeout) {
+    ws_.control_callback(
+        [this](websocket::frame_type, beast::string_view) { last_heard_ = Clock::now(); });
+  }
+
+  // The upgrade: no answer when the server switched protocols, else its refusal.
+  Result<std::unique_ptr<Response>> Handshake(const Request& request, CallControl& control) {
+    ws_.set_option(websocket::stream_base::decorator(
+        [headers = request.headers](websocket::request_type& head) {
+          head.set(beast::http::field::user_agent, kUserAgent);
+          for (const auto& [name, value] : headers) head.insert(name, value);
+        }));
+    websocket::response_type answer;
+    bool done = false;
+    error_code result;
+    ws_.async_handshake(answer, request.url.host, request.url.target, [&](error_code ec) {
+      done = true;
+      result = ec;
+    });
+    control.SetInterrupt([this] { asio::post(io_, [this] { abort(); }); });
+    io_.restart();
+    while (!done && (control.Deadline() == Clock::time_point::max()
+                         ? io_.run_one() > 0
+                         : io_.run_one_until(control.Deadline()) > 0)) {
+    }
+    control.ClearInterrupt();
+    if (!done) {  // the deadline passed
+      abort();
+      while (!done) io_.run_one();
+    }
+    if (!result) return nullptr;
+    if (result == websocket::error::upgrade_declined) return std::make_unique<HeldResponse>(answer);
+    return Fail(RequestError(request.method, url_, WireCause(result, control)));
+  }
+
+  Result<std::optional<std::string>> Read() override {
+    if (ended_) return Fail(*ended_);
+    if (closing_ || control_.Cancelled()) return finishClose();
+    buffer_.clear();
+    bool done = false;
+    error_code result;
+    ws_.async_read(buffer_, [&](error_code ec, std::size_t) {
+      done = true;
+      result = ec;
+    });
+    // Only the time spent waiting here counts as silence, not the caller's own. The timer
+    // stays armed from one read to the next and moves itself on when it fires early.
+    last_heard_ = Clock::now();
+    if (!watch_armed_) watch();
+    control_.SetInterrupt([this] { asio::post(io_, [this] { startClose(); }); });
+    io_.restart();
+    while (!done) io_.run_one();
+    control_.ClearInterrupt();
+    if (!result) {
+      last_heard_ = Clock::now();
+      return beast::buffers_to_string(buffer_.data());
+    }
+    if (closing_) return finishClose();
+    return end(causeOf(result));
+  }
+
+ private:
+  std::string causeOf(const error_code& result) const {
+    if (silent_) return "no frame and no ping for " + DurationText(idle_timeout_);
+    if (result == websocket::error::closed) {
+      const auto& reason = ws_.reason();
+      std::string cause = "closed by the server (" + std::to_string(reason.code);
+      if (!reason.reason.empty())
+        cause += " " + std::string(reason.reason.data(), reason.reason.size());
+      return cause + ")";
+    }
+    return WireCause(result, control_);
+  }
+
+  Result<std::optional<std::string>> end(const std::string& cause) {
+    ended_ = RequestError("GET", url_, cause);
+    return Fail(*ended_);
+  }
+
+  // The deadline of the context ends the socket like a cancellation, but as an error.
+  Result<std::optional<std::string>> finishClose() {
+    startClose();
+    io_.restart();
+    while (!close_done_) io_.run_one();
+    if (deadline_passed_) return end(std::string(kDeadlineExceeded));
+    ended_ = RequestError("GET", url_, std::string(kCanceled));
+    return std::optional<std::string>();
+  }
+
+  void startClose() {
+    if (closing_) return;
+    closing_ = true;
+    close_started_ = Clock::now();
+    ws_.async_close(websocket::close_code::normal, [this](error_code) { close_done_ = true; });
+    watch();
+  }
+
+  Clock::time_point watchedUntil() const {
+    if (closing_) return close_started_ + kCloseWait;
+    return std::min(Later(last_heard_, idle_timeout_), control_.Deadline());
+  }
+
+  // One timer for the silence, the context's deadline and the close handshake.
+  void watch() {
+    watch_armed_ = true;
+    watch_.expires_at(watchedUntil());
+    watch_.async_wait([this](error_code ec) {
+      if (ec) return;  // moved by a later watch(), which armed it again
+      watch_armed_ = false;
+      if (Clock::now() < watchedUntil()) return watch();
+      if (closing_) return abort();
+      if (Clock::now() >= control_.Deadline()) {
+        deadline_passed_ = true;
+        return startClose();
+      }
+      silent_ = true;
+      abort();
+    });
+  }
+
+  // Ends every operation on the connection at once.
+  void abort() {
+    error_code ignored;
+    beast::get_lowest_layer(ws_).close(ignored);
+  }
+
+  std::unique_ptr<WireConnection> wire_;  // first: its event loop outlives the socket
+  asio::io_context& io_;
+  websocket::stream<Next> ws_;
+  asio::steady_timer watch_;
+  bool watch_armed_ = false;
+  beast::flat_buffer buffer_;
+  Url url_;
+  CallControl control_;
+  std::chrono::nanoseconds idle_timeout_;
+  Clock::time_point last_heard_ = Clock::now();
+  Clock::time_point close_started_;
+  bool closing_ = false;
+  bool close_done_ = false;
+  bool silent_ = false;
+  bool deadline_passed_ = false;
+  std::optional<ErrorValue> ended_;
+};
+
+// A call with a context is bound to the context alone; the opening is bounded by the
+// request's deadline too, so it gets a context of its own that the caller's cancels.
+class OpeningContext {
+ public:
+  explicit OpeningContext(const Request& request) : caller_(request.context) {
+    if (!caller_) return;
+    context = Context::WithDeadline(
+        std::min(request.deadline, caller_->Deadline().value_or(Clock::time_point::max())));
+    forward_ = caller_->OnCancel([opening = context] { opening->Cancel(); });
+  }
+  ~OpeningContext() {
+    if (caller_) caller_->RemoveCallback(forward_);
+  }
+  OpeningContext(const OpeningContext&) = delete;
+  OpeningContext& operator=(const OpeningContext&) = delete;
+
+  std::shared_ptr<Context> context;
+
+ private:
+  std::shared_ptr<Context> caller_;
+  std::uint64_t forward_ = 0;
+};
+
+template <class Next>
+Result<WebSocketUpgrade> Open(std::unique_ptr<WireConnection> wire, Next next,
+                              const Request& request, const Url& shown,
+                              std::chrono::nanoseconds idle_timeout, CallControl& control) {
+  auto socket = std::make_unique<BeastWebSocket<Next>>(std::move(wire), std::move(next), shown,
+                                                       request.context, idle_timeout);
+  auto refusal = socket->Handshake(request, control);
+  if (!refusal) return Fail(refusal.error());
+  if (*refusal) return WebSocketUpgrade{nullptr, std::move(*refusal)};
+  return WebSocketUpgrade{std::move(socket), nullptr};
+}
+
+}  // namespace
+
+Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds idle_timeout,
+                                       const WebSocketDialer& dialer) {
+  const Url shown = SocketUrl(request.url);
+  const auto failed = [&](std::string_view cause) {
+    return Fail(RequestError(request.method, shown, cause));
+  };
+  const auto origin = OriginOf(request.url);
+  if (!origin) return failed(origin.error().Error());
+  if (auto valid = CheckHeaders(request.headers); !valid) return failed(valid.error().Error());
+  OpeningContext opening(request);
+  CallControl control(request.deadline, opening.context);
+  if (auto stop = control.StopCause()) return failed(*stop);
+  const auto proxy = dialer.proxies.ProxyFor(*origin);
+  if (!proxy) return failed(proxy.error().Error());
+  std::shared_ptr<TlsContext> tls;
+  if (origin->scheme == "https") {
+    auto made = dialer.tls();
+    if (!made) return failed(made.error().Error());
+    tls = *made;
+  }
+  // Through a proxy always a tunnel: a proxy that forwards requests would not pass the
+  // upgrade on.
+  auto wire = WireConnection::Dial(*origin, *proxy, tls, control, /*always_tunnel=*/true);
+  if (!wire) return failed(wire.error().Error());
+  if (dialer.connections_opened) {
+    dialer.connections_opened->fetch_add(1, std::memory_order_relaxed);
+  }
+  WireStream stream = (*wire)->Stream();
+  if (auto* plain = std::get_if<PlainStream>(&stream.stream)) {
+    return Open(std::move(*wire), std::move(*plain), request, shown, idle_timeout, control);
+  }
+  return Open(std::move(*wire), std::move(std::get<TlsStream>(stream.stream)), request, shown,
+              idle_timeout, control);
+}
+
+}  // namespace clarid::http

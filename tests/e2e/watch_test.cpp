@@ -1,0 +1,229 @@
+// `clarid watch` as a user runs it against the loopback test server: the lines and the
+// JSON form of pushed messages, the filters, the program run per message, the catch-up
+// after the server drops the stream, and how it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "harness/process.hpp"
+#include "harness/temp_dir.hpp"
+#include "testserver_fixture.hpp"
+
+namespace clarid::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using clarid::testing::TestServer;
+
+constexpr std::string_view kClientToken = "CwatchTestTok01";
+
+TestServer startServer(std::vector<std::string> flags = {}) {
+  flags.insert(flags.end(), {"--client-token", std::string(kClientToken)});
+  return TestServer(flags);
+}
+
+std::map<std::string, std::string> watchEnvironment() {
+  auto env = BasicEnvironment();
+  env["TZ"] = "UTC";
+  return env;
+}
+
+Invocation watchInvocation(const TestServer& server, std::vector<std::string> extra = {}) {
+  Invocation invocation;
+  invocation.args = {"watch", "--url", server.Url(), "--token", std::string(kClientToken)};
+  invocation.args.insert(invocation.args.end(), extra.begin(), extra.end());
+  invocation.env = watchEnvironment();
+  invocation.time_limit = 30s;
+  return invocation;
+}
+
+std::size_t streamRequests(const TestServer& server) {
+  std::size_t count = 0;
+  for (const auto& request : server.Requests()) count += request.target == "/stream";
+  return count;
+}
+
+// The watcher counts as ready once the server has seen its stream request: what is
+// pushed from then on reaches it, live or through its catch-up.
+void waitForStreams(const TestServer& server, std::size_t count) {
+  for (int i = 0; i < 1000 && streamRequests(server) < count; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_GE(streamRequests(server), count) << "the watcher did not subscribe";
+}
+
+void push(const TestServer& server, const std::string& body_json) {
+  const auto answer = server.Request(
+      "POST", "/message", {{"X-Clarid-Key", server.Token()}, {"Content-Type", "application/json"}},
+      body_json);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+const std::string kDate = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+
+TEST(Watch, PrintsWhatPushSendsAsLinesOrJSONAndFilters) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::string pattern;  // of the whole output once the marker is there
+  };
+  const std::string marker_line = kDate + "  \\[app 1\\] marker\n";
+  const std::vector<Case> cases{
+      {"Lines",
+       {},
+       kDate + "  \\[app 1\\] Backup: done\n" + kDate +
+           "  \\[app 1\\] first line\n {21}second line\n" + kDate + "  \\[app 1\\] low\n" +
+           marker_line},
+      {"JSON",
+       {"--json"},
+       R"(\{"id":1,"appid":1,"message":"done","title":"Backup","priority":2,"date":"[^"]+"\}
+\{"id":2,"appid":1,"message":"first line\\nsecond line","title":"","priority":7,"date":"[^"]+"\}
+\{"id":3,"appid":1,"message":"low","title":"","priority":0,"date":"[^"]+"\}
+\{"id":4,"appid":1,"message":"marker","title":"","priority":9,"date":"[^"]+"\}
+)"},
+      {"PriorityFilter",
+       {"-p", "5"},
+       kDate + "  \\[app 1\\] first line\n {21}second line\n" + marker_line},
+  };
+  for (const Case& c : cases) {
+    const TestServer server = startServer();
+    Process watcher(watchInvocation(server, c.options));
+    waitForStreams(server, 1);
+    Invocation push_done;
+    push_done.args = {"push", "--url",  server.Url(), "--token", server.Token(),
+                      "-t",   "Backup", "-p",         "2",       "done"};
+    push_done.env = BasicEnvironment("/nonexistent", "nobody");
+    const auto pushed = RunProgram(push_done);
+    ASSERT_EQ(pushed.status, 0) << pushed.out;
+    push(server, R"({"message":"first line\nsecond line","priority":7})");
+    push(server, R"({"message":"low"})");
+    push(server, R"({"message":"marker","priority":9})");
+    ASSERT_TRUE(watcher.WaitForOutput("marker", 10s)) << c.name << watcher.Err();
+    watcher.Signal(SIGTERM);
+    const Outcome outcome = watcher.Finish();
+    EXPECT_TRUE(std::regex_match(outcome.out, std::regex(c.pattern))) << c.name << ":\n"
+                                                                      << outcome.out;
+    EXPECT_EQ(outcome.status, 0) << c.name;
+    EXPECT_EQ(outcome.err, "") << c.name;
+  }
+}
+
+TEST(Watch, ExecGetsTheMessageInItsEnvironmentAndRunsNothingOfIt) {
+  const TempDir folder;
+  const TestServer server = startServer();
+  Invocation invocation =
+      watchInvocation(server, {"--exec", "/bin/sh", "--", "-c", "env | grep ^CLARID_ | sort; cat"});
+  invocation.cwd = folder.Path();
+  Process watcher(invocation);
+  waitForStreams(server, 1);
+  push(server, R"({"message":"$(touch made) `touch made2` \"q\" 'q'","title":"T;touch made3"})");
+  push(server, R"({"message":"second"})");
+  ASSERT_TRUE(watcher.WaitForOutput("\"message\":\"second\"", 10s)) << watcher.Err();
+  watcher.Signal(SIGTERM);
+  const Outcome outcome = watcher.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  const std::regex first(
+      "CLARID_APPID=1\nCLARID_DATE=[0-9T:.+Z-]+\nCLARID_ID=1\n"
+      "CLARID_MESSAGE=\\$\\(touch made\\) `touch made2` \"q\" 'q'\nCLARID_PRIORITY=0\n"
+      "CLARID_TITLE=T;touch made3\n"
+      R"(\{"id":1,"appid":1,"message":"\$\(touch made\) `touch made2` \\"q\\" 'q'",)"
+      R"("title":"T;touch made3","priority":0,"date":"[^"]+"\}
+CLARID_APPID=1
+(.|\n)*"message":"second"(.|\n)*)");
+  EXPECT_TRUE(std::regex_match(outcome.out, first)) << outcome.out;
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST(Watch, FailingProgramIsReportedAndWatchingGoesOn) {
+  const TestServer server = startServer();
+  Process watcher(watchInvocation(
+      server,
+      {"--exec", "/bin/sh", "--exec-timeout", "1", "--", "-c",
+       "case $CLARID_MESSAGE in fail) exit 4;; hang) sleep 30;; esac; echo ran $CLARID_ID"}));
+  waitForStreams(server, 1);
+  for (const char* text : {"fail", "hang", "fine"}) {
+    push(server, std::string(R"({"message":")") + text + "\"}");
+  }
+  ASSERT_TRUE(watcher.WaitForOutput("ran 3\n", 15s)) << watcher.Err();
+  watcher.Signal(SIGTERM);
+  const Outcome outcome = watcher.Finish();
+  EXPECT_EQ(outcome.out, "ran 3\n");
+  EXPECT_EQ(outcome.err,
+            "exec /bin/sh (message 1): exit status 4\n"
+            "exec /bin/sh (message 2): stopped, still running after 1 s\n");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(Watch, CatchesUpAfterTheServerDropsTheStream) {
+  const TestServer server = startServer({"--drop-streams-after", "2"});
+  Process watcher(watchInvocation(server));
+  waitForStreams(server, 1);
+  // The stream drops after message 2 (and 6); 3 and 4 are pushed while the watcher waits
+  // to reconnect, so it finds them by listing.
+  for (int batch = 0; batch < 3; ++batch) {
+    for (int i = 1; i <= 2; ++i) {
+      push(server, "{\"message\":\"number " + std::to_string(batch * 2 + i) + "\"}");
+    }
+    ASSERT_TRUE(watcher.WaitForOutput("number " + std::to_string(batch * 2 + 2) + "\n", 15s))
+        << watcher.Out() << watcher.Err();
+  }
+  watcher.Signal(SIGTERM);
+  const Outcome outcome = watcher.Finish();
+  std::string expected;
+  for (int i = 1; i <= 6; ++i) expected += "number " + std::to_string(i) + "\n";
+  std::string texts;
+  for (std::size_t at = 0; (at = outcome.out.find("number ", at)) != std::string::npos; ++at) {
+    texts += outcome.out.substr(at, outcome.out.find('\n', at) + 1 - at);
+  }
+  EXPECT_EQ(texts, expected) << outcome.out;
+  EXPECT_GE(occurrences(outcome.err, "; reconnecting in 1 s\n"), 1U) << outcome.err;
+  EXPECT_GE(streamRequests(server), 2U);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(Watch, EndsWithStatusZeroOnSignalsAndOneOnARefusedToken) {
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    const TestServer server = startServer();
+    Process watcher(watchInvocation(server));
+    waitForStreams(server, 1);
+    watcher.Signal(signal_number);
+    const Outcome outcome = watcher.Finish();
+    EXPECT_EQ(outcome.status, 0) << signal_number;
+    EXPECT_EQ(outcome.out + outcome.err, "") << signal_number;
+  }
+  const TestServer server = startServer();
+  Invocation refused = watchInvocation(server);
+  refused.args[4] = "CnotAClientTok1";
+  const Outcome outcome = RunProgram(refused);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.err.starts_with("[GET /message][401] getMessagesUnauthorized  &{Error:"))
+      << outcome.err;
+  EXPECT_EQ(occurrences(outcome.err, "\n"), 1U) << outcome.err;
+}
+
+TEST(Watch, WithoutAClientTokenSaysWhereToGiveIt) {
+  const TempDir home;
+  home.Write(".clarid/cli.json", R"({"token": "AppTokenInFile1", "url": "http://127.0.0.1:1"})");
+  Invocation invocation;
+  invocation.args = {"watch"};
+  invocation.env = BasicEnvironment(home.String(), "someone");
+  const Outcome outcome = RunProgram(invocation);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out,
+            "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration "
+            "file holds an application token, which the stream does not accept)\n");
+}
+
+}  // namespace
+}  // namespace clarid::e2e

@@ -1,0 +1,123 @@
+// What `watch` reads from its words, its environment and the configuration file.
+#include "command/watch/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cmdline/parser.hpp"
+#include "command/watch.hpp"
+#include "config_files.hpp"
+#include "utils_fakes.hpp"
+
+namespace clarid::command::watch {
+namespace {
+
+struct Case {
+  std::string name;
+  std::vector<std::string> words;
+  std::map<std::string, std::string> env{};
+  std::string config{};  // the home folder's .clarid/cli.json, when not empty
+  // Expected: the error line, or the fields below.
+  std::string error{};
+  std::string url{};
+  std::string token{};
+  std::vector<std::string> argv{};  // the program and its arguments
+  std::optional<std::int64_t> min_priority{};
+  std::optional<std::uint64_t> app_id{};
+  bool json = false;
+};
+
+const std::string kNoToken =
+    "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration file "
+    "holds an application token, which the stream does not accept)";
+const std::string kConfig = R"({"token": "AppToken", "url": "http://from.config"})";
+
+TEST(WatchOptions, AddressTokenFiltersAndProgram) {
+  if (std::filesystem::exists("/etc/clarid/cli.json")) GTEST_SKIP() << "/etc/clarid/cli.json";
+  const std::vector<Case> cases{
+      {.name = "OptionsWin",
+       .words = {"--url", "http://opt", "--token", "C1"},
+       .env = {{"CLARID_URL", "http://env"}, {"CLARID_CLIENT_TOKEN", "C2"}},
+       .config = kConfig,
+       .url = "http://opt",
+       .token = "C1"},
+      {.name = "EnvironmentBeforeTheFile",
+       .words = {},
+       .env = {{"CLARID_URL", "http://env"}, {"CLARID_CLIENT_TOKEN", "C2"}},
+       .config = kConfig,
+       .url = "http://env",
+       .token = "C2"},
+      {.name = "FileGivesOnlyTheAddress",
+       .words = {"--json"},
+       .env = {{"CLARID_URL", ""}, {"CLARID_CLIENT_TOKEN", "C2"}},
+       .config = kConfig,
+       .url = "http://from.config",
+       .token = "C2",
+       .json = true},
+      {.name = "FileTokenIsNotTaken", .words = {}, .config = kConfig, .error = kNoToken},
+      {.name = "EmptyTokenIsNone",
+       .words = {"--token", ""},
+       .env = {{"CLARID_CLIENT_TOKEN", ""}},
+       .error = kNoToken},
+      {.name = "NoAddress",
+       .words = {"--token", "C"},
+       .error = "url is not configured, run 'clarid init'"},
+      {.name = "Filters",
+       .words = {"-p", "4", "--app", "2", "--token", "C", "--url", "u"},
+       .url = "u",
+       .token = "C",
+       .min_priority = 4,
+       .app_id = 2},
+      {.name = "AppZeroIsEveryApp",
+       .words = {"--app", "0", "--token", "C", "--url", "u"},
+       .url = "u",
+       .token = "C"},
+      {.name = "NegativeApp",
+       .words = {"--app", "-1", "--token", "C", "--url", "u"},
+       .error = "invalid app id -1"},
+      {.name = "ProgramArgumentsAfterTheDashes",
+       .words = {"--exec", "notify-send", "--token", "C", "--url", "u", "--", "-u", "$(x)"},
+       .url = "u",
+       .token = "C",
+       .argv = {"notify-send", "-u", "$(x)"}},
+      {.name = "ArgumentsWithoutProgram",
+       .words = {"--token", "C", "--url", "u", "--", "x"},
+       .error = "watch takes no arguments; a program's arguments follow --exec PROGRAM --"},
+      {.name = "TimeLimitOutOfRange",
+       .words = {"--exec", "p", "--exec-timeout", "0", "--token", "C", "--url", "u"},
+       .error = "invalid exec-timeout 0: give 1 to 86400 seconds"},
+  };
+  for (const Case& c : cases) {
+    const testing::TempFolder folder;
+    const testing::WorkingFolder inside(folder.path());
+    fakes::FakeWorld world;
+    world.env = c.env;
+    world.env["HOME"] = folder / "home";
+    world.env["USER"] = "someone";
+    if (!c.config.empty()) testing::WriteFile(folder / "home/.clarid/cli.json", c.config);
+    auto parsed = cmdline::ParseCommandWords(command::Watch().options, c.words);
+    ASSERT_TRUE(parsed.has_value()) << c.name;
+    const cmdline::ParseContext context(parsed->values, parsed->args);
+    auto options = ReadWatchOptions(world.io, context);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(options.has_value()) << c.name;
+      EXPECT_EQ(options.error().Error(), c.error) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(options.has_value()) << c.name << ": " << options.error().Error();
+    EXPECT_EQ(options->url, c.url) << c.name;
+    EXPECT_EQ(options->token, c.token) << c.name;
+    EXPECT_EQ(options->json, c.json) << c.name;
+    EXPECT_EQ(options->filters.min_priority, c.min_priority) << c.name;
+    EXPECT_EQ(options->filters.app_id, c.app_id) << c.name;
+    EXPECT_EQ(options->program ? options->program->argv : std::vector<std::string>{}, c.argv)
+        << c.name;
+    if (options->program) {
+      EXPECT_EQ(options->program->time_limit, std::chrono::seconds(30));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace clarid::command::watch

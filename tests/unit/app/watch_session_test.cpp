@@ -1,0 +1,266 @@
+// The watcher's loop against a scripted feed: what is shown, in which order, how often,
+// and what is reported, across drops, failed catch-ups and refusals.
+#include "command/watch/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "restclient/client/message/get_messages_responses.hpp"
+#include "restclient/client/message/stream_messages_responses.hpp"
+
+namespace clarid::command::watch {
+namespace {
+
+using Ids = std::vector<std::uint64_t>;
+using namespace std::chrono_literals;
+
+// Priorities and apps follow from the id, so filters have something to choose from.
+std::shared_ptr<model::Message> messageNumber(std::uint64_t id) {
+  auto message = std::make_shared<model::Message>();
+  message->ID = id;
+  message->ApplicationID = 1 + id % 2;
+  message->Priority = static_cast<std::int64_t>(id % 10);
+  message->Message = "message " + std::to_string(id);
+  return message;
+}
+
+// One subscription as the fake server plays it.
+struct Visit {
+  std::optional<ErrorValue> refused{};  // the upgrade fails with this; nothing else happens
+  Ids created_while_away{};             // stored before the upgrade, so only a listing has them
+  Ids live{};                           // stored and sent after the upgrade
+  bool bad_frame = false;               // a frame that is not a message, after the live ones
+  bool drops = true;                    // ends by itself after the live ones
+};
+
+ErrorValue connectionReset() { return MakeError("read: Connection reset by peer"); }
+
+class ScriptedFeed : public Feed {
+ public:
+  ScriptedFeed(Ids existing, std::vector<Visit> visits, std::shared_ptr<Context> stop)
+      : visits_(std::move(visits)), stop_(std::move(stop)) {
+    for (auto id : existing) stored_[id] = messageNumber(id);
+  }
+
+  // Listing calls that fail, by their number (the first call is 1).
+  std::map<int, ErrorValue> failing_pages;
+
+  Status Subscribe(const std::shared_ptr<Context>& context, const Subscriber& subscriber) override {
+    if (next_ == visits_.size()) return waitForCancel(context);
+    const Visit visit = visits_[next_++];
+    if (visit.refused) return Fail(*visit.refused);
+    store(visit.created_while_away);
+    subscriber.on_open();
+    for (auto id : visit.live) {
+      store({id});
+      subscriber.on_message(messageNumber(id));
+    }
+    if (visit.bad_frame) subscriber.on_message(Fail("json: cannot decode a Message"));
+    if (!visit.drops) return waitForCancel(context);
+    return Fail(connectionReset());
+  }
+
+  Result<std::vector<std::shared_ptr<model::Message>>> Page(
+      std::optional<std::uint64_t> below, std::int64_t limit,
+      const std::shared_ptr<Context>&) override {
+    std::lock_guard lock(mutex_);
+    if (auto failing = failing_pages.find(++pages_); failing != failing_pages.end()) {
+      return Fail(failing->second);
+    }
+    std::vector<std::shared_ptr<model::Message>> page;
+    for (auto it = stored_.rbegin(); it != stored_.rend(); ++it) {
+      if (below && it->first >= *below) continue;
+      if (static_cast<std::int64_t>(page.size()) == limit) break;
+      page.push_back(it->second);
+    }
+    return page;
+  }
+
+ private:
+  void store(const Ids& ids) {
+    std::lock_guard lock(mutex_);
+    for (auto id : ids) stored_[id] = messageNumber(id);
+  }
+
+  // The last subscription stays open until the test is done; a test that never gets
+  // there is ended after ten seconds.
+  Status waitForCancel(const std::shared_ptr<Context>& context) {
+    std::mutex mutex;
+    std::condition_variable cancelled;
+    const auto link = context->OnCancel([&] {
+      std::lock_guard lock(mutex);
+      cancelled.notify_all();
+    });
+    {
+      std::unique_lock lock(mutex);
+      if (!cancelled.wait_for(lock, 10s, [&] { return context->Cancelled(); })) stop_->Cancel();
+    }
+    context->RemoveCallback(link);
+    return {};
+  }
+
+  std::vector<Visit> visits_;
+  std::size_t next_ = 0;
+  std::shared_ptr<Context> stop_;
+  std::mutex mutex_;
+  std::map<std::uint64_t, std::shared_ptr<model::Message>> stored_;
+  int pages_ = 0;
+};
+
+class RecordingPause : public Pause {
+ public:
+  void Wait(std::chrono::seconds delay, const std::shared_ptr<Context>&) override {
+    waits.push_back(delay.count());
+  }
+  std::vector<std::int64_t> waits;
+};
+
+struct Outcome {
+  int status = -1;
+  Ids shown;
+  std::string report;
+  std::vector<std::int64_t> waits;
+};
+
+// Runs a watch until `expected` messages were shown (or the feed gives up).
+Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expected,
+                    SessionSettings settings = {}, std::map<int, ErrorValue> failing_pages = {}) {
+  auto stop = std::make_shared<Context>();
+  ScriptedFeed feed(std::move(existing), std::move(visits), stop);
+  feed.failing_pages = std::move(failing_pages);
+  RecordingPause pause;
+  std::ostringstream report;
+  Outcome outcome;
+  const Show show = [&](const model::Message& message) -> Status {
+    outcome.shown.push_back(message.ID);
+    if (outcome.shown.size() == expected) stop->Cancel();
+    if (message.ID == 13) return Fail("exec x (message 13): exit status 1");
+    return {};
+  };
+  outcome.status = Watch(feed, pause, report, settings, show, stop);
+  outcome.report = report.str();
+  outcome.waits = pause.waits;
+  return outcome;
+}
+
+const std::string kReset = "read: Connection reset by peer; reconnecting in 1 s\n";
+
+TEST(WatchSession, ShowsEachMessageOnceInOrderAcrossReconnects) {
+  struct Case {
+    std::string name;
+    std::vector<Visit> visits;
+    Ids shown;
+    std::string report;
+    std::int64_t page_size = 100;
+  };
+  const std::vector<Case> cases{
+      {"LiveOnlyAfterTheExistingOnes", {{.live = {3, 4, 5}, .drops = false}}, {3, 4, 5}, ""},
+      {"MissedWhileAwayComeBeforeTheLiveOnes",
+       {{.live = {3, 4}}, {.created_while_away = {5, 6, 7}, .live = {8, 9}, .drops = false}},
+       {3, 4, 5, 6, 7, 8, 9},
+       kReset},
+      {"MissedMessagesPagedBack",
+       {{.live = {3}}, {.created_while_away = {4, 5, 6, 7, 8}, .live = {9}, .drops = false}},
+       {3, 4, 5, 6, 7, 8, 9},
+       kReset,
+       2},
+      {"CreatedBeforeTheFirstUpgradeIsCaughtUp",
+       {{.created_while_away = {3}, .live = {4}, .drops = false}},
+       {3, 4},
+       ""},
+      {"NothingLiveBeforeTheFirstDrop",
+       {{}, {}, {.created_while_away = {3, 4}, .live = {5}, .drops = false}},
+       {3, 4, 5},
+       kReset + kReset},
+      {"BadFrameIsReportedAndSkipped",
+       {{.live = {3}, .bad_frame = true}, {.live = {4}, .drops = false}},
+       {3, 4},
+       "skipped a frame: json: cannot decode a Message\n" + kReset},
+      {"FailedShowIsReportedAndWatchingGoesOn",
+       {{.live = {12, 13, 14}, .drops = false}},
+       {12, 13, 14},
+       "exec x (message 13): exit status 1\n"},
+  };
+  for (const Case& c : cases) {
+    SessionSettings settings;
+    settings.page_size = c.page_size;
+    const Outcome outcome = watchScript({1, 2}, c.visits, c.shown.size(), settings);
+    EXPECT_EQ(outcome.status, 0) << c.name;
+    EXPECT_EQ(outcome.shown, c.shown) << c.name;
+    EXPECT_EQ(outcome.report, c.report) << c.name;
+  }
+}
+
+// A live message that was also listed is shown once, whichever comes first.
+TEST(WatchSession, LiveMessageAlsoListedIsShownOnce) {
+  const Outcome outcome = watchScript(
+      {}, {{.live = {1}}, {.created_while_away = {2, 3}, .live = {3, 4}, .drops = false}}, 4);
+  EXPECT_EQ(outcome.shown, (Ids{1, 2, 3, 4}));
+}
+
+TEST(WatchSession, FailedCatchUpDropsTheConnectionAndTheNextOneCatchesUp) {
+  // Listing 1 takes the baseline; listing 2 is the catch-up of the first connection.
+  const Outcome outcome =
+      watchScript({1}, {{.created_while_away = {2}, .live = {3}, .drops = false}, {.drops = false}},
+                  2, {}, {{2, MakeError("Get \"/message\": connection refused")}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.shown, (Ids{2, 3}));
+  EXPECT_EQ(outcome.report, "Get \"/message\": connection refused; reconnecting in 1 s\n");
+}
+
+TEST(WatchSession, FiltersChooseByPriorityAndApp) {
+  SessionSettings settings;
+  settings.filters.min_priority = 4;
+  settings.filters.app_id = 2;  // odd ids
+  const Outcome outcome = watchScript(
+      {}, {{.live = {3, 4, 5, 6}}, {.created_while_away = {7, 8}, .live = {9, 15}, .drops = false}},
+      4, settings);
+  EXPECT_EQ(outcome.shown, (Ids{5, 7, 9, 15}));
+}
+
+TEST(WatchSession, BackoffDoublesToAMinuteAndRestartsAfterAnUpgrade) {
+  std::vector<Visit> visits(8, Visit{.refused = connectionReset()});
+  visits.push_back({.live = {2}});
+  visits.push_back({.refused = connectionReset()});
+  visits.push_back({.live = {3}, .drops = false});
+  const Outcome outcome = watchScript({}, visits, 2);
+  EXPECT_EQ(outcome.waits, (std::vector<std::int64_t>{1, 2, 4, 8, 16, 32, 60, 60, 1, 2}));
+  EXPECT_EQ(outcome.shown, (Ids{2, 3}));
+}
+
+TEST(WatchSession, RefusedTokenEndsWithStatusOne) {
+  using namespace client::message;
+  const ErrorValue stream = MakeTypedError<StreamMessagesUnauthorized>();
+  const ErrorValue forbidden = MakeTypedError<StreamMessagesForbidden>();
+  const ErrorValue listing = MakeTypedError<GetMessagesUnauthorized>();
+  struct Case {
+    std::string name;
+    std::vector<Visit> visits;
+    std::map<int, ErrorValue> failing_pages;
+    std::string report;
+    std::vector<std::int64_t> waits{};
+  };
+  const std::vector<Case> cases{
+      {"StreamRefusedAfterADrop",
+       {{.live = {2}}, {.refused = stream}},
+       {},
+       kReset + stream.Error() + "\n",
+       {1}},
+      {"StreamForbidden", {{.refused = forbidden}}, {}, forbidden.Error() + "\n"},
+      {"BaselineRefused", {}, {{1, listing}}, listing.Error() + "\n"},
+      {"CatchUpRefused", {{.live = {2}, .drops = false}}, {{2, listing}}, listing.Error() + "\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = watchScript({1}, c.visits, 100, {}, c.failing_pages);
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    EXPECT_EQ(outcome.report, c.report) << c.name;
+    EXPECT_EQ(outcome.waits, c.waits) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace clarid::command::watch
