@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/environment.hpp"
 #include "config/readwrite.hpp"
 #include "model/message.hpp"
 #include "restclient/auth/auth.hpp"
@@ -28,19 +29,30 @@ std::string joinWords(const std::vector<std::string>& words) {
   return joined;
 }
 
-// The message comes from the words or from piped standard input, never both. Standard
-// input is read to its end even when words were given, so a writer into the pipe is
-// never left blocked.
+// The message comes from the words or, when there are none, from piped standard input.
+// With words, standard input is left alone: a caller whose input stays open (ssh,
+// docker exec -i, a CI step) is not kept waiting, and a while-read loop keeps its lines.
 std::string readMessage(Io& io, const cmdline::ParseContext& context) {
   std::string from_words = joinWords(context.Args());
+  if (!from_words.empty()) return from_words;
   std::string from_stdin = ReadFrom(io);
-  if (from_words.empty() && from_stdin.empty()) {
+  if (from_stdin.empty()) {
     Exit1With(io, "a message must be set, either as argument or via stdin");
   }
-  if (!from_words.empty() && !from_stdin.empty()) {
-    Exit1With(io, "a message is set via stdin and arguments, use only one of them");
-  }
-  return from_words.empty() ? from_stdin : from_words;
+  return from_stdin;
+}
+
+// The option, else the environment, else the file. A file that was refused is named in
+// the line about the missing value, so the reason is not lost.
+std::string settingOf(Io& io, std::string option_value, std::string_view variable,
+                      const Result<config::Config>& config, std::string config::Config::*field,
+                      std::string_view name) {
+  if (!option_value.empty()) return option_value;
+  if (auto from_environment = config::FromEnvironment(io, variable)) return *from_environment;
+  if (config) return (*config).*field;
+  std::string line = std::string(name) + " is not configured, run 'clarid init'";
+  if (config.error().As<config::RefusedConfigError>()) line += " (" + config.error().Error() + ")";
+  Exit1With(io, line);
 }
 
 // The message is moved, not copied: a piped one may be large.
@@ -55,23 +67,16 @@ void pushMessage(Io& io, const URL& address, const std::string& token, model::Me
 }
 
 void doPush(Io& io, const cmdline::ParseContext& context) {
-  // Only remembered: with both --token and --url given the file does not matter.
-  auto config = config::ReadConfig(config::GetLocations(io));
+  // Only remembered: with both values given otherwise the file does not matter.
+  const auto config = config::ReadConfig(io);
   std::string text = readMessage(io, context);
   std::int64_t priority = context.Int("priority");
   std::string title = context.String("title");
-  std::string token = context.String("token");
   bool quiet = context.Bool("quiet");
-
-  if (token.empty()) {
-    if (!config) Exit1With(io, "token is not configured, run 'clarid init'");
-    token = config->Token;
-  }
-  std::string address = context.String("url");
-  if (address.empty()) {
-    if (!config) Exit1With(io, "url is not configured, run 'clarid init'");
-    address = config->URL;
-  }
+  const std::string token = settingOf(io, context.String("token"), config::kTokenVariable, config,
+                                      &config::Config::Token, "token");
+  const std::string address = settingOf(io, context.String("url"), config::kUrlVariable, config,
+                                        &config::Config::URL, "url");
 
   model::Message message;
   message.Message = std::move(text);
