@@ -77,7 +77,7 @@ class StatusRecord : public ErrorInfoBase {
 
   PayloadType Payload{};
 
-  int StatusCode() const { return Code; }
+  int StatusCode() const override { return Code; }
   std::string Error() const override {
     return detail::RecordTitle(Op, Code) + "  " + model::PrintPayload(Payload);
   }
@@ -99,7 +99,7 @@ class StatusRecord<Op, Code, NoPayload> : public ErrorInfoBase {
  public:
   static constexpr int kCode = Code;
 
-  int StatusCode() const { return Code; }
+  int StatusCode() const override { return Code; }
   std::string Error() const override { return detail::RecordTitle(Op, Code) + " "; }
   Status readResponse(transport::ClientResponse&, const transport::Consumer&) { return {}; }
 };

@@ -19,6 +19,7 @@ class UnexpectedStatusError : public ErrorInfoBase {
 
   // "unknown error (status 404): {resp:0x...} ", the address naming the response.
   std::string Error() const override;
+  int StatusCode() const override { return static_cast<int>(Code); }
 
   std::string OperationName;
   std::shared_ptr<const transport::ResponseSnapshot> Response;

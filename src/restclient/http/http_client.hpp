@@ -74,6 +74,10 @@ class HttpClient {
 // system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
 std::shared_ptr<HttpClient> NewHttpClient();
 
+// How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
+// "::1"), none when the name is not known.
+using NameLookup = std::function<std::vector<std::string>(const std::string& host)>;
+
 // Settings of a client, for callers (and tests) that need other than the defaults.
 struct HttpClientOptions {
   // Where the client reads http_proxy, https_proxy, no_proxy, REQUEST_METHOD,
@@ -86,6 +90,8 @@ struct HttpClientOptions {
   // When set, counted up once for every connection the client opens (proxy tunnels
   // included), so a caller can see how well the pool reuses them.
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened;
+  // Where host names are looked up. Empty: the system's resolver.
+  NameLookup lookup;
 };
 
 std::shared_ptr<HttpClient> NewHttpClient(HttpClientOptions options);

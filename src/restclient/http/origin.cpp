@@ -75,8 +75,13 @@ std::string MethodWord(std::string_view method) {
   return word;
 }
 
-ErrorValue RequestError(std::string_view method, const Url& url, std::string_view cause) {
-  return MakeError(MethodWord(method) + " \"" + url.String() + "\": " + std::string(cause));
+ErrorValue RequestError(std::string_view method, const Url& url, std::string_view cause,
+                        ErrorKind kind) {
+  return MakeError(MethodWord(method) + " \"" + url.String() + "\": " + std::string(cause), kind);
+}
+
+ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValue& cause) {
+  return RequestError(method, url, cause.Error(), cause.Kind());
 }
 
 }  // namespace clarid::http

@@ -65,7 +65,7 @@ class PooledResponse final : public Response, public ByteSource {
     if (!connection_) return 0;
     auto n = connection_->ReadBody(buffer, *control_);
     if (!n) {
-      failure_ = RequestError(method_, url_, n.error().Error());
+      failure_ = RequestError(method_, url_, n.error());
       connection_.reset();
       return std::unexpected(*failure_);
     }
@@ -101,7 +101,8 @@ class PooledHttpClient final : public HttpClient {
         proxies_(ProxySettings::FromEnvironment(getenv_)),
         trust_(TrustFrom(getenv_)),
         pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)),
-        connections_opened_(options.connections_opened) {}
+        connections_opened_(options.connections_opened),
+        lookup_(options.lookup) {}
 
   Result<std::unique_ptr<Response>> Do(Request request) override;
 
@@ -115,6 +116,7 @@ class PooledHttpClient final : public HttpClient {
   TrustSettings trust_;
   std::shared_ptr<Pool> pool_;
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened_;
+  NameLookup lookup_;
   std::once_flag tls_once_;
   Result<std::shared_ptr<TlsContext>> tls_ = std::shared_ptr<TlsContext>();
 };
@@ -127,28 +129,34 @@ Result<std::shared_ptr<TlsContext>> PooledHttpClient::Tls() {
 Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
   const std::string method = request.method;
   const auto first_origin = OriginOf(request.url);
-  if (!first_origin) return Fail(RequestError(method, request.url, first_origin.error().Error()));
+  if (!first_origin) return Fail(RequestError(method, request.url, first_origin.error()));
   if (auto valid = CheckHeaders(request.headers); !valid) {
-    return Fail(RequestError(method, request.url, valid.error().Error()));
+    return Fail(RequestError(method, request.url, valid.error()));
   }
   auto control = std::make_shared<CallControl>(request.deadline, request.context);
-  if (auto stop = control->StopCause()) return Fail(RequestError(method, request.url, *stop));
+  if (auto stop = control->StopCause()) {
+    return Fail(RequestError(method, request.url, *stop, StopKind(*control)));
+  }
 
   bool left_first_origin = false;
   Result<Origin> origin = *first_origin;
   for (int redirects = 0;;) {
-    if (!origin) return Fail(RequestError(method, request.url, origin.error().Error()));
+    if (!origin) return Fail(RequestError(method, request.url, origin.error()));
     // Once away from the first origin the secrets stay behind, also on the way back.
     if (*origin != *first_origin) left_first_origin = true;
     if (left_first_origin) DropCredentials(request);
 
     auto response = RoundTrip(request, *origin, control);
-    if (!response) return Fail(RequestError(method, request.url, response.error().Error()));
+    if (!response) return Fail(RequestError(method, request.url, response.error()));
     const int status = (*response)->StatusCode();
     auto next =
         NextRequest(request, status,
                     IsRedirectStatus(status) ? (*response)->HeaderValue("Location") : std::nullopt);
-    if (!next) return Fail(RequestError(method, request.url, next.error().Error()));
+    // A Location that is no address breaks the answer.
+    if (!next) {
+      return Fail(
+          RequestError(method, request.url, next.error().Error(), ErrorKind::kProtocolError));
+    }
     if (!*next) {
       static_cast<PooledResponse&>(**response).NameExchange(method, request.url);
       return response;
@@ -187,7 +195,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
   bool reused = connection != nullptr;
   for (;;) {
     if (!connection) {
-      auto dialed = WireConnection::Dial(origin, *proxy, tls, *control);
+      auto dialed = WireConnection::Dial(origin, *proxy, tls, *control, lookup_);
       if (!dialed) return std::unexpected(dialed.error());
       connection = std::move(*dialed);
       if (connections_opened_) connections_opened_->fetch_add(1, std::memory_order_relaxed);
@@ -204,7 +212,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
         reused = false;
         continue;
       }
-      return Fail(sent.error().cause);
+      return std::unexpected(sent.error().cause);
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
     if (!head) {
@@ -213,7 +221,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
         reused = false;
         continue;
       }
-      return Fail(head.error().cause);
+      return std::unexpected(head.error().cause);
     }
     return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
         std::move(*head), std::move(connection), control, pool_, std::move(key)));

@@ -41,18 +41,25 @@ struct ResponseHead {
 // A failure of sending or of waiting for the answer, and whether it left the request
 // untouched on a reused connection, so that it may be sent once more on a new one.
 struct ExchangeFailure {
-  std::string cause;
+  ErrorValue cause;
   bool may_resend = false;
 };
+
+// The kind of a call that must stop: cancelled, or out of time.
+inline ErrorKind StopKind(const CallControl& control) {
+  return control.Cancelled() ? ErrorKind::kCancelled : ErrorKind::kTimeout;
+}
 
 class WireConnection {
  public:
   // Looks up the host (of the proxy, when there is one), tries each address in turn,
   // opens the CONNECT tunnel for https through a proxy and makes the TLS handshake.
+  // Without a lookup of its own, names go to the system's resolver.
   static Result<std::unique_ptr<WireConnection>> Dial(const Origin& origin,
                                                       const std::optional<ProxyServer>& proxy,
                                                       const std::shared_ptr<TlsContext>& tls,
-                                                      CallControl& control);
+                                                      CallControl& control,
+                                                      const NameLookup& lookup = {});
   ~WireConnection();
 
   std::expected<void, ExchangeFailure> Send(const Request& request, const HeadForm& form,
