@@ -42,7 +42,7 @@ TEST_P(DeadlineHolds, WithinATenthOfTheTimeout) {
 
   ASSERT_FALSE(result) << "the call succeeded";
   const std::string request = "Post \"" + server.Url() + "/message\": ";
-  EXPECT_EQ(result.error().Error(), request + "context deadline exceeded");
+  EXPECT_EQ(result.error().Error(), request + "context deadline exceeded (no answer within 1.5s)");
   EXPECT_GE(took, kTimeout);
   EXPECT_LE(took, kTimeout + kTimeout / 10);
   EXPECT_EQ(server.Requests().size(), 1u);
