@@ -1,10 +1,12 @@
 #include "command/push.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "command/push/retry.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
 #include "model/message.hpp"
@@ -55,14 +57,23 @@ std::string settingOf(Io& io, std::string option_value, std::string_view variabl
   Exit1With(io, line);
 }
 
-// The message is moved, not copied: a piped one may be large.
+// The message is moved, not copied: a piped one may be large. Each attempt has a client
+// of its own, so no connection of a failed attempt is used again.
 void pushMessage(Io& io, const URL& address, const std::string& token, model::Message message,
-                 bool quiet) {
-  auto root = NewClient(address, http::NewHttpClient());
+                 bool quiet, std::int64_t retries) {
   auto params = client::message::NewCreateMessageParams();
   params.WithBody(std::make_shared<model::Message>(std::move(message)));
-  auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
-  if (!created) Exit1With(io, created.error());
+  for (std::int64_t attempt = 0;; ++attempt) {
+    auto root = NewClient(address, http::NewHttpClient());
+    auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
+    if (created) break;
+    if (attempt >= retries || !mayRetry(created.error())) Exit1With(io, created.error());
+    const std::chrono::seconds wait = waitBefore(attempt, created.error());
+    if (!quiet) {
+      PrintLine(io.out, "retrying in " + std::to_string(wait.count()) + "s:", created.error());
+    }
+    io.wait(wait);
+  }
   if (!quiet) PrintLine(io.out, "message created");
 }
 
@@ -73,6 +84,8 @@ void doPush(Io& io, const cmdline::ParseContext& context) {
   std::int64_t priority = context.Int("priority");
   std::string title = context.String("title");
   bool quiet = context.Bool("quiet");
+  const std::int64_t retries = context.Int("retry");
+  if (retries < 0) Exit1With(io, "--retry must be 0 or more, not " + std::to_string(retries));
   const std::string token = settingOf(io, context.String("token"), config::kTokenVariable, config,
                                       &config::Config::Token, "token");
   const std::string address = settingOf(io, context.String("url"), config::kUrlVariable, config,
@@ -85,7 +98,7 @@ void doPush(Io& io, const cmdline::ParseContext& context) {
 
   auto parsed = ParseURLReference(address);
   if (!parsed) Exit1With(io, "invalid url", address);
-  pushMessage(io, *parsed, token, std::move(message), quiet);
+  pushMessage(io, *parsed, token, std::move(message), quiet, retries);
 }
 
 }  // namespace
@@ -106,6 +119,8 @@ cmdline::Command Push() {
               cmdline::TextOption("token", "", "Override the app token"),
               cmdline::TextOption("url", "", "Override the Clarid URL"),
               cmdline::SwitchOption("quiet", "q", "Do not output anything (on success)"),
+              cmdline::IntegerOption(
+                  "retry", "", "Times to retry a failed connection or a 502/503/504 answer", 0),
           },
       .action = doPush,
   };

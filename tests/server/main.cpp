@@ -49,10 +49,12 @@ void serve(tcp::socket socket, ServerState& state, std::chrono::milliseconds del
       std::this_thread::sleep_for(delay);
     }
     Reply reply = state.Handle(exchange);
+    if (reply.close_without_answer) break;
     http::response<http::string_body> response;
     response.version(request.version());
     response.result(static_cast<unsigned>(reply.status));
     response.set(http::field::content_type, "application/json");
+    for (const auto& [name, value] : reply.headers) response.set(name, value);
     response.keep_alive(request.keep_alive());
     response.body() = std::move(reply.body);
     response.prepare_payload();

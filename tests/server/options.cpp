@@ -14,6 +14,9 @@ const char* const kUsage =
     "  --delay-ms N              wait N milliseconds before every answer\n"
     "  --status CODE             answer every request with CODE and an Error body\n"
     "  --status-for PATH=CODE    answer requests to PATH with CODE (repeatable)\n"
+    "  --drop-first K            read the first K requests and close without an answer\n"
+    "  --fail-first K            answer the next K requests with --fail-status CODE\n"
+    "                            (default 503) and --retry-after VALUE when given\n"
     "  --stdin-lifetime          stop when standard input closes\n"
     "Prints \"listening HOST:PORT token TOKEN\" as its first line; stops on SIGTERM/SIGINT.\n"
     "GET /message takes the application token or the user's basic credentials.\n"
@@ -44,6 +47,10 @@ std::expected<ServerOptions, std::string> ParseServerOptions(const std::vector<s
     }
     if (i + 1 == args.size()) return std::unexpected(flag + ": unknown flag or missing value");
     const std::string& value = args[++i];
+    if (auto fault = ParseFaultFlag(flag, value, options.settings.faults)) {
+      if (!fault->empty()) return std::unexpected(*fault);
+      continue;
+    }
     if (flag == "--host") {
       if (value != "127.0.0.1" && value != "::1") {
         return std::unexpected("--host: only 127.0.0.1 or ::1, not " + value);
