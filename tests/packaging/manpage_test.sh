@@ -40,7 +40,7 @@ while read -r kind name command; do
 done <<<"$names"
 
 for needle in ./cli.json "~/.clarid/cli.json" /etc/clarid/cli.json 0600 \
-    HOME USER DEBUG CLARID_DEBUG SSL_CERT_FILE SSL_CERT_DIR http_proxy https_proxy no_proxy \
+    HOME CLARID_URL CLARID_TOKEN DEBUG CLARID_DEBUG SSL_CERT_FILE SSL_CERT_DIR http_proxy https_proxy no_proxy \
     crontab X-Clarid-Key; do
   has_word "$needle" || fail "$needle is not mentioned"
 done
