@@ -38,14 +38,14 @@ struct PushRun {
   std::streampos stdin_position;  // how far standard input was read
 };
 
-// Replaces {url}, {token} and {closed} (an address where nothing listens).
+// Replaces placeholders such as {url}, {token} and {closed} (an address where nothing
+// listens) in a text.
 struct Values {
-  std::string url, token, closed;
+  std::map<std::string, std::string> values;
   std::string operator()(std::string text) const {
-    for (const auto& [name, value] :
-         {std::pair{"{url}", url}, std::pair{"{token}", token}, std::pair{"{closed}", closed}}) {
+    for (const auto& [name, value] : values) {
       for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
-        text.replace(at, std::string_view(name).size(), value);
+        text.replace(at, name.size(), value);
         at += value.size();
       }
     }
@@ -107,7 +107,8 @@ std::string closedAddress() {
 // unset; a file that is refused is named in the line about the missing value.
 TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
   TestServer server;
-  const Values values{server.Url(), server.Token(), closedAddress()};
+  const Values values{
+      {{"{url}", server.Url()}, {"{token}", server.Token()}, {"{closed}", closedAddress()}}};
   const std::string file = values(R"({"token": "file-token", "url": "{url}"})");
   struct SourceCase {
     std::string name;
@@ -330,19 +331,10 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
     }
     if (!late) server.emplace(flags);
     const std::string address = "127.0.0.1:" + std::to_string(late ? free_port : server->Port());
-    const auto fill = [&](std::string text) {
-      for (const auto& [name, value] :
-           {std::pair<std::string, std::string>{"{url}", "http://" + address},
-            {"{https}", "https://" + address},
-            {"{closed}", "http://" + address},
-            {"{token}", late ? "" : server->Token()}}) {
-        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
-          text.replace(at, name.size(), value);
-          at += value.size();
-        }
-      }
-      return text;
-    };
+    const Values fill{{{"{url}", "http://" + address},
+                       {"{https}", "https://" + address},
+                       {"{closed}", "http://" + address},
+                       {"{token}", late ? "" : server->Token()}}};
     PushSetup setup;
     for (const auto& word : c.words) setup.words.push_back(fill(word));
     setup.on_wait = [&] {
