@@ -78,7 +78,8 @@ void pushMessage(Io& io, const URL& address, const std::string& token, model::Me
 }
 
 void doPush(Io& io, const cmdline::ParseContext& context) {
-  // Only remembered: with both values given otherwise the file does not matter.
+  // Only remembered: when the options or the environment give both values, the file
+  // does not matter.
   const auto config = config::ReadConfig(io);
   std::string text = readMessage(io, context);
   std::int64_t priority = context.Int("priority");

@@ -26,14 +26,11 @@ std::optional<std::chrono::seconds> retryAfter(const ErrorValue& error) {
     while (digits.starts_with(' ') || digits.starts_with('\t')) digits.remove_prefix(1);
     while (digits.ends_with(' ') || digits.ends_with('\t')) digits.remove_suffix(1);
     std::int64_t seconds = 0;
-    const auto [end, error_code] =
+    const auto [end, failure] =
         std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
-    if (digits.empty() || error_code == std::errc::result_out_of_range) {
-      return digits.empty() ? std::nullopt : std::optional(kLongestAskedWait);
-    }
-    if (error_code != std::errc() || end != digits.data() + digits.size() || seconds < 0) {
-      return std::nullopt;
-    }
+    if (digits.empty() || end != digits.data() + digits.size()) return std::nullopt;
+    if (failure == std::errc::result_out_of_range) return kLongestAskedWait;
+    if (failure != std::errc() || seconds < 0) return std::nullopt;
     return std::min(std::chrono::seconds(seconds), kLongestAskedWait);
   }
   return std::nullopt;
