@@ -227,7 +227,8 @@ TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
 TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
   struct RetryCase {
     std::string name;
-    std::vector<std::string> server_flags;  // none: no server until the first wait
+    // Starting with --port: nothing listens there until the first wait starts the server.
+    std::vector<std::string> server_flags;
     std::vector<std::string> words;
     std::vector<std::string> line_starts;  // each printed line starts with its entry
     int status;
