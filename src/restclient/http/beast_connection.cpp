@@ -683,8 +683,7 @@ std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_
       const bool nothing_received =
           IsEndOfStream(ec) && !parser.got_some() && impl_->buffer.size() == 0;
       return std::unexpected(ExchangeFailure{
-          FailureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken),
-          nothing_received});
+          FailureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken), false});
     }
     const auto& message = parser.get();
     const int status = message.result_int();

@@ -85,8 +85,11 @@ struct HttpClientOptions {
   std::function<std::optional<std::string>(std::string_view)> getenv;
   // Idle connections kept per origin; more are closed when they come back.
   std::size_t max_idle_per_origin = 32;
-  // An idle connection older than this is closed instead of reused.
-  std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(90);
+  // An idle connection older than this is closed instead of reused; sooner when the
+  // answer's "Keep-Alive: timeout=N" says the server keeps it for less. Shorter than
+  // the idle timeouts common servers and proxies use (60 s and more), so that a server
+  // rarely closes a connection just as a request goes out on it.
+  std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(50);
   // When set, counted up once for every connection the client opens (proxy tunnels
   // included), so a caller can see how well the pool reuses them.
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened;

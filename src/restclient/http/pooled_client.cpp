@@ -1,5 +1,7 @@
 // The HTTP client: the redirect loop, the credential rule, the pool of kept-alive
-// connections and the one resend that a dead reused connection allows.
+// connections and the one resend that a dead reused connection allows: only while no
+// byte of the request was handed to its socket.
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
 
@@ -20,6 +22,28 @@ namespace {
 constexpr std::size_t kDrainLimit = 64 * 1024;
 
 using Pool = ConnectionPool<WireConnection>;
+
+// How long the server keeps an idle connection, by "Keep-Alive: timeout=N", less a
+// second for the way of the next request; none when the answer does not say.
+std::optional<Pool::Clock::duration> ServerKeepsFor(const Response& response) {
+  const auto value = response.HeaderValue("Keep-Alive");
+  if (!value) return std::nullopt;
+  std::string_view rest = *value;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    std::string_view parameter = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    while (parameter.starts_with(' ') || parameter.starts_with('\t')) parameter.remove_prefix(1);
+    if (parameter.size() < 8 || !EqualsIgnoringCase(parameter.substr(0, 8), "timeout=")) continue;
+    parameter.remove_prefix(8);
+    unsigned seconds = 0;
+    const auto [end, error] =
+        std::from_chars(parameter.data(), parameter.data() + parameter.size(), seconds);
+    if (error != std::errc() || end == parameter.data()) return std::nullopt;
+    return std::chrono::seconds(seconds) - std::chrono::seconds(1);
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> ProcessEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
@@ -79,7 +103,8 @@ class PooledResponse final : public Response, public ByteSource {
     if (!connection_) return;
     if (!control_->Cancelled() && connection_->FinishFromBuffer(kDrainLimit) &&
         connection_->Reusable()) {
-      pool_->Put(key_, std::move(connection_));
+      pool_->Put(key_, std::move(connection_),
+                 ServerKeepsFor(*this).value_or(Pool::Clock::duration::max()));
     }
     connection_.reset();
   }
@@ -200,14 +225,12 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       connection = std::move(*dialed);
       if (connections_opened_) connections_opened_->fetch_add(1, std::memory_order_relaxed);
     }
-    // A reused connection may have been closed by the server just now. When not one
-    // byte of the request left, or the answer was an end of stream before any byte,
-    // the server did not act on it: send it once more on a new connection.
-    const auto resend = [&](const ExchangeFailure& failure, bool body_untouched) {
-      return reused && failure.may_resend && body_untouched && !control->StopCause();
-    };
+    // A reused connection may have been closed by the server just now. When its socket
+    // refused the very first byte, the server cannot have seen the request: it goes
+    // once more on a new connection. Once a byte left, a write the system took says
+    // nothing of what the server read, so a lost answer fails the call.
     if (auto sent = connection->Send(request, form, *control); !sent) {
-      if (resend(sent.error(), true)) {
+      if (reused && sent.error().may_resend && !control->StopCause()) {
         connection.reset();
         reused = false;
         continue;
@@ -215,14 +238,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       return std::unexpected(sent.error().cause);
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
-    if (!head) {
-      if (resend(head.error(), request.streamed_body == nullptr)) {
-        connection.reset();
-        reused = false;
-        continue;
-      }
-      return std::unexpected(head.error().cause);
-    }
+    if (!head) return std::unexpected(head.error().cause);
     return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
         std::move(*head), std::move(connection), control, pool_, std::move(key)));
   }

@@ -38,8 +38,8 @@ struct ResponseHead {
   std::vector<Header> headers;
 };
 
-// A failure of sending or of waiting for the answer, and whether it left the request
-// untouched on a reused connection, so that it may be sent once more on a new one.
+// A failure of sending or of waiting for the answer, and whether no byte of the request
+// was handed to the socket, so that it may be sent once more on a new connection.
 struct ExchangeFailure {
   ErrorValue cause;
   bool may_resend = false;
