@@ -235,7 +235,13 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
         reused = false;
         continue;
       }
-      return std::unexpected(sent.error().cause);
+      if (!sent.error().answer_may_wait) return std::unexpected(sent.error().cause);
+      // Whatever arrived before the connection broke is read without waiting long: a
+      // peer that closed leaves nothing to wait for.
+      auto early = connection->ReadHead(request.method == "HEAD", *control);
+      if (!early) return std::unexpected(sent.error().cause);
+      return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
+          std::move(*early), std::move(connection), control, pool_, std::move(key)));
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
     if (!head) return std::unexpected(head.error().cause);

@@ -43,6 +43,9 @@ struct ResponseHead {
 struct ExchangeFailure {
   ErrorValue cause;
   bool may_resend = false;
+  // The connection broke while the request went out: the server may have answered
+  // before it closed (a 401 to a large body), and that answer says more than the failure.
+  bool answer_may_wait = false;
 };
 
 // The kind of a call that must stop: cancelled, or out of time.

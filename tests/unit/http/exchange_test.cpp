@@ -155,6 +155,31 @@ TEST(ExchangeTest, RefusedConnectionSaysSo) {
             "Post \"http://" + authority + "/message\": connection refused");
 }
 
+// A server that answers 401 to the head of a request and closes without reading the
+// body: the rest of the body meets a reset, and the answer that came first is the outcome.
+TEST(ExchangeTest, EarlyAnswerToALargeBodyIsTheOutcome) {
+  LoopbackServer server([](ServerConnection& connection) {
+    std::string head;
+    char byte;
+    while (!head.ends_with("\r\n\r\n") && ::recv(connection.Fd(), &byte, 1, 0) == 1) head += byte;
+    connection.Write(Reply(401, "{\"error\":\"Unauthorized\"}", {"Connection: close"}));
+  });
+  const std::string large(16 << 20, 'm');
+  for (const bool streamed : {false, true}) {
+    auto request = MakeRequest("POST", server.Authority(), "/message");
+    if (streamed) {
+      request.streamed_body = std::make_shared<StringSource>(large);
+    } else {
+      request.headers.emplace_back("Content-Length", std::to_string(large.size()));
+      request.body = large;
+    }
+    auto response = Client()->Do(std::move(request));
+    ASSERT_TRUE(response) << (streamed ? "streamed: " : "") << response.error().Error();
+    EXPECT_EQ((*response)->StatusCode(), 401);
+    EXPECT_EQ(ReadAll(**response, 64).value_or("?"), "{\"error\":\"Unauthorized\"}");
+  }
+}
+
 TEST(ExchangeTest, RefusesRequestsThatCannotBeSentBeforeConnecting) {
   LoopbackServer server(Answering([](const ReceivedRequest&) { return Reply(200, ""); }));
   const struct {
