@@ -93,6 +93,11 @@ struct HttpClientOptions {
   // When set, counted up once for every connection the client opens (proxy tunnels
   // included), so a caller can see how well the pool reuses them.
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened;
+  // The most bytes of an answer's body that its reader gets; past them the read fails
+  // (ErrorKind::kAnswerTooLarge). What the body declares does not count: a reader that
+  // stops early (at the end of the first JSON value) reads no more. Room for the
+  // longest list of messages a server sends.
+  std::size_t answer_body_limit = std::size_t{64} << 20;
   // Where host names are looked up. Empty: the system's resolver.
   NameLookup lookup;
 };

@@ -61,12 +61,14 @@ TrustSettings TrustFrom(const ProxySettings::Getenv& getenv) {
 class PooledResponse final : public Response, public ByteSource {
  public:
   PooledResponse(ResponseHead head, std::unique_ptr<WireConnection> connection,
-                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool, std::string key)
+                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool, std::string key,
+                 std::size_t body_limit)
       : head_(std::move(head)),
         connection_(std::move(connection)),
         control_(std::move(control)),
         pool_(std::move(pool)),
-        key_(std::move(key)) {
+        key_(std::move(key)),
+        body_limit_(body_limit) {
     if (connection_->BodyComplete()) Release();
   }
   ~PooledResponse() override { Release(); }
@@ -86,18 +88,34 @@ class PooledResponse final : public Response, public ByteSource {
 
   Result<std::size_t> Read(std::span<char> buffer) override {
     if (failure_) return std::unexpected(*failure_);
-    if (!connection_) return 0;
-    auto n = connection_->ReadBody(buffer, *control_);
+    if (!connection_ || buffer.empty()) return 0;
+    // At the limit, one byte more tells an answer that ends there from a longer one.
+    char probe;
+    const bool at_limit = read_ == body_limit_;
+    const auto room = at_limit ? std::span<char>(&probe, 1)
+                               : buffer.first(std::min(buffer.size(), body_limit_ - read_));
+    auto n = connection_->ReadBody(room, *control_);
     if (!n) {
       failure_ = RequestError(method_, url_, n.error());
       connection_.reset();
       return std::unexpected(*failure_);
     }
+    if (at_limit && *n > 0) return TooLarge();
+    read_ += *n;
     if (connection_->BodyComplete()) Release();
     return n;
   }
 
  private:
+  std::unexpected<ErrorValue> TooLarge() {
+    failure_ = RequestError(
+        method_, url_,
+        "server response body exceeded the limit of " + std::to_string(body_limit_) + " bytes",
+        ErrorKind::kAnswerTooLarge);
+    connection_.reset();
+    return std::unexpected(*failure_);
+  }
+
   // A connection goes back to the pool only with its answer read to the end.
   void Release() {
     if (!connection_) return;
@@ -114,6 +132,8 @@ class PooledResponse final : public Response, public ByteSource {
   std::shared_ptr<CallControl> control_;
   std::shared_ptr<Pool> pool_;
   std::string key_;
+  std::size_t body_limit_;
+  std::size_t read_ = 0;
   std::string method_;
   Url url_;
   std::optional<ErrorValue> failure_;
@@ -127,7 +147,8 @@ class PooledHttpClient final : public HttpClient {
         trust_(TrustFrom(getenv_)),
         pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)),
         connections_opened_(options.connections_opened),
-        lookup_(options.lookup) {}
+        lookup_(options.lookup),
+        answer_body_limit_(options.answer_body_limit) {}
 
   Result<std::unique_ptr<Response>> Do(Request request) override;
 
@@ -142,6 +163,7 @@ class PooledHttpClient final : public HttpClient {
   std::shared_ptr<Pool> pool_;
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened_;
   NameLookup lookup_;
+  std::size_t answer_body_limit_;
   std::once_flag tls_once_;
   Result<std::shared_ptr<TlsContext>> tls_ = std::shared_ptr<TlsContext>();
 };
@@ -240,13 +262,15 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       // peer that closed leaves nothing to wait for.
       auto early = connection->ReadHead(request.method == "HEAD", *control);
       if (!early) return std::unexpected(sent.error().cause);
-      return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
-          std::move(*early), std::move(connection), control, pool_, std::move(key)));
+      return std::unique_ptr<Response>(
+          std::make_unique<PooledResponse>(std::move(*early), std::move(connection), control, pool_,
+                                           std::move(key), answer_body_limit_));
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
     if (!head) return std::unexpected(head.error().cause);
-    return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
-        std::move(*head), std::move(connection), control, pool_, std::move(key)));
+    return std::unique_ptr<Response>(
+        std::make_unique<PooledResponse>(std::move(*head), std::move(connection), control, pool_,
+                                         std::move(key), answer_body_limit_));
   }
 }
 
