@@ -161,6 +161,11 @@ const PushCase kCases[] = {
      .out = "Post \"localhost:///8080/message\": unsupported protocol scheme \"localhost\"; "
             "did you mean http://localhost:8080?\n",
      .status = 1},
+    // A port with a letter in it is no port: nothing goes to the port its digits begin.
+    {.name = "PortWithALetter",
+     .args = {"push", "--url", "{url}x/", "--token", "{token}", "hi"},
+     .out = "invalid url {url}x/\n",
+     .status = 1},
     {.name = "RefusedToken",
      .args = {"push", "--url", "{url}", "--token", "wrong", "hi"},
      .out = kUnauthorizedLine,

@@ -427,7 +427,7 @@ struct WireConnection::Impl {
   Status Connect(const std::vector<tcp::endpoint>& endpoints, CallControl& control);
   Status OpenTunnel(const Origin& origin, const ProxyServer& proxy, CallControl& control);
   Status Handshake(const Origin& origin, TlsContext& tls, CallControl& control);
-  Status SendStreamedBody(ByteSource& body, CallControl& control);
+  Status SendStreamedBody(ByteSource& body, CallControl& control, bool& connection_broke);
 };
 
 // Sets the socket's receive timeout to the time left, at most kReceiveSlice, when the
@@ -597,7 +597,9 @@ Status WireConnection::Impl::Handshake(const Origin& origin, TlsContext& tls,
   return Fail(MakeError("tls: handshake failed: " + CauseOf(ec, control), ErrorKind::kTlsFailure));
 }
 
-Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& control) {
+// `connection_broke` tells a write that failed apart from a body that could not be read.
+Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& control,
+                                              bool& connection_broke) {
   std::string chunk(kChunkSize, '\0');
   for (;;) {
     auto n = body.Read(std::span(chunk));
@@ -608,10 +610,12 @@ Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& con
     std::string framed(size_line, static_cast<std::size_t>(length));
     framed.append(chunk.data(), *n).append("\r\n");
     if (auto ec = Write(control, framed)) {
+      connection_broke = !control.StopCause();
       return Fail(FailureOf(ec, control, ErrorKind::kAnswerLost));
     }
   }
   if (auto ec = Write(control, "0\r\n\r\n")) {
+    connection_broke = !control.StopCause();
     return Fail(FailureOf(ec, control, ErrorKind::kAnswerLost));
   }
   return {};
@@ -655,13 +659,16 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
   std::size_t sent = 0;
   if (auto ec = impl_->Write(control, head, body, &sent)) {
     // Bytes that left may have been read: without an answer they are an answer lost.
-    return std::unexpected(ExchangeFailure{
-        FailureOf(ec, control, sent == 0 ? kBroken : ErrorKind::kAnswerLost), sent == 0});
+    return std::unexpected(
+        ExchangeFailure{FailureOf(ec, control, sent == 0 ? kBroken : ErrorKind::kAnswerLost),
+                        sent == 0, !control.StopCause()});
   }
   if (request.streamed_body) {
-    if (auto status = impl_->SendStreamedBody(*request.streamed_body, control); !status) {
+    bool connection_broke = false;
+    if (auto status = impl_->SendStreamedBody(*request.streamed_body, control, connection_broke);
+        !status) {
       impl_->broken = true;
-      return std::unexpected(ExchangeFailure{status.error(), false});
+      return std::unexpected(ExchangeFailure{status.error(), false, connection_broke});
     }
   }
   return {};
@@ -683,8 +690,7 @@ std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_
       const bool nothing_received =
           IsEndOfStream(ec) && !parser.got_some() && impl_->buffer.size() == 0;
       return std::unexpected(ExchangeFailure{
-          FailureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken),
-          nothing_received});
+          FailureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken), false});
     }
     const auto& message = parser.get();
     const int status = message.result_int();

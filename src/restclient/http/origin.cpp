@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "restclient/core/authority.hpp"
+
 namespace clarid::http {
 namespace {
 
@@ -74,20 +76,13 @@ Result<Origin> OriginOf(const Url& url) {
                 SchemeHint(url, origin.scheme));
   }
   const std::uint16_t default_port = origin.scheme == "https" ? 443 : 80;
-  std::string_view authority = url.host;
-  std::string_view port;
-  if (authority.starts_with('[')) {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return Fail("missing ']' in host");
-    origin.host = AsciiLower(authority.substr(1, close - 1));
-    const auto rest = authority.substr(close + 1);
-    if (!rest.empty() && !rest.starts_with(':')) return Fail("invalid host \"" + url.host + "\"");
-    if (!rest.empty()) port = rest.substr(1);
-  } else {
-    const auto colon = authority.rfind(':');
-    origin.host = AsciiLower(authority.substr(0, colon));
-    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
-  }
+  auto authority = SplitAuthority(url.host);
+  if (!authority) return std::unexpected(authority.error());
+  if (authority->has_user_info) return Fail("invalid host \"" + url.host + "\"");
+  std::string_view host = authority->host;
+  if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+  origin.host = AsciiLower(host);
+  const std::string_view port = authority->port;
   if (origin.host.empty()) return Fail("no Host in request URL" + SchemeHint(url, origin.scheme));
   auto number = ParsePort(port, default_port);
   if (!number) return std::unexpected(number.error());

@@ -38,11 +38,14 @@ struct ResponseHead {
   std::vector<Header> headers;
 };
 
-// A failure of sending or of waiting for the answer, and whether it left the request
-// untouched on a reused connection, so that it may be sent once more on a new one.
+// A failure of sending or of waiting for the answer, and whether no byte of the request
+// was handed to the socket, so that it may be sent once more on a new connection.
 struct ExchangeFailure {
   ErrorValue cause;
   bool may_resend = false;
+  // The connection broke while the request went out: the server may have answered
+  // before it closed (a 401 to a large body), and that answer says more than the failure.
+  bool answer_may_wait = false;
 };
 
 // The kind of a call that must stop: cancelled, or out of time.

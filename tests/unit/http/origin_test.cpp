@@ -51,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{{"http", ":80", "/"}, "", "no Host in request URL"},
         OriginCase{{"http", "h:99999", "/"}, "", "invalid port \":99999\" after host"},
         OriginCase{{"http", "h:x1", "/"}, "", "invalid port \":x1\" after host"},
-        OriginCase{{"http", "[::1", "/"}, "", "missing ']' in host"}));
+        OriginCase{{"http", "[::1", "/"}, "", "missing ']' in host"},
+        OriginCase{{"http", "127.0.0.1:8O80", "/"}, "", "invalid port \":8O80\" after host"},
+        OriginCase{{"http", "[::1]x", "/"}, "", "invalid host \"[::1]x\""},
+        OriginCase{{"http", "[::g]:80", "/"}, "", "invalid IP-literal \"[::g]\""},
+        OriginCase{{"http", "a b:80", "/"}, "", "invalid character \" \" in host name"},
+        OriginCase{{"http", "u@h", "/"}, "", "invalid host \"u@h\""}));
 
 TEST(RequestErrorTest, NamesMethodInWordCaseAndQuotesTheUrl) {
   const Url url{"http", "127.0.0.1:1", "/message"};
