@@ -42,11 +42,11 @@ _clarid() {
         [[ ${words[i]} == -- ]] && return
       done
       case $prev in
-        --priority | -p | --title | -t | --token | --url) return ;;
+        --priority | -p | --title | -t | --token | --url | --retry) return ;;
       esac
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W \
-          "--priority -p --title -t --token --url --quiet -q --help -h" -- "$cur")
+          "--priority -p --title -t --token --url --quiet -q --retry --help -h" -- "$cur")
       fi
       ;;
     watch)

@@ -45,10 +45,6 @@ if ! read -r word address _ token <"$server_out" || [ "$word" != listening ]; th
   exit 1
 fi
 url="http://$address"
-# The program looks for its configuration in the home folder even when --url and --token
-# make it unneeded, so it needs USER and HOME; containers and CI often leave USER unset.
-export USER="${USER:-$(id -un)}"
-export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
 
 echo "A test server listens on $url; its application's token is $token."
 echo

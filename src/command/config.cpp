@@ -1,7 +1,10 @@
 #include "command/config.hpp"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "config/environment.hpp"
 #include "config/readwrite.hpp"
 #include "utils/exitwith.hpp"
 
@@ -18,14 +21,34 @@ std::string maskedToken(const std::string& token) {
   return token.substr(0, shown) + std::string(token.size() - shown, '*');
 }
 
-// Shows which configuration file is in force and what it holds; words after the
-// command are ignored.
+// A value from the environment is marked with its variable.
+std::string shown(const std::optional<std::string>& from_environment, std::string_view variable,
+                  const std::string& from_file, std::string (*form)(const std::string&)) {
+  if (!from_environment) return form(from_file);
+  return form(*from_environment) + " (from " + std::string(variable) + ")";
+}
+
+std::string asIs(const std::string& value) { return value; }
+
+// Shows which configuration file is in force and what it holds, and which values the
+// environment supplies instead; words after the command are ignored. With both values
+// from the environment the file is not needed, and its absence is shown, not fatal.
 void doConfig(Io& io, const cmdline::ParseContext&) {
-  Result<config::Config> read = config::ReadConfig(config::GetLocations(io));
-  if (!read) Exit1With(io, "cannot read config:", read.error());
-  PrintLine(io.out, "Used Config:", read->FromLocation);
-  PrintLine(io.out, "URL:", read->URL);
-  PrintLine(io.out, "Token:", maskedToken(read->Token));
+  const Result<config::Config> read = config::ReadConfig(io);
+  const auto url = config::FromEnvironment(io, config::kUrlVariable);
+  const auto token = config::FromEnvironment(io, config::kTokenVariable);
+  if (!read && !(url && token)) Exit1With(io, "cannot read config:", read.error());
+  const config::Config none{};
+  const config::Config& file = read ? *read : none;
+  if (read) {
+    PrintLine(io.out, "Used Config:", read->FromLocation);
+  } else {
+    const bool absent = read.error().Is(config::ErrNoneSet());
+    PrintLine(io.out,
+              "Used Config: none (" + (absent ? "no file found" : read.error().Error()) + ")");
+  }
+  PrintLine(io.out, "URL:", shown(url, config::kUrlVariable, file.URL, asIs));
+  PrintLine(io.out, "Token:", shown(token, config::kTokenVariable, file.Token, maskedToken));
 }
 
 }  // namespace

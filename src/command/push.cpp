@@ -1,10 +1,13 @@
 #include "command/push.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "command/push/retry.hpp"
+#include "config/environment.hpp"
 #include "config/readwrite.hpp"
 #include "model/message.hpp"
 #include "restclient/auth/auth.hpp"
@@ -28,51 +31,66 @@ std::string joinWords(const std::vector<std::string>& words) {
   return joined;
 }
 
-// The message comes from the words or from piped standard input, never both. Standard
-// input is read to its end even when words were given, so a writer into the pipe is
-// never left blocked.
+// The message comes from the words or, when there are none, from piped standard input.
+// With words, standard input is left alone: a caller whose input stays open (ssh,
+// docker exec -i, a CI step) is not kept waiting, and a while-read loop keeps its lines.
 std::string readMessage(Io& io, const cmdline::ParseContext& context) {
   std::string from_words = joinWords(context.Args());
+  if (!from_words.empty()) return from_words;
   std::string from_stdin = ReadFrom(io);
-  if (from_words.empty() && from_stdin.empty()) {
+  if (from_stdin.empty()) {
     Exit1With(io, "a message must be set, either as argument or via stdin");
   }
-  if (!from_words.empty() && !from_stdin.empty()) {
-    Exit1With(io, "a message is set via stdin and arguments, use only one of them");
-  }
-  // Moved, not copied: a piped message may be large.
-  return std::move(from_words.empty() ? from_stdin : from_words);
+  return from_stdin;
 }
 
-// The message is moved, not copied: a piped one may be large.
+// The option, else the environment, else the file. A file that was refused is named in
+// the line about the missing value, so the reason is not lost.
+std::string settingOf(Io& io, std::string option_value, std::string_view variable,
+                      const Result<config::Config>& config, std::string config::Config::*field,
+                      std::string_view name) {
+  if (!option_value.empty()) return option_value;
+  if (auto from_environment = config::FromEnvironment(io, variable)) return *from_environment;
+  if (config) return (*config).*field;
+  std::string line = std::string(name) + " is not configured, run 'clarid init'";
+  if (config.error().As<config::RefusedConfigError>()) line += " (" + config.error().Error() + ")";
+  Exit1With(io, line);
+}
+
+// The message is moved, not copied: a piped one may be large. Each attempt has a client
+// of its own, so no connection of a failed attempt is used again.
 void pushMessage(Io& io, const URL& address, const std::string& token, model::Message message,
-                 bool quiet) {
-  auto root = NewClient(address, http::NewHttpClient());
+                 bool quiet, std::int64_t retries) {
   auto params = client::message::NewCreateMessageParams();
   params.WithBody(std::make_shared<model::Message>(std::move(message)));
-  auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
-  if (!created) Exit1With(io, created.error());
+  for (std::int64_t attempt = 0;; ++attempt) {
+    auto root = NewClient(address, http::NewHttpClient());
+    auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
+    if (created) break;
+    if (attempt >= retries || !mayRetry(created.error())) Exit1With(io, created.error());
+    const std::chrono::seconds wait = waitBefore(attempt, created.error());
+    if (!quiet) {
+      PrintLine(io.out, "retrying in " + std::to_string(wait.count()) + "s:", created.error());
+    }
+    io.wait(wait);
+  }
   if (!quiet) PrintLine(io.out, "message created");
 }
 
 void doPush(Io& io, const cmdline::ParseContext& context) {
-  // Only remembered: with both --token and --url given the file does not matter.
-  auto config = config::ReadConfig(config::GetLocations(io));
+  // Only remembered: when the options or the environment give both values, the file
+  // does not matter.
+  const auto config = config::ReadConfig(io);
   std::string text = readMessage(io, context);
   std::int64_t priority = context.Int("priority");
   std::string title = context.String("title");
-  std::string token = context.String("token");
   bool quiet = context.Bool("quiet");
-
-  if (token.empty()) {
-    if (!config) Exit1With(io, "token is not configured, run 'clarid init'");
-    token = config->Token;
-  }
-  std::string address = context.String("url");
-  if (address.empty()) {
-    if (!config) Exit1With(io, "url is not configured, run 'clarid init'");
-    address = config->URL;
-  }
+  const std::int64_t retries = context.Int("retry");
+  if (retries < 0) Exit1With(io, "--retry must be 0 or more, not " + std::to_string(retries));
+  const std::string token = settingOf(io, context.String("token"), config::kTokenVariable, config,
+                                      &config::Config::Token, "token");
+  const std::string address = settingOf(io, context.String("url"), config::kUrlVariable, config,
+                                        &config::Config::URL, "url");
 
   model::Message message;
   message.Message = std::move(text);
@@ -81,7 +99,7 @@ void doPush(Io& io, const cmdline::ParseContext& context) {
 
   auto parsed = ParseURLReference(address);
   if (!parsed) Exit1With(io, "invalid url", address);
-  pushMessage(io, *parsed, token, std::move(message), quiet);
+  pushMessage(io, *parsed, token, std::move(message), quiet, retries);
 }
 
 }  // namespace
@@ -102,6 +120,8 @@ cmdline::Command Push() {
               cmdline::TextOption("token", "", "Override the app token"),
               cmdline::TextOption("url", "", "Override the Clarid URL"),
               cmdline::SwitchOption("quiet", "q", "Do not output anything (on success)"),
+              cmdline::IntegerOption(
+                  "retry", "", "Times to retry a failed connection or a 502/503/504 answer", 0),
           },
       .action = doPush,
   };

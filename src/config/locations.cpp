@@ -1,56 +1,16 @@
 #include "config/locations.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "utils/exitwith.hpp"
-
 namespace clarid::config {
 
 namespace {
-
-// The short names of the system and the processor this program was built for.
-constexpr std::string_view kOperatingSystem =
-#if defined(__linux__)
-    "linux";
-#elif defined(__APPLE__)
-    "darwin";
-#elif defined(__FreeBSD__)
-    "freebsd";
-#else
-    "unknown";
-#endif
-
-constexpr std::string_view kProcessor =
-#if defined(__x86_64__)
-    "amd64";
-#elif defined(__aarch64__)
-    "arm64";
-#elif defined(__i386__)
-    "386";
-#elif defined(__arm__)
-    "arm";
-#elif defined(__riscv) && __riscv_xlen == 64
-        "riscv64";
-#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        "ppc64le";
-#elif defined(__powerpc64__)
-        "ppc64";
-#elif defined(__s390x__)
-        "s390x";
-#elif defined(__loongarch64)
-        "loong64";
-#elif defined(__mips64) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        "mips64le";
-#elif defined(__mips64)
-        "mips64";
-#else
-        "unknown";
-#endif
 
 bool isSetAndNotEmpty(const std::optional<std::string>& value) {
   return value.has_value() && !value->empty();
@@ -93,18 +53,30 @@ const ErrorValue& ErrNoneSet() {
   return none_set;
 }
 
-std::string userDir(Io& io) {
-  const std::optional<std::string> user = io.getenv("USER");
+Result<std::string> userDir(Io& io) {
   const std::optional<std::string> home = io.getenv("HOME");
-  if (!isSetAndNotEmpty(user) || !isSetAndNotEmpty(home)) {
-    Exit1With(io, "user: Current not implemented on " + std::string(kOperatingSystem) + "/" +
-                      std::string(kProcessor));
+  if (isSetAndNotEmpty(home)) return *home;
+  // cron, systemd units, containers and CI runners often leave the environment bare.
+  const UserEntry entry = io.user_entry();
+  if (entry.home && !entry.home->empty()) return *entry.home;
+  const std::string user = "user " + std::to_string(entry.uid);
+  std::string missing = home ? "HOME is empty and " : "HOME is not set and ";
+  if (!entry.failure.empty()) {
+    missing +=
+        "the password database cannot tell the home folder of " + user + ": " + entry.failure;
+  } else if (entry.home) {
+    missing += user + " has no home folder in the password database";
+  } else {
+    missing += user + " has no entry in the password database";
   }
-  return *home;
+  return Fail("cannot find the home folder: " + missing);
 }
 
-std::vector<std::string> GetLocations(Io& io) {
-  return {"./cli.json", cleanPath(userDir(io) + "/.clarid/cli.json"), "/etc/clarid/cli.json"};
+Result<std::vector<std::string>> GetLocations(Io& io) {
+  Result<std::string> home = userDir(io);
+  if (!home) return Fail(home.error());
+  return std::vector<std::string>{"./cli.json", cleanPath(*home + "/.clarid/cli.json"),
+                                  "/etc/clarid/cli.json"};
 }
 
 Result<std::string> ExistingConfig(const std::vector<std::string>& locations) {
@@ -119,6 +91,34 @@ Result<std::string> ExistingConfig(const std::vector<std::string>& locations) {
     }
   }
   return Fail(ErrNoneSet());
+}
+
+Status CheckFileInForce(const std::string& location, const struct stat& status, uid_t reader) {
+  if (!S_ISREG(status.st_mode)) {
+    return Fail(MakeTypedError<RefusedConfigError>(location + " is not a regular file"));
+  }
+  // As ssh does for its own files: another user's file could send our token anywhere.
+  if (reader != 0 && status.st_uid != reader && status.st_uid != 0) {
+    return Fail(MakeTypedError<RefusedConfigError>(
+        "refusing " + location + ": it belongs to user " + std::to_string(status.st_uid)));
+  }
+  if ((status.st_mode & S_IWOTH) != 0) {
+    return Fail(
+        MakeTypedError<RefusedConfigError>("refusing " + location + ": it is writable by others"));
+  }
+  return {};
+}
+
+Result<std::string> UsableExistingConfig(const std::vector<std::string>& locations) {
+  Result<std::string> found = ExistingConfig(locations);
+  if (!found) return found;
+  struct stat status;
+  // Gone since the search: as if the search had not found it.
+  if (::stat(found->c_str(), &status) != 0) return Fail(ErrNoneSet());
+  if (Status usable = CheckFileInForce(*found, status, ::geteuid()); !usable) {
+    return Fail(usable.error());
+  }
+  return found;
 }
 
 }  // namespace clarid::config

@@ -166,13 +166,21 @@ Status replaceFile(const std::string& target, const std::string& shown, std::str
 
 }  // namespace
 
-Result<Config> ReadConfig(const std::vector<std::string>& locations) {
+Result<Config> ReadConfig(const std::vector<std::string>& locations, uid_t reader) {
   Result<std::string> found = ExistingConfig(locations);
   if (!found) return Fail(found.error());
   const std::string& path = *found;
 
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Looked at before the open, so that no device is opened, and again on what was
+  // opened, which may have been swapped in between. Opening never blocks: a named pipe
+  // has no writer to wait for.
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return Fail(systemError("stat", path, errno));
+  if (Status usable = CheckFileInForce(path, status, reader); !usable) return Fail(usable.error());
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return Fail(systemError("open", path, errno));
+  if (::fstat(file.get(), &status) != 0) return Fail(systemError("stat", path, errno));
+  if (Status usable = CheckFileInForce(path, status, reader); !usable) return Fail(usable.error());
 
   Config record{.Token = "", .URL = "", .FromLocation = path};
   FileSource source(file.get(), path);
@@ -180,6 +188,16 @@ Result<Config> ReadConfig(const std::vector<std::string>& locations) {
     return Fail("Error while decoding " + decoded.error().Error());
   }
   return record;
+}
+
+Result<Config> ReadConfig(const std::vector<std::string>& locations) {
+  return ReadConfig(locations, ::geteuid());
+}
+
+Result<Config> ReadConfig(Io& io) {
+  Result<std::vector<std::string>> locations = GetLocations(io);
+  if (!locations) return Fail(locations.error());
+  return ReadConfig(*locations);
 }
 
 Status WriteConfig(const std::string& path, const Config& record) {

@@ -17,9 +17,15 @@ struct Config {
 };
 
 // The record of the first existing location. ExistingConfig's error comes back
-// unchanged (so ErrNoneSet() stays recognisable); an open failure reads
-// "open PATH: ..."; every decoding failure "Error while decoding " + its cause.
+// unchanged (so ErrNoneSet() stays recognisable); a file that CheckFileInForce refuses
+// for `reader` (the effective user unless given) gives its RefusedConfigError, and the
+// search does not go on; an open failure reads "open PATH: ..."; every decoding failure
+// "Error while decoding " + its cause.
 Result<Config> ReadConfig(const std::vector<std::string>& locations);
+Result<Config> ReadConfig(const std::vector<std::string>& locations, uid_t reader);
+
+// ReadConfig on GetLocations(io); without a home folder, GetLocations' error.
+Result<Config> ReadConfig(Io& io);
 
 // Writes the record's token and URL to `path`, creating missing folders (0700). The
 // file is replaced atomically: a new file is created (0600, or the existing file's

@@ -321,12 +321,15 @@ class Decoder {
       case Kind::kText: {
         if (kind != Scalar::kString) break;
         auto& text = *static_cast<std::string*>(slot.ptr);
-        // Most texts are ASCII, which needs no look at its sequences.
-        if (std::ranges::all_of(text_,
-                                [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-          text.assign(text_);
-        } else {
+        if (!WellFormed(text_)) {
           text = ReplaceInvalidUtf8(text_);
+        } else if (text_.size() >= kHandOverSize) {
+          // A large text is handed over, not copied, so it costs its size once; the
+          // next one starts a buffer of its own.
+          text = std::move(text_);
+          text_ = std::string();
+        } else {
+          text.assign(text_);  // the buffer stays for the next key or text
         }
         return true;
       }
@@ -344,6 +347,21 @@ class Decoder {
     }
     return TypeError(slot, Described(kind), ec);
   }
+
+  // Most texts are ASCII, which needs no look at its sequences.
+  static bool WellFormed(std::string_view text) {
+    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      return true;
+    }
+    while (!text.empty()) {
+      const std::size_t length = Utf8SequenceLength(text);
+      if (length == 0) return false;
+      text.remove_prefix(length);
+    }
+    return true;
+  }
+
+  static constexpr std::size_t kHandOverSize = 64 * 1024;
 
   TypeInfo root_;
   void* target_;

@@ -24,6 +24,17 @@ class Terminal {
   virtual std::optional<std::string> ReadSecretLine() = 0;
 };
 
+// What the password database says about the effective user, as far as its home goes.
+struct UserEntry {
+  unsigned long uid = 0;
+  std::optional<std::string> home;  // nullopt: the database has no entry for the user
+  std::string failure;              // why the lookup could not answer; empty when it did
+};
+
+// The program's real lookup (getpwuid_r) and its real wait.
+UserEntry LookUpEffectiveUser();
+void SleepFor(std::chrono::milliseconds duration);
+
 // The spinner's clock: waits up to one redraw interval for `ready`, returns whether it is.
 class Ticker {
  public:
@@ -41,6 +52,10 @@ struct Io {
   std::function<std::optional<std::string>(std::string_view)> getenv;
   // Ends the process with the status (flushing the streams first); in tests it throws.
   std::function<void(int)> exit;
+  // The home folder's last resort when HOME is not set.
+  std::function<UserEntry()> user_entry = LookUpEffectiveUser;
+  // The pause between two attempts of a push; tests shorten it.
+  std::function<void(std::chrono::milliseconds)> wait = SleepFor;
 };
 
 }  // namespace clarid

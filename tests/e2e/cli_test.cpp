@@ -47,7 +47,9 @@ const std::string kPushHelp =
     "   --title value, -t value     Set the title (empty for app name)\n"
     "   --token value               Override the app token\n"
     "   --url value                 Override the Clarid URL\n"
-    "   --quiet, -q                 Do not output anything (on success)\n";
+    "   --quiet, -q                 Do not output anything (on success)\n"
+    "   --retry value               Times to retry a failed connection or a 502/503/504 answer "
+    "(default: 0)\n";
 
 const std::regex kVersionLines(
     "Version:   1\\.2\\.0\n"

@@ -93,14 +93,5 @@ INSTANTIATE_TEST_SUITE_P(
                                  0}),
     [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
 
-TEST(ConfigCommandEnvironment, MissingHomeEndsWithTheLookupError) {
-  TempDir work;
-  work.Write("cli.json", kFullFile);
-  const Outcome outcome = RunProgram({{"config"}, BasicEnvironment("", "tester"), work.Path()});
-  ASSERT_FALSE(outcome.timed_out);
-  EXPECT_TRUE(outcome.out.starts_with("user: Current not implemented on linux/")) << outcome.out;
-  EXPECT_EQ(outcome.status, 1);
-}
-
 }  // namespace
 }  // namespace clarid::e2e

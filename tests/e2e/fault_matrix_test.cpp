@@ -37,9 +37,11 @@ std::string headWithLength(std::size_t length) {
   return kJsonHead + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
+// The scripted server closes after each answer, and says so: a connection it claimed to
+// keep and then closed would lose the next request.
 std::string redirectTo(const std::string& location) {
   return "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location +
-         "\r\nContent-Length: 0\r\n\r\n";
+         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 constexpr std::size_t kHundredMegabytes = 100u << 20;

@@ -188,12 +188,14 @@ TEST_F(InitCommand, CredentialsAfterAWrongPasswordCreateAnApplicationThatCanPush
 TEST_F(InitCommand, EveryRefusedAddressIsAskedAgain) {
   startServer();
   const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort());
-  const std::string input = "localhost\nhttp:\nhttp://[::1\n" + closed + "\n" + url() + "\n";
+  const std::string input =
+      "localhost\nhttp:\nhttp://[::1\nhttp://127.0.0.1:8O80/\n" + closed + "\n" + url() + "\n";
   const Outcome outcome = RunProgram(init(Stdin::Pipe(input)));
   EXPECT_EQ(outcome.out,
             "Clarid URL: Error Add a scheme to the url (http:// or https://)\n\n"
             "Clarid URL: Error The host part of the url may not be empty\n\n"
             "Clarid URL: Error Could not parse URL: mismatch\n\n"
+            "Clarid URL: Error Could not parse URL: invalid port \":8O80\" after host\n\n"
             "Clarid URL: \rConnecting -> Failed\n"
             "Error: Get \"" +
                 closed + "/version\": connection refused\n\n" + kConnected + kTokenMenuPrompt +

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,6 @@ struct PushCase {
   std::optional<std::string> config{};  // the home folder's .clarid/cli.json
   std::vector<std::string> server_flags{};
   std::string out{};
-  bool out_is_pattern = false;
   int status = 0;
   // The one request that reached the server; none when nullopt.
   std::optional<std::string> body{};
@@ -54,6 +52,12 @@ std::vector<std::string> with(std::vector<std::string> head, std::vector<std::st
 }
 
 const std::string kCreated = "message created\n";
+
+// The body of the test server's answer to every request when started with --status.
+std::string configuredStatusBody(int code, const std::string& phrase) {
+  return R"({"error":")" + phrase + R"(","errorCode":)" + std::to_string(code) +
+         R"(,"errorDescription":"answering every request with a configured status"})";
+}
 const std::string kConfigured = R"({"token": "{token}", "url": "{url}"})";
 
 const PushCase kCases[] = {
@@ -68,11 +72,11 @@ const PushCase kCases[] = {
      .input = Stdin::Pipe("hi\n"),
      .out = kCreated,
      .body = sentBody("hi\\n")},
-    {.name = "WordsAndANonEmptyFileAreBothGiven",
+    {.name = "WordsLeaveANonEmptyFileUnread",
      .args = with(kBoth, {"hello"}),
      .input = Stdin::File("from file\n"),
-     .out = "a message is set via stdin and arguments, use only one of them\n",
-     .status = 1},
+     .out = kCreated,
+     .body = sentBody("hello")},
     {.name = "WordsWithTheNullDeviceAreSent",
      .args = with(kBoth, {"hello"}),
      .input = Stdin::NullDevice(),
@@ -152,6 +156,16 @@ const PushCase kCases[] = {
      .args = {"push", "--url", "http://[::1", "--token", "{token}", "hi"},
      .out = "invalid url http://[::1\n",
      .status = 1},
+    {.name = "AddressWithoutSchemeGetsAHint",
+     .args = {"push", "--url", "localhost:8080", "--token", "{token}", "hi"},
+     .out = "Post \"localhost:///8080/message\": unsupported protocol scheme \"localhost\"; "
+            "did you mean http://localhost:8080?\n",
+     .status = 1},
+    // A port with a letter in it is no port: nothing goes to the port its digits begin.
+    {.name = "PortWithALetter",
+     .args = {"push", "--url", "{url}x/", "--token", "{token}", "hi"},
+     .out = "invalid url {url}x/\n",
+     .status = 1},
     {.name = "RefusedToken",
      .args = {"push", "--url", "{url}", "--token", "wrong", "hi"},
      .out = kUnauthorizedLine,
@@ -161,15 +175,15 @@ const PushCase kCases[] = {
     {.name = "NotFound",
      .args = with(kBoth, {"hi"}),
      .server_flags = {"--status", "404"},
-     .out = R"(unknown error \(status 404\): \{resp:0x[0-9a-f]+\} \n)",
-     .out_is_pattern = true,
+     .out =
+         "unknown error (status 404): Not Found: " + configuredStatusBody(404, "Not Found") + "\n",
      .status = 1,
      .body = sentBody("hi")},
     {.name = "InternalServerError",
      .args = with(kBoth, {"hi"}),
      .server_flags = {"--status", "500"},
-     .out = R"(unknown error \(status 500\): \{resp:0x[0-9a-f]+\} \n)",
-     .out_is_pattern = true,
+     .out = "unknown error (status 500): Internal Server Error: " +
+            configuredStatusBody(500, "Internal Server Error") + "\n",
      .status = 1,
      .body = sentBody("hi")},
     {.name = "RefusedConnection",
@@ -206,11 +220,7 @@ TEST_P(Push, PrintsOneLineAndSendsTheMessage) {
 
   ASSERT_FALSE(outcome.timed_out);
   const std::string out = fill(c.out, values);
-  if (c.out_is_pattern) {
-    EXPECT_TRUE(std::regex_match(outcome.out, std::regex(out))) << outcome.out;
-  } else {
-    EXPECT_EQ(outcome.out, out);
-  }
+  EXPECT_EQ(outcome.out, out);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, c.status);
 

@@ -42,7 +42,7 @@ TEST_P(DeadlineHolds, WithinATenthOfTheTimeout) {
 
   ASSERT_FALSE(result) << "the call succeeded";
   const std::string request = "Post \"" + server.Url() + "/message\": ";
-  EXPECT_EQ(result.error().Error(), request + "context deadline exceeded");
+  EXPECT_EQ(result.error().Error(), request + "context deadline exceeded (no answer within 1.5s)");
   EXPECT_GE(took, kTimeout);
   EXPECT_LE(took, kTimeout + kTimeout / 10);
   EXPECT_EQ(server.Requests().size(), 1u);
@@ -57,6 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  {Send(kAnswer.substr(0, kAnswer.find("\r\n\r\n") + 4)),
                                   Trickle(StoredMessageJson(), 1s)}}),
     [](const auto& info) { return info.param.name; });
+
+// A context with a deadline of its own takes the place of the parameter object's timeout:
+// the call ends at the context's deadline although the timeout would wait for the answer.
+TEST(ContextDeadline, EndsTheCallInsteadOfTheTimeout) {
+  ScriptedServer server({{Pause(3s), Send(kAnswer)}});
+  auto url = ParseURLReference(server.Url());
+  ASSERT_TRUE(url);
+  auto root = NewClient(*url, nullptr);
+  auto params = client::message::NewCreateMessageParams()
+                    .WithTimeout(std::chrono::hours(1))
+                    .WithContext(Context::WithTimeout(200ms))
+                    .WithBody(std::make_shared<model::Message>());
+
+  auto result = root->Message->CreateMessage(&params, auth::TokenAuth("AppToken1"));
+
+  ASSERT_FALSE(result) << "the call waited past its context's deadline for the answer";
+  EXPECT_EQ(result.error().Error(),
+            "Post \"" + server.Url() + "/message\": context deadline exceeded");
+  EXPECT_EQ(result.error().Kind(), ErrorKind::kTimeout);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
 
 }  // namespace
 }  // namespace clarid::faults

@@ -42,7 +42,7 @@ cmdline::App offlineApp() {
     command.action = [name = command.name](Io& io, const cmdline::ParseContext& context) {
       io.out << name;
       for (const auto& word : context.Args()) io.out << ' ' << word;
-      for (const auto& option : {"priority", "title", "token", "url", "quiet"}) {
+      for (const auto& option : {"priority", "title", "token", "url", "quiet", "retry"}) {
         if (context.IsSet(option)) io.out << ' ' << option << '=' << context.String(option);
       }
       io.out << '\n';

@@ -1,6 +1,7 @@
 // Server addresses and request paths from arbitrary bytes: an address that parses makes
-// a root client whose request goes to a target that starts with a slash, and the path
-// builders keep their promises for any base path, pattern and parameter.
+// a root client whose request goes to a target that starts with a slash, its host is the
+// whole authority as typed, and the path builders keep their promises for any base path,
+// pattern and parameter.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,9 +37,20 @@ bool segmentEscaped(std::string_view escaped) {
   return true;
 }
 
+// The host of a parsed address is its whole authority as typed, without user information:
+// nothing of it turns into a path.
+void checkAuthority(std::string_view text, const URL& url) {
+  if (!url.HasAuthority) return;
+  const std::size_t start = text.find("//") + 2;
+  std::string_view authority = text.substr(start, text.find_first_of("/?#", start) - start);
+  if (const auto at = authority.rfind('@'); at != authority.npos) authority.remove_prefix(at + 1);
+  if (authority != url.Host) std::abort();
+}
+
 void checkAddress(std::string_view text) {
   auto url = ParseURLReference(text);
   if (!url) return;
+  checkAuthority(text, *url);
   (void)url->String();
   auto offline = std::make_shared<OfflineClient>();
   auto root = NewClient(*url, offline);

@@ -46,11 +46,12 @@ clarid v|version
 clarid -|--help --version -h -v
 clarid --v|--version
 clarid -v p|push
-clarid push --|--help --priority --quiet --title --token --url
-clarid push -|--help --priority --quiet --title --token --url -h -p -q -t
+clarid push --|--help --priority --quiet --retry --title --token --url
+clarid push -|--help --priority --quiet --retry --title --token --url -h -p -q -t
 clarid p --t|--title --token
-clarid push -t Backup --|--help --priority --quiet --title --token --url
+clarid push -t Backup --|--help --priority --quiet --retry --title --token --url
 clarid push --priority |
+clarid push --retry |
 clarid push -t |
 clarid push --url=|
 clarid push -- --|

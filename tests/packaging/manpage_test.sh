@@ -40,8 +40,8 @@ while read -r kind name command; do
 done <<<"$names"
 
 for needle in ./cli.json "~/.clarid/cli.json" /etc/clarid/cli.json 0600 \
-    HOME USER DEBUG CLARID_DEBUG SSL_CERT_FILE SSL_CERT_DIR http_proxy https_proxy no_proxy \
-    crontab X-Clarid-Key CLARID_URL CLARID_CLIENT_TOKEN CLARID_MESSAGE CLARID_TITLE \
+    HOME CLARID_URL CLARID_TOKEN DEBUG CLARID_DEBUG SSL_CERT_FILE SSL_CERT_DIR http_proxy \
+    https_proxy no_proxy crontab X-Clarid-Key CLARID_CLIENT_TOKEN CLARID_MESSAGE CLARID_TITLE \
     CLARID_PRIORITY CLARID_APPID CLARID_ID CLARID_DATE; do
   has_word "$needle" || fail "$needle is not mentioned"
 done

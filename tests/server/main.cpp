@@ -55,10 +55,12 @@ void serve(tcp::socket socket, ServerState& state, StreamHub& hub,
       hub.Serve(std::move(socket), request);  // the connection is the stream's from here on
       return;
     }
+    if (reply.close_without_answer) break;
     http::response<http::string_body> response;
     response.version(request.version());
     response.result(static_cast<unsigned>(reply.status));
     response.set(http::field::content_type, "application/json");
+    for (const auto& [name, value] : reply.headers) response.set(name, value);
     response.keep_alive(request.keep_alive());
     response.body() = std::move(reply.body);
     response.prepare_payload();

@@ -14,6 +14,9 @@ const char* const kUsage =
     "  --delay-ms N              wait N milliseconds before every answer\n"
     "  --status CODE             answer every request with CODE and an Error body\n"
     "  --status-for PATH=CODE    answer requests to PATH with CODE (repeatable)\n"
+    "  --drop-first K            read the first K requests and close without an answer\n"
+    "  --fail-first K            answer the next K requests with --fail-status CODE\n"
+    "                            (default 503) and --retry-after VALUE when given\n"
     "  --stdin-lifetime          stop when standard input closes\n"
     "  --client-token TOKEN      a client with this token exists from the start\n"
     "  --ping-ms N               ping every stream connection every N ms (default 30000)\n"
@@ -50,6 +53,10 @@ std::expected<ServerOptions, std::string> ParseServerOptions(const std::vector<s
     }
     if (i + 1 == args.size()) return std::unexpected(flag + ": unknown flag or missing value");
     const std::string& value = args[++i];
+    if (auto fault = ParseFaultFlag(flag, value, options.settings.faults)) {
+      if (!fault->empty()) return std::unexpected(*fault);
+      continue;
+    }
     if (flag == "--host") {
       if (value != "127.0.0.1" && value != "::1") {
         return std::unexpected("--host: only 127.0.0.1 or ::1, not " + value);

@@ -132,6 +132,8 @@ std::string ReasonPhrase(int status) {
       return "Bad Gateway";
     case 503:
       return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
     default:
       return "Unknown Status";
   }
@@ -183,6 +185,18 @@ Reply ServerState::Handle(const Exchange& request) {
     return ErrorReply(405, "GET or DELETE only");
   }
   recorded_.push_back(request);
+  switch (FaultFor(settings_.faults, ++requests_seen_)) {
+    case Fault::kDrop:
+      return Reply{.status = 0, .body = "", .close_without_answer = true};
+    case Fault::kFail: {
+      Reply failed = ErrorReply(settings_.faults.status, "failing the first requests");
+      if (settings_.faults.retry_after)
+        failed.headers = {{"Retry-After", *settings_.faults.retry_after}};
+      return failed;
+    }
+    case Fault::kNone:
+      break;
+  }
   if (auto forced = settings_.status_for_path.find(path);
       forced != settings_.status_for_path.end()) {
     return ErrorReply(forced->second, "answering " + path + " with a configured status");

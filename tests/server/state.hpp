@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "faults.hpp"
+
 namespace clarid::testserver {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -27,8 +29,10 @@ struct Exchange {
 };
 
 struct Reply {
-  int status = 200;  // 101: the WebSocket upgrade of GET /stream is granted
-  std::string body;  // JSON; "Content-Type: application/json" is always sent
+  int status = 200;                   // 101: the WebSocket upgrade of GET /stream is granted
+  std::string body;                   // JSON; "Content-Type: application/json" is always sent
+  HeaderList headers = {};            // sent besides it
+  bool close_without_answer = false;  // the connection is closed and nothing is sent
 };
 
 // A message as the server keeps it; its date is already in its JSON form.
@@ -53,6 +57,8 @@ struct Settings {
   std::optional<int> status_for_all;
   // Requests to a path (query left aside) answered with a chosen status.
   std::map<std::string, int> status_for_path;
+  // The first requests fail before any of the above.
+  FirstRequestFaults faults;
 };
 
 class ServerState {
@@ -106,6 +112,7 @@ class ServerState {
   std::vector<StoredMessage> messages_;
   std::vector<Exchange> recorded_;
   std::uint64_t next_message_id_ = 1;
+  int requests_seen_ = 0;  // the inspection routes aside
 };
 
 // The Error body the server answers with: {"error":..,"errorCode":..,"errorDescription":..}.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "options.hpp"
 #include "state.hpp"
 #include "testserver_fixture.hpp"
 
@@ -268,6 +269,40 @@ TEST(TestServerWire, StreamsMessagesPingsAndDropsAfterK) {
   // The end of the stream without a close frame, not a close handshake nor the read's timeout.
   EXPECT_TRUE(ended == asio::error::eof || ended == asio::error::connection_reset)
       << ended.message();
+// --drop-first and --fail-first: the first requests meet their fault in turn, each one
+// recorded; the inspection routes neither count nor fail.
+TEST_F(StateTest, FirstRequestsMeetTheirFaults) {
+  Settings s = settings();
+  s.faults = {.drop = 1, .fail = 2, .status = 502, .retry_after = "7"};
+  ServerState state(s);
+  const HeaderList key{{"X-Clarid-Key", "AppTokenOfTest1"}};
+  const std::string body = R"({"message":"hi"})";
+  EXPECT_TRUE(send(state, "POST", "/message", key, body).close_without_answer);
+  EXPECT_EQ(send(state, "GET", "/_requests").status, 200);
+  for (int i = 0; i < 2; ++i) {
+    const Reply failed = send(state, "POST", "/message", key, body);
+    EXPECT_FALSE(failed.close_without_answer);
+    EXPECT_EQ(failed.status, 502);
+    EXPECT_EQ(failed.headers, (HeaderList{{"Retry-After", "7"}}));
+  }
+  const Reply created = send(state, "POST", "/message", key, body);
+  EXPECT_EQ(created.status, 200) << created.body;
+  EXPECT_TRUE(created.headers.empty());
+  EXPECT_EQ(json::parse(send(state, "GET", "/_requests").body).as_array().size(), 4u);
+}
+
+TEST(TestServerOptions, FaultFlags) {
+  const auto parsed = ParseServerOptions(
+      {"--drop-first", "2", "--fail-first", "3", "--fail-status", "504", "--retry-after", "0"});
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->settings.faults.drop, 2);
+  EXPECT_EQ(parsed->settings.faults.fail, 3);
+  EXPECT_EQ(parsed->settings.faults.status, 504);
+  EXPECT_EQ(parsed->settings.faults.retry_after, "0");
+  for (const auto& wrong : std::vector<std::vector<std::string>>{
+           {"--fail-first", "-1"}, {"--fail-status", "99"}, {"--drop-first", "x"}}) {
+    EXPECT_FALSE(ParseServerOptions(wrong)) << wrong[0] << " " << wrong[1];
+  }
 }
 
 TEST(TestServerWire, EndsOnSigterm) {

@@ -31,6 +31,18 @@ Step Pause(std::chrono::milliseconds how_long) { return {Step::Kind::Pause, "", 
 Step Reset() { return {Step::Kind::Reset}; }
 Step Hold() { return {Step::Kind::Hold}; }
 
+unsigned short ClosedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
 std::string JsonAnswer(int status, const std::string& body) {
   return "HTTP/1.1 " + std::to_string(status) +
          " Answer\r\nContent-Type: application/json\r\nContent-Length: " +

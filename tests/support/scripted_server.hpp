@@ -36,6 +36,9 @@ Step Hold();
 
 using Script = std::vector<Step>;
 
+// A loopback port on which nothing listens: handed out by the system and closed at once.
+unsigned short ClosedLoopbackPort();
+
 // "HTTP/1.1 200 OK", Content-Type application/json, the right Content-Length and `body`.
 std::string JsonAnswer(int status, const std::string& body);
 // The JSON of a stored message, as the server answers a push.

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "config/locations.hpp"
 #include "utils/exitwith.hpp"
 
 namespace clarid::command {
@@ -19,8 +18,8 @@ std::optional<long long> parseDecimal(std::string_view text) {
   return value;
 }
 
-std::string inputConfigLocation(Io& io, LineReader& lines) {
-  const auto locations = config::GetLocations(io);
+std::string inputConfigLocation(Io& io, LineReader& lines,
+                                const std::vector<std::string>& locations) {
   while (true) {
     PrintLine(io.out, "Where to put the config file?");
     for (std::size_t i = 0; i < locations.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command/initialize/prompt.hpp"
 #include "utils/io.hpp"
@@ -15,6 +16,7 @@ namespace clarid::command {
 std::optional<long long> parseDecimal(std::string_view text);
 
 // Shows the numbered candidate locations until an answer names one, and returns it.
-std::string inputConfigLocation(Io& io, LineReader& lines);
+std::string inputConfigLocation(Io& io, LineReader& lines,
+                                const std::vector<std::string>& locations);
 
 }  // namespace clarid::command

@@ -8,6 +8,8 @@
 #include <boost/url/rfc/unreserved_chars.hpp>
 #include <cctype>
 
+#include "restclient/core/authority.hpp"
+
 namespace clarid {
 namespace {
 
@@ -57,12 +59,31 @@ std::string URL::String() const {
 Result<URL> ParseURLReference(std::string_view text) {
   auto parsed = urls::parse_uri_reference(urls::string_view(text.data(), text.size()));
   if (!parsed) return Fail(parsed.error().message());
-  const urls::url_view& view = *parsed;
   URL url;
+  std::string with_known_authority;
+  if (parsed->has_authority()) {
+    // The authority runs from "//" to the first "/", "?" or "#". The URL library
+    // takes the longest host and port it can match and would make the rest a path
+    // ("127.0.0.1:8O80" as port 8 and path "O80"): the whole of it must be valid.
+    const std::size_t start = text.find("//") + 2;
+    const std::size_t end = std::min(text.find_first_of("/?#", start), text.size());
+    const std::string_view typed = text.substr(start, end - start);
+    auto authority = SplitAuthority(typed);
+    if (!authority) return Fail(authority.error());
+    url.HasAuthority = true;
+    if (authority->has_user_info) url.User = std::string(authority->user_info);
+    url.Host = std::string(authority->host);
+    if (authority->has_port) url.Host.append(":").append(authority->port);
+    if (std::string_view(parsed->encoded_authority()) != typed) {
+      // Every part after the authority, parsed behind an authority of one letter.
+      with_known_authority =
+          std::string(text.substr(0, start)) + "a" + std::string(text.substr(end));
+      parsed = urls::parse_uri_reference(with_known_authority);
+      if (!parsed) return Fail(parsed.error().message());
+    }
+  }
+  const urls::url_view& view = *parsed;
   url.Scheme = LowerCase(std::string_view(view.scheme().data(), view.scheme().size()));
-  url.HasAuthority = view.has_authority();
-  if (view.has_userinfo()) url.User = std::string(view.encoded_userinfo());
-  url.Host = std::string(view.encoded_host_and_port());
   url.Path = std::string(view.path());
   url.RawPath = std::string(view.encoded_path());
   url.HasQuery = view.has_query();

@@ -77,7 +77,7 @@ class StatusRecord : public ErrorInfoBase {
 
   PayloadType Payload{};
 
-  int StatusCode() const { return Code; }
+  int StatusCode() const override { return Code; }
   std::string Error() const override {
     return detail::RecordTitle(Op, Code) + "  " + model::PrintPayload(Payload);
   }
@@ -99,13 +99,14 @@ class StatusRecord<Op, Code, NoPayload> : public ErrorInfoBase {
  public:
   static constexpr int kCode = Code;
 
-  int StatusCode() const { return Code; }
+  int StatusCode() const override { return Code; }
   std::string Error() const override { return detail::RecordTitle(Op, Code) + " "; }
   Status readResponse(transport::ClientResponse&, const transport::Consumer&) { return {}; }
 };
 
 // Picks the record by status: the success record is the value, each listed error
-// record the error, any other status the unexpected-status error with the body unread.
+// record the error, any other status the unexpected-status error, for which only the
+// start of the body is read.
 template <class Ok, class... Errs>
 class Reader {
  public:
@@ -124,7 +125,8 @@ class Reader {
     std::optional<ErrorValue> error;
     static_cast<void>((readError<Errs>(code, response, consumer, error) || ...));
     if (error) return Fail(std::move(*error));
-    return Fail(MakeTypedError<UnexpectedStatusError>("unknown error", response.Snapshot(), code));
+    return Fail(MakeTypedError<UnexpectedStatusError>("unknown error", response.Snapshot(), code,
+                                                      ReadFirstLine(response.Body())));
   }
 
   std::shared_ptr<const Formats> formats;

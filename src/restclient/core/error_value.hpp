@@ -5,10 +5,30 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 namespace clarid {
+
+// What went wrong in an exchange, for programs that branch on it without matching texts.
+// The first four promise that no byte of the request reached the socket, so the
+// request may be sent again.
+enum class ErrorKind {
+  kOther,              // no exchange failed (records, parse errors, plain texts)
+  kTimeout,            // the call's deadline passed
+  kCancelled,          // the call's context was cancelled
+  kConnectionRefused,  // nothing listens at the address (nothing was sent)
+  kHostUnreachable,    // network or host unreachable (nothing was sent)
+  kNameNotResolved,    // the host name did not resolve (nothing was sent)
+  kTlsFailure,         // the TLS handshake failed (nothing of the request was sent)
+  kProtocolError,      // the answer broke HTTP, or the connection broke mid-exchange
+  kAnswerLost,         // the request (or part of it) was sent and no answer came
+  kAnswerTooLarge,     // the answer passed the configured size limit
+};
+
+// "timeout", "connection refused", ...: the kind in words, for logs and test output.
+std::string_view ErrorKindName(ErrorKind kind);
 
 // The base of every typed error. Result records, the unexpected-status error and
 // the plain text errors all derive from it.
@@ -16,6 +36,9 @@ class ErrorInfoBase {
  public:
   virtual ~ErrorInfoBase() = default;
   virtual std::string Error() const = 0;
+  // The HTTP status the error stands for, 0 when there was none.
+  virtual int StatusCode() const { return 0; }
+  virtual ErrorKind Kind() const { return ErrorKind::kOther; }
 };
 
 // One immutable error object, shared. Sentinels (ErrNoneSet, ErrEOF) are recognised
@@ -25,6 +48,8 @@ class ErrorValue {
   explicit ErrorValue(std::shared_ptr<const ErrorInfoBase> info) : info_(std::move(info)) {}
 
   std::string Error() const { return info_->Error(); }
+  int StatusCode() const { return info_->StatusCode(); }
+  ErrorKind Kind() const { return info_->Kind(); }
 
   template <class T>
   const T* As() const {
@@ -43,17 +68,20 @@ template <class T>
 using Result = std::expected<T, ErrorValue>;
 using Status = std::expected<void, ErrorValue>;
 
-// An error that is nothing but its text.
+// An error that is nothing but its text, and the kind of failure it tells of.
 class TextError : public ErrorInfoBase {
  public:
-  explicit TextError(std::string text) : text_(std::move(text)) {}
+  explicit TextError(std::string text, ErrorKind kind = ErrorKind::kOther)
+      : text_(std::move(text)), kind_(kind) {}
   std::string Error() const override { return text_; }
+  ErrorKind Kind() const override { return kind_; }
 
  private:
   std::string text_;
+  ErrorKind kind_;
 };
 
-ErrorValue MakeError(std::string text);
+ErrorValue MakeError(std::string text, ErrorKind kind = ErrorKind::kOther);
 
 template <class T, class... Args>
 ErrorValue MakeTypedError(Args&&... args) {

@@ -42,15 +42,19 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
   out += buffer;
 }
 
-}  // namespace
-
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
+// Appends `text` with its control characters and stray bytes escaped; quotes and
+// backslashes too when `quoted`, so that the result reads back unambiguously.
+void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
   while (!text.empty()) {
     char32_t code_point = 0;
     const std::size_t length = DecodeUtf8(text, code_point);
     if (length == 0) {
       AppendHex(out, "\\x%02x", static_cast<std::uint8_t>(text[0]));
+      text.remove_prefix(1);
+      continue;
+    }
+    if (!quoted && (code_point == '"' || code_point == '\\')) {
+      out += text.front();
       text.remove_prefix(1);
       continue;
     }
@@ -93,7 +97,20 @@ std::string Quote(std::string_view text) {
     }
     text.remove_prefix(length);
   }
+}
+
+}  // namespace
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  AppendEscaped(out, text, true);
   out += '"';
+  return out;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  AppendEscaped(out, text, false);
   return out;
 }
 

@@ -11,4 +11,8 @@ namespace clarid {
 // bytes that are not UTF-8 are escaped.
 std::string Quote(std::string_view text);
 
+// The same escapes without the quotes, and with quotes and backslashes as they are: for
+// showing a text that others wrote (a server's answer) on one line of ours.
+std::string EscapeControls(std::string_view text);
+
 }  // namespace clarid

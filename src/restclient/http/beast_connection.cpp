@@ -98,6 +98,26 @@ std::string CauseOf(const error_code& ec, const CallControl& control) {
   return LowerFirst(ec.message());
 }
 
+// The kind of a failed wait: a stopped call is cancelled or out of time whatever the
+// socket said, anything else the kind of the step that failed.
+ErrorKind KindOf(const CallControl& control, ErrorKind otherwise) {
+  return control.StopCause() ? StopKind(control) : otherwise;
+}
+
+ErrorValue FailureOf(const error_code& ec, const CallControl& control, ErrorKind otherwise) {
+  return MakeError(CauseOf(ec, control), KindOf(control, otherwise));
+}
+
+// Every failure to connect leaves the request unsent; only a refusal says that nothing
+// listens there.
+ErrorKind ConnectKind(const error_code& ec) {
+  return ec == asio::error::connection_refused ? ErrorKind::kConnectionRefused
+                                               : ErrorKind::kHostUnreachable;
+}
+
+// An answer that is not HTTP, or a connection that broke within it.
+constexpr ErrorKind kBroken = ErrorKind::kProtocolError;
+
 // The memory of one answer's head. Beast allocates every header field on its own; here
 // they come from a block of the connection that the next answer uses again.
 class HeadArena {
@@ -152,7 +172,28 @@ struct Lookup {
   std::vector<tcp::endpoint> endpoints;
 };
 
-void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port) {
+// The caller's lookup: its texts that are addresses.
+std::vector<tcp::endpoint> LookUpWith(const NameLookup& lookup, const std::string& host,
+                                      std::uint16_t port) {
+  std::vector<tcp::endpoint> endpoints;
+  for (const auto& text : lookup(host)) {
+    error_code not_address;
+    const auto address = asio::ip::make_address(text, not_address);
+    if (!not_address) endpoints.emplace_back(address, port);
+  }
+  return endpoints;
+}
+
+void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port,
+               const NameLookup& custom) {
+  if (custom) {
+    auto endpoints = LookUpWith(custom, host, port);
+    std::lock_guard lock(lookup->mutex);
+    lookup->endpoints = std::move(endpoints);
+    lookup->done = true;
+    lookup->changed.notify_all();
+    return;
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -175,14 +216,14 @@ void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, s
 }
 
 Result<std::vector<tcp::endpoint>> Resolve(const std::string& host, std::uint16_t port,
-                                           CallControl& control) {
+                                           CallControl& control, const NameLookup& custom) {
   error_code not_address;
   const auto address = asio::ip::make_address(host, not_address);
   if (!not_address) return std::vector<tcp::endpoint>{tcp::endpoint(address, port)};
-  if (auto stop = control.StopCause()) return Fail(*stop);
+  if (auto stop = control.StopCause()) return Fail(MakeError(*stop, StopKind(control)));
 
   auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host, port] { RunLookup(lookup, host, port); }).detach();
+  std::thread([lookup, host, port, custom] { RunLookup(lookup, host, port, custom); }).detach();
   control.SetInterrupt([lookup] {
     std::lock_guard lock(lookup->mutex);
     lookup->interrupted = true;
@@ -201,11 +242,17 @@ Result<std::vector<tcp::endpoint>> Resolve(const std::string& host, std::uint16_
   lock.unlock();  // before ClearInterrupt: the interrupt takes this lock under the control's
   control.ClearInterrupt();
 
-  if (!done) return Fail(control.StopCause().value_or(std::string(kDeadlineExceeded)));
-  if (status == EAI_NONAME || status == EAI_NODATA || (status == 0 && endpoints.empty())) {
-    return Fail("lookup " + host + ": no such host");
+  if (!done) {
+    return Fail(
+        MakeError(control.StopCause().value_or(std::string(kDeadlineExceeded)), StopKind(control)));
   }
-  if (status != 0) return Fail("lookup " + host + ": " + LowerFirst(gai_strerror(status)));
+  if (status == EAI_NONAME || status == EAI_NODATA || (status == 0 && endpoints.empty())) {
+    return Fail(MakeError("lookup " + host + ": no such host", ErrorKind::kNameNotResolved));
+  }
+  if (status != 0) {
+    return Fail(MakeError("lookup " + host + ": " + LowerFirst(gai_strerror(status)),
+                          ErrorKind::kNameNotResolved));
+  }
   return endpoints;
 }
 
@@ -226,7 +273,7 @@ Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust) {
     ERR_clear_error();
     return context;
   } catch (const std::exception& e) {
-    return Fail(std::string("tls: ") + e.what());
+    return Fail(MakeError(std::string("tls: ") + e.what(), ErrorKind::kTlsFailure));
   }
 }
 
@@ -383,7 +430,7 @@ struct WireConnection::Impl {
   Status Connect(const std::vector<tcp::endpoint>& endpoints, CallControl& control);
   Status OpenTunnel(const Origin& origin, const ProxyServer& proxy, CallControl& control);
   Status Handshake(const Origin& origin, TlsContext& tls, CallControl& control);
-  Status SendStreamedBody(ByteSource& body, CallControl& control);
+  Status SendStreamedBody(ByteSource& body, CallControl& control, bool& connection_broke);
 };
 
 // Sets the socket's receive timeout to the time left, at most kReceiveSlice, when the
@@ -499,7 +546,7 @@ Status WireConnection::Impl::Connect(const std::vector<tcp::endpoint>& endpoints
     if (!first_error) first_error = ec;
     if (control.StopCause()) break;
   }
-  return Fail(CauseOf(first_error, control));
+  return Fail(FailureOf(first_error, control, ConnectKind(first_error)));
 }
 
 Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer& proxy,
@@ -508,7 +555,9 @@ Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer&
                         "\r\nUser-Agent: " + std::string(kUserAgent) + "\r\n";
   if (proxy.authorization) request += "Proxy-Authorization: " + *proxy.authorization + "\r\n";
   request += "\r\n";
-  if (auto ec = Write(control, request)) return Fail("proxyconnect: " + CauseOf(ec, control));
+  if (auto ec = Write(control, request)) {
+    return Fail(MakeError("proxyconnect: " + CauseOf(ec, control), KindOf(control, kBroken)));
+  }
 
   bhttp::response_parser<bhttp::empty_body> answer;
   answer.skip(true);  // an answer to CONNECT has no body: the tunnel follows
@@ -516,7 +565,7 @@ Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer&
   const auto ec = RunOnStream(control, [&](auto& s, auto finish) {
     bhttp::async_read_header(s, tunnel_buffer, answer, std::move(finish));
   });
-  if (ec) return Fail("proxyconnect: " + CauseOf(ec, control));
+  if (ec) return Fail(MakeError("proxyconnect: " + CauseOf(ec, control), KindOf(control, kBroken)));
   if (answer.get().result_int() != 200) {
     return Fail("proxyconnect: " + std::to_string(answer.get().result_int()) + " " +
                 std::string(answer.get().reason()));
@@ -542,15 +591,18 @@ Status WireConnection::Impl::Handshake(const Origin& origin, TlsContext& tls,
                            [finish = std::move(finish)](error_code e) mutable { finish(e, 0); });
   });
   if (!ec) return {};
-  if (auto stop = control.StopCause()) return Fail(*stop);
+  if (auto stop = control.StopCause()) return Fail(MakeError(*stop, StopKind(control)));
   if (const long verify = SSL_get_verify_result(ssl); verify != X509_V_OK) {
-    return Fail(std::string("tls: certificate verify failed: ") +
-                X509_verify_cert_error_string(verify));
+    return Fail(MakeError(
+        std::string("tls: certificate verify failed: ") + X509_verify_cert_error_string(verify),
+        ErrorKind::kTlsFailure));
   }
-  return Fail("tls: handshake failed: " + CauseOf(ec, control));
+  return Fail(MakeError("tls: handshake failed: " + CauseOf(ec, control), ErrorKind::kTlsFailure));
 }
 
-Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& control) {
+// `connection_broke` tells a write that failed apart from a body that could not be read.
+Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& control,
+                                              bool& connection_broke) {
   std::string chunk(kChunkSize, '\0');
   for (;;) {
     auto n = body.Read(std::span(chunk));
@@ -560,9 +612,15 @@ Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& con
     const int length = std::snprintf(size_line, sizeof size_line, "%zx\r\n", *n);
     std::string framed(size_line, static_cast<std::size_t>(length));
     framed.append(chunk.data(), *n).append("\r\n");
-    if (auto ec = Write(control, framed)) return Fail(CauseOf(ec, control));
+    if (auto ec = Write(control, framed)) {
+      connection_broke = !control.StopCause();
+      return Fail(FailureOf(ec, control, ErrorKind::kAnswerLost));
+    }
   }
-  if (auto ec = Write(control, "0\r\n\r\n")) return Fail(CauseOf(ec, control));
+  if (auto ec = Write(control, "0\r\n\r\n")) {
+    connection_broke = !control.StopCause();
+    return Fail(FailureOf(ec, control, ErrorKind::kAnswerLost));
+  }
   return {};
 }
 
@@ -571,14 +629,16 @@ WireConnection::~WireConnection() = default;
 
 Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
     const Origin& origin, const std::optional<ProxyServer>& proxy,
-    const std::shared_ptr<TlsContext>& tls, CallControl& control, bool always_tunnel) {
+    const std::shared_ptr<TlsContext>& tls, CallControl& control, bool always_tunnel,
+    const NameLookup& lookup) {
   const Origin& peer = proxy ? proxy->origin : origin;
   const std::string prefix = proxy ? "proxyconnect: " : "";
-  auto endpoints = Resolve(peer.host, peer.port, control);
-  if (!endpoints) return Fail(prefix + endpoints.error().Error());
+  auto endpoints = Resolve(peer.host, peer.port, control, lookup);
+  if (!endpoints)
+    return Fail(MakeError(prefix + endpoints.error().Error(), endpoints.error().Kind()));
   auto impl = std::make_unique<Impl>();
   if (auto connected = impl->Connect(*endpoints, control); !connected) {
-    return Fail(prefix + connected.error().Error());
+    return Fail(MakeError(prefix + connected.error().Error(), connected.error().Kind()));
   }
   if (proxy && always_tunnel && origin.scheme != "https") {
     if (auto opened = impl->OpenTunnel(origin, *proxy, control); !opened) {
@@ -607,17 +667,23 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
   const auto pieces = request.streamed_body ? std::vector<std::string_view>() : BodyPieces(request);
   std::size_t sent = 0;
   if (auto ec = impl_->Write(control, head, pieces.empty() ? "" : pieces[0], &sent)) {
-    return std::unexpected(ExchangeFailure{CauseOf(ec, control), sent == 0});
+    // Bytes that left may have been read: without an answer they are an answer lost.
+    return std::unexpected(
+        ExchangeFailure{FailureOf(ec, control, sent == 0 ? kBroken : ErrorKind::kAnswerLost),
+                        sent == 0, !control.StopCause()});
   }
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     if (auto ec = impl_->Write(control, pieces[i])) {
-      return std::unexpected(ExchangeFailure{CauseOf(ec, control), false});
+      return std::unexpected(ExchangeFailure{FailureOf(ec, control, ErrorKind::kAnswerLost),
+                                             false, !control.StopCause()});
     }
   }
   if (request.streamed_body) {
-    if (auto status = impl_->SendStreamedBody(*request.streamed_body, control); !status) {
+    bool connection_broke = false;
+    if (auto status = impl_->SendStreamedBody(*request.streamed_body, control, connection_broke);
+        !status) {
       impl_->broken = true;
-      return std::unexpected(ExchangeFailure{status.error().Error(), false});
+      return std::unexpected(ExchangeFailure{status.error(), false, connection_broke});
     }
   }
   return {};
@@ -638,7 +704,8 @@ std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_
     if (ec) {
       const bool nothing_received =
           IsEndOfStream(ec) && !parser.got_some() && impl_->buffer.size() == 0;
-      return std::unexpected(ExchangeFailure{CauseOf(ec, control), nothing_received});
+      return std::unexpected(ExchangeFailure{
+          FailureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken), false});
     }
     const auto& message = parser.get();
     const int status = message.result_int();
@@ -669,7 +736,7 @@ Result<std::size_t> WireConnection::ReadBody(std::span<char> buffer, CallControl
       impl_->broken = false;
     }
     const std::size_t got = buffer.size() - body.size;
-    if (ec) return Fail(CauseOf(ec, control));
+    if (ec) return Fail(FailureOf(ec, control, kBroken));
     if (got > 0 || parser->is_done()) return got;
   }
 }

@@ -4,9 +4,27 @@
 
 namespace clarid::http {
 
+namespace {
+
+// "30s", "1.5s", "250ms": rounded so that the moments between setting the deadline and
+// starting the call do not show.
+std::string Rounded(CallControl::Clock::duration duration) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  if (ms < 100) return std::to_string(ms) + "ms";
+  if (ms < 995) return std::to_string((ms + 5) / 10 * 10) + "ms";
+  const auto tenths = (ms + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + "s";
+}
+
+}  // namespace
+
 CallControl::CallControl(Clock::time_point deadline, std::shared_ptr<Context> context)
     : deadline_(deadline), context_(std::move(context)) {
-  if (!context_) return;
+  if (!context_) {
+    const Clock::time_point now = Clock::now();
+    if (deadline_ != Clock::time_point::max() && deadline_ > now) allowed_ = deadline_ - now;
+    return;
+  }
   shared_ = std::make_shared<Shared>();
   deadline_ = context_->Deadline().value_or(Clock::time_point::max());
   // The callback holds the shared state, not this object: the context may run it on
@@ -30,7 +48,10 @@ bool CallControl::Cancelled() const {
 
 std::optional<std::string> CallControl::StopCause() const {
   if (Cancelled()) return std::string(kCanceled);
-  if (Expired()) return std::string(kDeadlineExceeded);
+  if (Expired()) {
+    if (!allowed_) return std::string(kDeadlineExceeded);
+    return std::string(kDeadlineExceeded) + " (no answer within " + Rounded(*allowed_) + ")";
+  }
   return std::nullopt;
 }
 

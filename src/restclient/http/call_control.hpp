@@ -31,7 +31,8 @@ class CallControl {
   Clock::time_point Deadline() const { return deadline_; }
   bool Cancelled() const;
   bool Expired() const { return Clock::now() >= deadline_; }
-  // "context canceled" or "context deadline exceeded" once the call must stop.
+  // "context canceled" or "context deadline exceeded" once the call must stop; a call
+  // bound to its own timeout adds how long it was given ("... (no answer within 30s)").
   std::optional<std::string> StopCause() const;
 
   // While an interrupt is set, a cancellation runs it; when the call is cancelled
@@ -46,6 +47,9 @@ class CallControl {
     std::function<void()> interrupt;
   };
   Clock::time_point deadline_;
+  // How long the call was given from its start; none when a context set the deadline or
+  // it had passed already.
+  std::optional<Clock::duration> allowed_;
   std::shared_ptr<Context> context_;
   // Only a context cancels, so a call without one has no shared state.
   std::shared_ptr<Shared> shared_;

@@ -3,6 +3,7 @@
 // read to the end.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -39,21 +40,29 @@ class ConnectionPool {
         found->second.pop_back();
       }
       // Checked outside the lock: the check is a system call, and other keys wait.
-      if (Clock::now() - idle.since < idle_timeout_ && idle.connection->LooksAlive()) {
+      if (Clock::now() < idle.expires && idle.connection->LooksAlive()) {
         return std::move(idle.connection);
       }
     }
   }
 
-  void Put(const std::string& key, std::unique_ptr<Connection> connection) {
+  // Kept for the pool's idle timeout, or `keep_for` when that is shorter (the time the
+  // server said it keeps the connection, less a margin).
+  void Put(const std::string& key, std::unique_ptr<Connection> connection,
+           Clock::duration keep_for = Clock::duration::max()) {
     std::unique_ptr<Connection> closed;
+    const auto keep = std::min(keep_for, idle_timeout_);
+    if (keep <= Clock::duration::zero()) return;  // closed at once
     std::lock_guard lock(mutex_);
     auto& list = idle_[key];
     if (list.size() >= max_idle_per_key_) {
       closed = std::move(connection);  // closed after the lock is released
       return;
     }
-    list.push_back(Idle{std::move(connection), Clock::now()});
+    const auto now = Clock::now();
+    const auto expires =
+        keep > Clock::time_point::max() - now ? Clock::time_point::max() : now + keep;
+    list.push_back(Idle{std::move(connection), expires});
   }
 
   std::size_t IdleCount(const std::string& key) const {
@@ -65,7 +74,7 @@ class ConnectionPool {
  private:
   struct Idle {
     std::unique_ptr<Connection> connection;
-    Clock::time_point since;
+    Clock::time_point expires;
   };
 
   const std::size_t max_idle_per_key_;

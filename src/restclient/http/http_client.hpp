@@ -94,6 +94,10 @@ class HttpClient {
 // system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
 std::shared_ptr<HttpClient> NewHttpClient();
 
+// How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
+// "::1"), none when the name is not known.
+using NameLookup = std::function<std::vector<std::string>(const std::string& host)>;
+
 // Settings of a client, for callers (and tests) that need other than the defaults.
 struct HttpClientOptions {
   // Where the client reads http_proxy, https_proxy, no_proxy, REQUEST_METHOD,
@@ -101,11 +105,21 @@ struct HttpClientOptions {
   std::function<std::optional<std::string>(std::string_view)> getenv;
   // Idle connections kept per origin; more are closed when they come back.
   std::size_t max_idle_per_origin = 32;
-  // An idle connection older than this is closed instead of reused.
-  std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(90);
+  // An idle connection older than this is closed instead of reused; sooner when the
+  // answer's "Keep-Alive: timeout=N" says the server keeps it for less. Shorter than
+  // the idle timeouts common servers and proxies use (60 s and more), so that a server
+  // rarely closes a connection just as a request goes out on it.
+  std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(50);
   // When set, counted up once for every connection the client opens (proxy tunnels
   // included), so a caller can see how well the pool reuses them.
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened;
+  // The most bytes of an answer's body that its reader gets; past them the read fails
+  // (ErrorKind::kAnswerTooLarge). What the body declares does not count: a reader that
+  // stops early (at the end of the first JSON value) reads no more. Room for the
+  // longest list of messages a server sends.
+  std::size_t answer_body_limit = std::size_t{64} << 20;
+  // Where host names are looked up. Empty: the system's resolver.
+  NameLookup lookup;
 };
 
 std::shared_ptr<HttpClient> NewHttpClient(HttpClientOptions options);

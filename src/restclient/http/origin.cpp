@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "restclient/core/authority.hpp"
+
 namespace clarid::http {
 namespace {
 
@@ -15,6 +17,31 @@ Result<std::uint16_t> ParsePort(std::string_view digits, std::uint16_t fallback)
     return Fail("invalid port \":" + std::string(digits) + "\" after host");
   }
   return static_cast<std::uint16_t>(value);
+}
+
+// An address typed without "http://": "localhost:8080" reads as the scheme "localhost"
+// and the base path "8080", "push.example.org" as a base path alone. The hint names the
+// address that was probably meant, or nothing when none is plain. The request's target
+// is the base path followed by the operation's path, so only a first segment with more
+// after it comes from the address.
+std::string SchemeHint(const Url& url, std::string_view scheme) {
+  if (!url.host.empty()) return "";
+  std::string_view target = url.target;
+  if (target.starts_with('/')) target.remove_prefix(1);
+  const auto end = target.find('/');
+  if (end == std::string_view::npos || end == 0) return "";
+  const std::string_view first = target.substr(0, end);
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto is_host_character = [&](char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '-' || c == ':' || c == '[' || c == ']';
+  };
+  if (scheme == "http" || scheme == "https") {
+    if (!std::ranges::all_of(first, is_host_character)) return "";
+    return "; did you mean " + std::string(scheme) + "://" + std::string(first) + "?";
+  }
+  if (first.size() > 5 || !std::ranges::all_of(first, is_digit)) return "";
+  return "; did you mean http://" + url.scheme + ":" + std::string(first) + "?";
 }
 
 }  // namespace
@@ -45,24 +72,18 @@ Result<Origin> OriginOf(const Url& url) {
   Origin origin;
   origin.scheme = AsciiLower(url.scheme);
   if (origin.scheme != "http" && origin.scheme != "https") {
-    return Fail("unsupported protocol scheme \"" + url.scheme + "\"");
+    return Fail("unsupported protocol scheme \"" + url.scheme + "\"" +
+                SchemeHint(url, origin.scheme));
   }
   const std::uint16_t default_port = origin.scheme == "https" ? 443 : 80;
-  std::string_view authority = url.host;
-  std::string_view port;
-  if (authority.starts_with('[')) {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return Fail("missing ']' in host");
-    origin.host = AsciiLower(authority.substr(1, close - 1));
-    const auto rest = authority.substr(close + 1);
-    if (!rest.empty() && !rest.starts_with(':')) return Fail("invalid host \"" + url.host + "\"");
-    if (!rest.empty()) port = rest.substr(1);
-  } else {
-    const auto colon = authority.rfind(':');
-    origin.host = AsciiLower(authority.substr(0, colon));
-    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
-  }
-  if (origin.host.empty()) return Fail("no Host in request URL");
+  auto authority = SplitAuthority(url.host);
+  if (!authority) return std::unexpected(authority.error());
+  if (authority->has_user_info) return Fail("invalid host \"" + url.host + "\"");
+  std::string_view host = authority->host;
+  if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+  origin.host = AsciiLower(host);
+  const std::string_view port = authority->port;
+  if (origin.host.empty()) return Fail("no Host in request URL" + SchemeHint(url, origin.scheme));
   auto number = ParsePort(port, default_port);
   if (!number) return std::unexpected(number.error());
   origin.port = *number;
@@ -75,8 +96,13 @@ std::string MethodWord(std::string_view method) {
   return word;
 }
 
-ErrorValue RequestError(std::string_view method, const Url& url, std::string_view cause) {
-  return MakeError(MethodWord(method) + " \"" + url.String() + "\": " + std::string(cause));
+ErrorValue RequestError(std::string_view method, const Url& url, std::string_view cause,
+                        ErrorKind kind) {
+  return MakeError(MethodWord(method) + " \"" + url.String() + "\": " + std::string(cause), kind);
+}
+
+ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValue& cause) {
+  return RequestError(method, url, cause.Error(), cause.Kind());
 }
 
 }  // namespace clarid::http

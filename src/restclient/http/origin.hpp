@@ -30,7 +30,10 @@ Result<Origin> OriginOf(const Url& url);
 std::string MethodWord(std::string_view method);
 
 // Post "http://127.0.0.1:1/message": connection refused
-ErrorValue RequestError(std::string_view method, const Url& url, std::string_view cause);
+ErrorValue RequestError(std::string_view method, const Url& url, std::string_view cause,
+                        ErrorKind kind = ErrorKind::kOther);
+// The same, of the cause's kind.
+ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValue& cause);
 
 // Lower-cases ASCII letters.
 std::string AsciiLower(std::string_view text);

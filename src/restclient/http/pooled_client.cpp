@@ -1,5 +1,7 @@
 // The HTTP client: the redirect loop, the credential rule, the pool of kept-alive
-// connections and the one resend that a dead reused connection allows.
+// connections and the one resend that a dead reused connection allows: only while no
+// byte of the request was handed to its socket.
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
 
@@ -22,6 +24,28 @@ constexpr std::size_t kDrainLimit = 64 * 1024;
 
 using Pool = ConnectionPool<WireConnection>;
 
+// How long the server keeps an idle connection, by "Keep-Alive: timeout=N", less a
+// second for the way of the next request; none when the answer does not say.
+std::optional<Pool::Clock::duration> ServerKeepsFor(const Response& response) {
+  const auto value = response.HeaderValue("Keep-Alive");
+  if (!value) return std::nullopt;
+  std::string_view rest = *value;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    std::string_view parameter = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    while (parameter.starts_with(' ') || parameter.starts_with('\t')) parameter.remove_prefix(1);
+    if (parameter.size() < 8 || !EqualsIgnoringCase(parameter.substr(0, 8), "timeout=")) continue;
+    parameter.remove_prefix(8);
+    unsigned seconds = 0;
+    const auto [end, error] =
+        std::from_chars(parameter.data(), parameter.data() + parameter.size(), seconds);
+    if (error != std::errc() || end == parameter.data()) return std::nullopt;
+    return std::chrono::seconds(seconds) - std::chrono::seconds(1);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> ProcessEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (!value) return std::nullopt;
@@ -38,12 +62,14 @@ TrustSettings TrustFrom(const ProxySettings::Getenv& getenv) {
 class PooledResponse final : public Response, public ByteSource {
  public:
   PooledResponse(ResponseHead head, std::unique_ptr<WireConnection> connection,
-                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool, std::string key)
+                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool, std::string key,
+                 std::size_t body_limit)
       : head_(std::move(head)),
         connection_(std::move(connection)),
         control_(std::move(control)),
         pool_(std::move(pool)),
-        key_(std::move(key)) {
+        key_(std::move(key)),
+        body_limit_(body_limit) {
     if (connection_->BodyComplete()) Release();
   }
   ~PooledResponse() override { Release(); }
@@ -63,24 +89,41 @@ class PooledResponse final : public Response, public ByteSource {
 
   Result<std::size_t> Read(std::span<char> buffer) override {
     if (failure_) return std::unexpected(*failure_);
-    if (!connection_) return 0;
-    auto n = connection_->ReadBody(buffer, *control_);
+    if (!connection_ || buffer.empty()) return 0;
+    // At the limit, one byte more tells an answer that ends there from a longer one.
+    char probe;
+    const bool at_limit = read_ == body_limit_;
+    const auto room = at_limit ? std::span<char>(&probe, 1)
+                               : buffer.first(std::min(buffer.size(), body_limit_ - read_));
+    auto n = connection_->ReadBody(room, *control_);
     if (!n) {
-      failure_ = RequestError(method_, url_, n.error().Error());
+      failure_ = RequestError(method_, url_, n.error());
       connection_.reset();
       return std::unexpected(*failure_);
     }
+    if (at_limit && *n > 0) return TooLarge();
+    read_ += *n;
     if (connection_->BodyComplete()) Release();
     return n;
   }
 
  private:
+  std::unexpected<ErrorValue> TooLarge() {
+    failure_ = RequestError(
+        method_, url_,
+        "server response body exceeded the limit of " + std::to_string(body_limit_) + " bytes",
+        ErrorKind::kAnswerTooLarge);
+    connection_.reset();
+    return std::unexpected(*failure_);
+  }
+
   // A connection goes back to the pool only with its answer read to the end.
   void Release() {
     if (!connection_) return;
     if (!control_->Cancelled() && connection_->FinishFromBuffer(kDrainLimit) &&
         connection_->Reusable()) {
-      pool_->Put(key_, std::move(connection_));
+      pool_->Put(key_, std::move(connection_),
+                 ServerKeepsFor(*this).value_or(Pool::Clock::duration::max()));
     }
     connection_.reset();
   }
@@ -90,6 +133,8 @@ class PooledResponse final : public Response, public ByteSource {
   std::shared_ptr<CallControl> control_;
   std::shared_ptr<Pool> pool_;
   std::string key_;
+  std::size_t body_limit_;
+  std::size_t read_ = 0;
   std::string method_;
   Url url_;
   std::optional<ErrorValue> failure_;
@@ -102,7 +147,9 @@ class PooledHttpClient final : public HttpClient {
         proxies_(ProxySettings::FromEnvironment(getenv_)),
         trust_(TrustFrom(getenv_)),
         pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)),
-        connections_opened_(options.connections_opened) {}
+        connections_opened_(options.connections_opened),
+        lookup_(options.lookup),
+        answer_body_limit_(options.answer_body_limit) {}
 
   Result<std::unique_ptr<Response>> Do(Request request) override;
   Result<WebSocketUpgrade> Upgrade(Request request, std::chrono::nanoseconds idle) override {
@@ -120,6 +167,8 @@ class PooledHttpClient final : public HttpClient {
   TrustSettings trust_;
   std::shared_ptr<Pool> pool_;
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened_;
+  NameLookup lookup_;
+  std::size_t answer_body_limit_;
   std::once_flag tls_once_;
   Result<std::shared_ptr<TlsContext>> tls_ = std::shared_ptr<TlsContext>();
 };
@@ -132,28 +181,34 @@ Result<std::shared_ptr<TlsContext>> PooledHttpClient::Tls() {
 Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
   const std::string method = request.method;
   const auto first_origin = OriginOf(request.url);
-  if (!first_origin) return Fail(RequestError(method, request.url, first_origin.error().Error()));
+  if (!first_origin) return Fail(RequestError(method, request.url, first_origin.error()));
   if (auto valid = CheckHeaders(request.headers); !valid) {
-    return Fail(RequestError(method, request.url, valid.error().Error()));
+    return Fail(RequestError(method, request.url, valid.error()));
   }
   auto control = std::make_shared<CallControl>(request.deadline, request.context);
-  if (auto stop = control->StopCause()) return Fail(RequestError(method, request.url, *stop));
+  if (auto stop = control->StopCause()) {
+    return Fail(RequestError(method, request.url, *stop, StopKind(*control)));
+  }
 
   bool left_first_origin = false;
   Result<Origin> origin = *first_origin;
   for (int redirects = 0;;) {
-    if (!origin) return Fail(RequestError(method, request.url, origin.error().Error()));
+    if (!origin) return Fail(RequestError(method, request.url, origin.error()));
     // Once away from the first origin the secrets stay behind, also on the way back.
     if (*origin != *first_origin) left_first_origin = true;
     if (left_first_origin) DropCredentials(request);
 
     auto response = RoundTrip(request, *origin, control);
-    if (!response) return Fail(RequestError(method, request.url, response.error().Error()));
+    if (!response) return Fail(RequestError(method, request.url, response.error()));
     const int status = (*response)->StatusCode();
     auto next =
         NextRequest(request, status,
                     IsRedirectStatus(status) ? (*response)->HeaderValue("Location") : std::nullopt);
-    if (!next) return Fail(RequestError(method, request.url, next.error().Error()));
+    // A Location that is no address breaks the answer.
+    if (!next) {
+      return Fail(
+          RequestError(method, request.url, next.error().Error(), ErrorKind::kProtocolError));
+    }
     if (!*next) {
       static_cast<PooledResponse&>(**response).NameExchange(method, request.url);
       return response;
@@ -192,36 +247,35 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
   bool reused = connection != nullptr;
   for (;;) {
     if (!connection) {
-      auto dialed = WireConnection::Dial(origin, *proxy, tls, *control);
+      auto dialed = WireConnection::Dial(origin, *proxy, tls, *control, false, lookup_);
       if (!dialed) return std::unexpected(dialed.error());
       connection = std::move(*dialed);
       if (connections_opened_) connections_opened_->fetch_add(1, std::memory_order_relaxed);
     }
-    // A reused connection may have been closed by the server just now. When not one
-    // byte of the request left, or the answer was an end of stream before any byte,
-    // the server did not act on it: send it once more on a new connection.
-    const auto resend = [&](const ExchangeFailure& failure, bool body_untouched) {
-      return reused && failure.may_resend && body_untouched && !control->StopCause();
-    };
+    // A reused connection may have been closed by the server just now. When its socket
+    // refused the very first byte, the server cannot have seen the request: it goes
+    // once more on a new connection. Once a byte left, a write the system took says
+    // nothing of what the server read, so a lost answer fails the call.
     if (auto sent = connection->Send(request, form, *control); !sent) {
-      if (resend(sent.error(), true)) {
+      if (reused && sent.error().may_resend && !control->StopCause()) {
         connection.reset();
         reused = false;
         continue;
       }
-      return Fail(sent.error().cause);
+      if (!sent.error().answer_may_wait) return std::unexpected(sent.error().cause);
+      // Whatever arrived before the connection broke is read without waiting long: a
+      // peer that closed leaves nothing to wait for.
+      auto early = connection->ReadHead(request.method == "HEAD", *control);
+      if (!early) return std::unexpected(sent.error().cause);
+      return std::unique_ptr<Response>(
+          std::make_unique<PooledResponse>(std::move(*early), std::move(connection), control, pool_,
+                                           std::move(key), answer_body_limit_));
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
-    if (!head) {
-      if (resend(head.error(), request.streamed_body == nullptr)) {
-        connection.reset();
-        reused = false;
-        continue;
-      }
-      return Fail(head.error().cause);
-    }
-    return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
-        std::move(*head), std::move(connection), control, pool_, std::move(key)));
+    if (!head) return std::unexpected(head.error().cause);
+    return std::unique_ptr<Response>(
+        std::make_unique<PooledResponse>(std::move(*head), std::move(connection), control, pool_,
+                                         std::move(key), answer_body_limit_));
   }
 }
 

@@ -45,6 +45,22 @@ std::optional<std::array<unsigned char, 16>> AddressBytes(const std::string& hos
   return std::nullopt;
 }
 
+// The address as an error line may show it: user information, which may hold a
+// password, becomes "***". Everything up to the last "@" counts as such, since the
+// address may be broken anywhere.
+std::string Redacted(std::string_view text) {
+  const auto at = text.rfind('@');
+  if (at == std::string_view::npos) return std::string(text);
+  const auto scheme_end = text.find("://");
+  const std::size_t start =
+      scheme_end == std::string_view::npos || scheme_end > at ? 0 : scheme_end + 3;
+  return std::string(text.substr(0, start)) + "***" + std::string(text.substr(at));
+}
+
+ErrorValue InvalidProxyAddress(std::string_view text) {
+  return MakeError("invalid proxy address \"" + Redacted(text) + "\"");
+}
+
 }  // namespace
 
 std::string ProxyServer::Key() const {
@@ -55,12 +71,16 @@ Result<ProxyServer> ParseProxyUrl(std::string_view text) {
   std::string full(text);
   if (full.find("://") == std::string::npos) full = "http://" + full;
   const auto parsed = boost::urls::parse_uri(full);
-  if (!parsed) return Fail("invalid proxy address \"" + std::string(text) + "\"");
+  // The URL library ends a host early and makes the rest a path ("h:80x" as port 80):
+  // a path must begin with "/".
+  if (!parsed || (!parsed->encoded_path().empty() && !parsed->encoded_path().starts_with('/'))) {
+    return Fail(InvalidProxyAddress(text));
+  }
   if (AsciiLower(parsed->scheme()) != "http") {
     return Fail("unsupported proxy scheme \"" + std::string(parsed->scheme()) + "\"");
   }
   auto origin = OriginOf(Url{"http", std::string(parsed->encoded_host_and_port()), "/"});
-  if (!origin) return Fail("invalid proxy address \"" + std::string(text) + "\"");
+  if (!origin) return Fail(InvalidProxyAddress(text));
   ProxyServer proxy{*origin, std::nullopt};
   if (parsed->has_userinfo()) {
     proxy.authorization = "Basic " + Base64(parsed->user() + ":" + parsed->password());

@@ -17,6 +17,43 @@ void RemoveHeaders(Request& request, std::initializer_list<std::string_view> nam
   });
 }
 
+// The dot segments of a resolved path (RFC 3986, section 5.2.4): "." goes, ".." takes
+// the segment before it and never climbs above the root. The URL library keeps a ".."
+// that would climb there ("/../next").
+std::string RemoveDotSegments(std::string_view input) {
+  std::string output;
+  output.reserve(input.size());
+  const auto drop_last_segment = [&] {
+    const auto slash = output.rfind('/');
+    output.erase(slash == std::string::npos ? 0 : slash);
+  };
+  while (!input.empty()) {
+    if (input.starts_with("../")) {
+      input.remove_prefix(3);
+    } else if (input.starts_with("./")) {
+      input.remove_prefix(2);
+    } else if (input.starts_with("/./")) {
+      input.remove_prefix(2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.starts_with("/../")) {
+      input.remove_prefix(3);
+      drop_last_segment();
+    } else if (input == "/..") {
+      input = "/";
+      drop_last_segment();
+    } else if (input == "." || input == "..") {
+      input = {};
+    } else {
+      const auto end = input.find('/', 1);
+      const auto segment = input.substr(0, end);
+      output.append(segment);
+      input.remove_prefix(segment.size());
+    }
+  }
+  return output;
+}
+
 }  // namespace
 
 bool IsRedirectStatus(int status) {
@@ -38,7 +75,7 @@ Result<Url> ResolveLocation(const Url& base, std::string_view location) {
   Url next;
   next.scheme = resolved.scheme();
   next.host = resolved.encoded_host_and_port();
-  next.target = resolved.encoded_path();
+  next.target = RemoveDotSegments(resolved.encoded_path());
   if (next.target.empty()) next.target = "/";
   if (resolved.has_query()) next.target += "?" + std::string(resolved.encoded_query());
   return next;

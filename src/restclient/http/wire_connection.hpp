@@ -38,26 +38,36 @@ struct ResponseHead {
   std::vector<Header> headers;
 };
 
-// A failure of sending or of waiting for the answer, and whether it left the request
-// untouched on a reused connection, so that it may be sent once more on a new one.
+// A failure of sending or of waiting for the answer, and whether no byte of the request
+// was handed to the socket, so that it may be sent once more on a new connection.
 struct ExchangeFailure {
-  std::string cause;
+  ErrorValue cause;
   bool may_resend = false;
+  // The connection broke while the request went out: the server may have answered
+  // before it closed (a 401 to a large body), and that answer says more than the failure.
+  bool answer_may_wait = false;
 };
 
 // The dialed stream in its Asio types (wire_stream.ipp).
 struct WireStream;
 
+// The kind of a call that must stop: cancelled, or out of time.
+inline ErrorKind StopKind(const CallControl& control) {
+  return control.Cancelled() ? ErrorKind::kCancelled : ErrorKind::kTimeout;
+}
+
 class WireConnection {
  public:
   // Looks up the host (of the proxy, when there is one), tries each address in turn,
   // opens the CONNECT tunnel for https through a proxy (for http too when
-  // `always_tunnel`) and makes the TLS handshake.
+  // `always_tunnel`) and makes the TLS handshake. Without a lookup of its own, names go
+  // to the system's resolver.
   static Result<std::unique_ptr<WireConnection>> Dial(const Origin& origin,
                                                       const std::optional<ProxyServer>& proxy,
                                                       const std::shared_ptr<TlsContext>& tls,
                                                       CallControl& control,
-                                                      bool always_tunnel = false);
+                                                      bool always_tunnel = false,
+                                                      const NameLookup& lookup = {});
   ~WireConnection();
 
   std::expected<void, ExchangeFailure> Send(const Request& request, const HeadForm& form,

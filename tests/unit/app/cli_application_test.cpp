@@ -75,6 +75,8 @@ TEST(Application, PushHelpLineByLine) {
       "   --token value               Override the app token",
       "   --url value                 Override the Clarid URL",
       "   --quiet, -q                 Do not output anything (on success)",
+      "   --retry value               Times to retry a failed connection or a 502/503/504 answer "
+      "(default: 0)",
   };
   EXPECT_EQ(Shown({"clarid", "help", "push"}), expected);
   EXPECT_EQ(Shown({"clarid", "push", "--help"}), expected);
@@ -152,9 +154,11 @@ TEST(Application, PushOptionsTable) {
                                   {"title", "t", cmdline::OptionKind::Text},
                                   {"token", "", cmdline::OptionKind::Text},
                                   {"url", "", cmdline::OptionKind::Text},
-                                  {"quiet", "q", cmdline::OptionKind::Switch}};
+                                  {"quiet", "q", cmdline::OptionKind::Switch},
+                                  {"retry", "", cmdline::OptionKind::Integer}};
   EXPECT_TRUE(rows == expected);
   EXPECT_EQ(push.options.front().default_integer, 0);
+  EXPECT_EQ(push.options.back().default_integer, 0);
 }
 
 TEST(Application, VersionPrinterShowsTheThreeStamps) {

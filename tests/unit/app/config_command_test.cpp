@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "config_files.hpp"
 #include "init_fake_io.hpp"
@@ -26,10 +27,13 @@ class ConfigCommandTest : public ::testing::Test {
   }
 
   // The output, and the exit status when the command ended the process itself.
-  std::pair<std::string, std::optional<int>> Run(const std::vector<std::string>& words) {
+  std::pair<std::string, std::optional<int>> Run(
+      const std::vector<std::string>& words,
+      const std::map<std::string, std::string>& environment = {}) {
     WorkingFolder inside(folder_.path());
     FakeIo f("");
     f.env["HOME"] = folder_ / "home";
+    for (const auto& [name, value] : environment) f.env[name] = value;
     const cmdline::Command command = Config();
     const cmdline::App app{
         .name = "Clarid", .usage = "", .version = "", .commands = {command}, .version_printer = {}};
@@ -82,6 +86,58 @@ TEST_F(ConfigCommandTest, ReadFailureEndsWithStatusOne) {
     std::filesystem::remove(folder_ / "cli.json");
     if (file) WriteFile(folder_ / "cli.json", *file);
     EXPECT_EQ(Run({"cli.json"}), std::make_pair(want, std::optional<int>(1)));
+  }
+}
+
+// The environment's values take the file's place and are marked; with both of them the
+// file is not needed.
+TEST_F(ConfigCommandTest, EnvironmentValuesAreShownWithTheirSource) {
+  const std::string kFile = R"({"url":"http://file","token":"filetoken"})";
+  struct EnvironmentCase {
+    std::string name;
+    std::optional<std::string> file;
+    std::map<std::string, std::string> environment;
+    std::string out;
+    std::optional<int> status;
+  };
+  const EnvironmentCase cases[] = {
+      {"url from the environment",
+       kFile,
+       {{"CLARID_URL", "https://env"}},
+       "Used Config: ./cli.json\nURL: https://env (from CLARID_URL)\nToken: fil******\n",
+       {}},
+      {"token from the environment, masked",
+       kFile,
+       {{"CLARID_TOKEN", "EnvTokenValue"}},
+       "Used Config: ./cli.json\nURL: http://file\nToken: Env********** (from CLARID_TOKEN)\n",
+       {}},
+      {"empty variables count as unset",
+       kFile,
+       {{"CLARID_URL", ""}, {"CLARID_TOKEN", ""}},
+       "Used Config: ./cli.json\nURL: http://file\nToken: fil******\n",
+       {}},
+      {"both and no file",
+       std::nullopt,
+       {{"CLARID_URL", "https://env"}, {"CLARID_TOKEN", "short"}},
+       "Used Config: none (no file found)\nURL: https://env (from CLARID_URL)\n"
+       "Token: ***** (from CLARID_TOKEN)\n",
+       {}},
+      {"both and an unreadable file",
+       "{",
+       {{"CLARID_URL", "u"}, {"CLARID_TOKEN", "t"}},
+       "Used Config: none (Error while decoding json: invalid input at offset 1: unexpected end "
+       "of input)\nURL: u (from CLARID_URL)\nToken: * (from CLARID_TOKEN)\n",
+       {}},
+      {"one alone needs the file",
+       std::nullopt,
+       {{"CLARID_URL", "https://env"}},
+       "cannot read config: no config set, run 'clarid init'\n",
+       1},
+  };
+  for (const EnvironmentCase& c : cases) {
+    std::filesystem::remove(folder_ / "cli.json");
+    if (c.file) WriteFile(folder_ / "cli.json", *c.file);
+    EXPECT_EQ(Run({}, c.environment), std::make_pair(c.out, c.status)) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "config/locations.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "config_files.hpp"
@@ -9,7 +10,6 @@
 namespace clarid::config {
 namespace {
 
-using testing::ExitCalled;
 using testing::FakeIo;
 using testing::TempFolder;
 using testing::WorkingFolder;
@@ -32,26 +32,65 @@ TEST(GetLocationsTest, ListsTheWorkingFolderTheHomeFolderAndEtcInOrder) {
   }
 }
 
-TEST(GetLocationsTest, MissingUserOrHomeEndsTheProcess) {
-  const std::map<std::string, std::string> environments[] = {
-      {{"HOME", "/home/user"}},
-      {{"USER", "user"}},
-      {{"HOME", ""}, {"USER", "user"}},
-      {{"HOME", "/home/user"}, {"USER", ""}}};
-  for (const auto& env : environments) {
+// Without HOME the password database names the home folder; USER plays no part.
+TEST(GetLocationsTest, HomeFolderFromHomeElseFromThePasswordDatabase) {
+  struct HomeCase {
+    std::string name;
+    std::optional<std::string> home_variable;
+    UserEntry entry;
+    std::string want;  // the second location, or the error's text
+  };
+  const std::string kPrefix = "cannot find the home folder: ";
+  const HomeCase cases[] = {
+      {"HOME wins over the database",
+       "/home/user",
+       {12345, "/elsewhere", ""},
+       "/home/user/.clarid/cli.json"},
+      {"no HOME", std::nullopt, {12345, "/var/lib/job", ""}, "/var/lib/job/.clarid/cli.json"},
+      {"empty HOME", "", {12345, "/var/lib/job/", ""}, "/var/lib/job/.clarid/cli.json"},
+      {"no entry",
+       std::nullopt,
+       {12345, std::nullopt, ""},
+       kPrefix + "HOME is not set and user 12345 has no entry in the password database"},
+      {"empty HOME, no entry",
+       "",
+       {12345, std::nullopt, ""},
+       kPrefix + "HOME is empty and user 12345 has no entry in the password database"},
+      {"entry without a home",
+       std::nullopt,
+       {7, "", ""},
+       kPrefix + "HOME is not set and user 7 has no home folder in the password database"},
+      {"lookup failure",
+       std::nullopt,
+       {7, std::nullopt, "Input/output error"},
+       kPrefix + "HOME is not set and the password database cannot tell the home folder of user 7: "
+                 "Input/output error"},
+  };
+  for (const HomeCase& c : cases) {
     FakeIo f("");
-    f.env = env;
-    try {
-      GetLocations(f.io);
-      ADD_FAILURE() << "GetLocations returned";
-    } catch (const ExitCalled& exit) {
-      EXPECT_EQ(exit.status, 1);
+    f.env.clear();
+    if (c.home_variable) f.env["HOME"] = *c.home_variable;
+    f.io.user_entry = [&] { return c.entry; };
+    const auto locations = GetLocations(f.io);
+    if (c.want.starts_with(kPrefix)) {
+      ASSERT_FALSE(locations) << c.name;
+      EXPECT_EQ(locations.error().Error(), c.want) << c.name;
+    } else {
+      ASSERT_TRUE(locations) << c.name << ": " << locations.error().Error();
+      EXPECT_EQ(locations->at(1), c.want) << c.name;
     }
-#if defined(__linux__) && defined(__x86_64__)
-    EXPECT_EQ(f.out.str(), "user: Current not implemented on linux/amd64\n");
-#else
-    EXPECT_TRUE(f.out.str().starts_with("user: Current not implemented on ")) << f.out.str();
-#endif
+    EXPECT_EQ(f.out.str(), "") << c.name;
+  }
+}
+
+TEST(GetLocationsTest, RealLookupFindsTheEffectiveUser) {
+  const UserEntry entry = LookUpEffectiveUser();
+  const passwd* expected = ::getpwuid(::geteuid());
+  EXPECT_EQ(entry.uid, ::geteuid());
+  if (expected == nullptr) {
+    EXPECT_EQ(entry.home, std::nullopt);
+  } else {
+    EXPECT_EQ(entry.home, std::string(expected->pw_dir));
   }
 }
 

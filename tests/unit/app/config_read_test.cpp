@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "config/readwrite.hpp"
 #include "config_files.hpp"
@@ -78,13 +84,71 @@ TEST(ReadConfigTest, WorkingFolderFileIsUsedAndNamedAsListed) {
   EXPECT_EQ(read->FromLocation, "./cli.json");
 }
 
-TEST(ReadConfigTest, FolderNamedLikeTheFileFailsToDecode) {
-  TempFolder folder;
-  std::filesystem::create_directories(folder / "cli.json");
-  WorkingFolder inside(folder.path());
-  Result<Config> read = ReadConfig({"./cli.json"});
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().Error(), "Error while decoding read ./cli.json: is a directory");
+// A file found by the search that is not a regular file, or that someone else may
+// change, is refused with its reason, and the search does not go on to the next one.
+TEST(ReadConfigTest, FileThatSomeoneElseControlsIsRefused) {
+  constexpr uid_t kReader = 12345;
+  // Another user's file: as root one is made; otherwise our own file is another's to a
+  // reader of a different id.
+  const uid_t other = ::geteuid() == 0 ? 1001 : ::geteuid();
+  const std::string owned_by_other =
+      "refusing ./cli.json: it belongs to user " + std::to_string(other);
+  struct RefusalCase {
+    std::string name;
+    std::function<void(const std::string& path)> plant;
+    uid_t reader;
+    std::string error;  // empty: read
+    bool needs_root = false;
+  };
+  const auto file = [](mode_t mode, std::optional<uid_t> owner = std::nullopt) {
+    return [=](const std::string& path) {
+      WriteFile(path, R"({"token":"T"})");
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      if (owner) {
+        ASSERT_EQ(::chown(path.c_str(), *owner, static_cast<gid_t>(-1)), 0);
+      }
+    };
+  };
+  const RefusalCase cases[] = {
+      {"named pipe, opened without waiting for a writer",
+       [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, ::geteuid(),
+       "./cli.json is not a regular file"},
+      {"folder", [](const std::string& path) { std::filesystem::create_directories(path); },
+       ::geteuid(), "./cli.json is not a regular file"},
+      {"writable by others", file(0666), ::geteuid(),
+       "refusing ./cli.json: it is writable by others"},
+      {"writable by others only", file(0602), ::geteuid(),
+       "refusing ./cli.json: it is writable by others"},
+      {"link to a file writable by others",
+       [&](const std::string& path) {
+         file(0646)(path + ".target");
+         std::filesystem::create_symlink("cli.json.target", path);
+       },
+       ::geteuid(), "refusing ./cli.json: it is writable by others"},
+      {"another user's file", file(0644, other), kReader, owned_by_other},
+      {"another user's file writable by others: the owner is named", file(0666, other), kReader,
+       owned_by_other},
+      {"group may write: only others count", file(0664), ::geteuid(), ""},
+      {"root reads another user's file", file(0644, 1001), 0, "", true},
+      {"root's file serves every user (as /etc/clarid/cli.json does)", file(0644, 0), kReader, "",
+       true},
+  };
+  for (const RefusalCase& c : cases) {
+    if (c.needs_root && ::geteuid() != 0) continue;  // gives a file away
+    TempFolder folder;
+    WriteFile(folder / "home/.clarid/cli.json", R"({"token":"home"})");
+    WorkingFolder inside(folder.path());
+    c.plant(folder / "cli.json");
+    Result<Config> read = ReadConfig({"./cli.json", folder / "home/.clarid/cli.json"}, c.reader);
+    if (c.error.empty()) {
+      ASSERT_TRUE(read) << c.name << ": " << read.error().Error();
+      EXPECT_EQ(read->Token, "T") << c.name;
+      continue;
+    }
+    ASSERT_FALSE(read) << c.name << " was read";
+    EXPECT_EQ(read.error().Error(), c.error) << c.name;
+    EXPECT_NE(read.error().As<RefusedConfigError>(), nullptr) << c.name;
+  }
 }
 
 TEST(ReadConfigTest, NoLocationGivesTheSentinelItself) {

@@ -45,10 +45,13 @@ TEST(ParseDecimalTest, AcceptsSignAndDigitsOnly) {
   }
 }
 
+const std::vector<std::string> kLocations{"./cli.json", "/home/tester/.clarid/cli.json",
+                                          "/etc/clarid/cli.json"};
+
 TEST(InputConfigLocationTest, AnswersOutOfRangeOrNotNumbersShowTheMenuAgain) {
   FakeIo f("0\n4\nx\n\n-1\n 2 \n");
   LineReader lines(f.in);
-  EXPECT_EQ(inputConfigLocation(f.io, lines), "/home/tester/.clarid/cli.json");
+  EXPECT_EQ(inputConfigLocation(f.io, lines, kLocations), "/home/tester/.clarid/cli.json");
   std::string want;
   for (int i = 0; i < 6; ++i) want += kMenu;
   EXPECT_EQ(f.out.str(), want);
@@ -60,7 +63,7 @@ TEST(InputConfigLocationTest, EachNumberChoosesItsLocation) {
   for (const auto& [input, want] : cases) {
     FakeIo f(input);
     LineReader lines(f.in);
-    EXPECT_EQ(inputConfigLocation(f.io, lines), want) << input;
+    EXPECT_EQ(inputConfigLocation(f.io, lines, kLocations), want) << input;
     EXPECT_EQ(f.out.str(), kMenu);
   }
 }
@@ -68,7 +71,7 @@ TEST(InputConfigLocationTest, EachNumberChoosesItsLocation) {
 TEST(InputConfigLocationTest, EndOfInputAtTheMenuExits) {
   FakeIo f("9\n");
   LineReader lines(f.in);
-  EXPECT_THROW(inputConfigLocation(f.io, lines), ExitCalled);
+  EXPECT_THROW(inputConfigLocation(f.io, lines, kLocations), ExitCalled);
   EXPECT_EQ(f.out.str(), kMenu +
                              "Where to put the config file?\n"
                              "1. ./cli.json\n"

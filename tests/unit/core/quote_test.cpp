@@ -24,5 +24,14 @@ TEST(Quote, EscapesWhatIsNotPrintable) {
   for (const auto& [text, quoted] : cases) EXPECT_EQ(Quote(text), quoted) << text;
 }
 
+TEST(EscapeControls, EscapesControlsAndStrayBytesOnly) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {R"({"error":"a\b"})", R"({"error":"a\b"})"},
+      {"tab\there\x1b[31m", "tab\\there\\x1b[31m"},
+      {std::string("nul\0\xff\xc2\x85 é", 10), "nul\\x00\\xff\\u0085 é"},
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeControls(text), escaped) << text;
+}
+
 }  // namespace
 }  // namespace clarid

@@ -62,5 +62,16 @@ TEST(ConnectionPoolTest, ClosesConnectionsIdleTooLong) {
   EXPECT_EQ(closed, 1);
 }
 
+TEST(ConnectionPoolTest, KeepsAConnectionNoLongerThanItsServerDoes) {
+  int closed = 0;
+  Pool pool(8, std::chrono::minutes(1));
+  pool.Put("a", Make(1, &closed), std::chrono::seconds(0));
+  EXPECT_EQ(closed, 1);
+  pool.Put("a", Make(2, &closed), std::chrono::seconds(30));
+  auto taken = pool.Take("a");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->id, 2);
+}
+
 }  // namespace
 }  // namespace clarid::http

@@ -38,8 +38,8 @@ TEST(DeadlineTest, SlowServerFailsByTheDeadline) {
   const auto response = Client()->Do(request);
   const auto took = Clock::now() - start;
   ASSERT_FALSE(response);
-  EXPECT_EQ(response.error().Error(),
-            "Post \"" + server.Url("/message") + "\": context deadline exceeded");
+  EXPECT_EQ(response.error().Error(), "Post \"" + server.Url("/message") +
+                                          "\": context deadline exceeded (no answer within 200ms)");
   EXPECT_GE(took, milliseconds(200));
   EXPECT_LT(took, milliseconds(3000));
 }
@@ -102,8 +102,8 @@ TEST(DeadlineTest, BodyReadsAreBoundToTheDeadline) {
   EXPECT_EQ(std::string(buffer, *first), "ab");
   const auto second = (*response)->Body().Read(buffer);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().Error(),
-            "Get \"http://" + server.Authority() + "/\": context deadline exceeded");
+  EXPECT_EQ(second.error().Error(), "Get \"http://" + server.Authority() +
+                                        "/\": context deadline exceeded (no answer within 300ms)");
 }
 
 TEST(DeadlineTest, CancelEndsABodyRead) {

@@ -204,6 +204,78 @@ TEST(ExchangeTest, RefusedConnectionSaysSo) {
             "Post \"http://" + authority + "/message\": connection refused");
 }
 
+struct LimitCase {
+  std::string name;
+  std::string answer;  // sent whole, then the server closes
+  bool too_large;
+};
+
+class BodyLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+// A body of up to the limit reads whole; one byte more fails the read with the limit named.
+TEST_P(BodyLimitTest, BodyIsReadUpToTheLimit) {
+  const auto& c = GetParam();
+  LoopbackServer server([&](ServerConnection& connection) {
+    if (connection.ReadRequest()) connection.Write(c.answer);
+  });
+  auto options = WithEnvironment({});
+  options.answer_body_limit = 10;
+  auto response = NewHttpClient(options)->Do(MakeRequest("GET", server.Authority(), "/"));
+  ASSERT_TRUE(response) << response.error().Error();
+  const auto body = ReadAll(**response, 4);
+  if (!c.too_large) {
+    EXPECT_EQ(body.value_or("?"), "0123456789");
+    return;
+  }
+  ASSERT_FALSE(body) << *body;
+  EXPECT_EQ(body.error().Error(),
+            "Get \"" + server.Url("/") + "\": server response body exceeded the limit of 10 bytes");
+  EXPECT_EQ(body.error().Kind(), ErrorKind::kAnswerTooLarge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BodyLimitTest,
+    ::testing::Values(LimitCase{"LengthAtTheLimit",
+                                "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", false},
+                      LimitCase{"LengthPastTheLimit",
+                                "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n0123456789A", true},
+                      LimitCase{"ChunksAtTheLimit",
+                                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                "6\r\n012345\r\n4\r\n6789\r\n0\r\n\r\n",
+                                false},
+                      LimitCase{"ChunksPastTheLimit",
+                                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                "6\r\n012345\r\n5\r\n6789A\r\n0\r\n\r\n",
+                                true},
+                      LimitCase{"UntilClosePastTheLimit", "HTTP/1.0 200 OK\r\n\r\n0123456789A",
+                                true}),
+    [](const auto& info) { return info.param.name; });
+
+// A server that answers 401 to the head of a request and closes without reading the
+// body: the rest of the body meets a reset, and the answer that came first is the outcome.
+TEST(ExchangeTest, EarlyAnswerToALargeBodyIsTheOutcome) {
+  LoopbackServer server([](ServerConnection& connection) {
+    std::string head;
+    char byte;
+    while (!head.ends_with("\r\n\r\n") && ::recv(connection.Fd(), &byte, 1, 0) == 1) head += byte;
+    connection.Write(Reply(401, "{\"error\":\"Unauthorized\"}", {"Connection: close"}));
+  });
+  const std::string large(16 << 20, 'm');
+  for (const bool streamed : {false, true}) {
+    auto request = MakeRequest("POST", server.Authority(), "/message");
+    if (streamed) {
+      request.streamed_body = std::make_shared<StringSource>(large);
+    } else {
+      request.headers.emplace_back("Content-Length", std::to_string(large.size()));
+      request.body = large;
+    }
+    auto response = Client()->Do(std::move(request));
+    ASSERT_TRUE(response) << (streamed ? "streamed: " : "") << response.error().Error();
+    EXPECT_EQ((*response)->StatusCode(), 401);
+    EXPECT_EQ(ReadAll(**response, 64).value_or("?"), "{\"error\":\"Unauthorized\"}");
+  }
+}
+
 TEST(ExchangeTest, RefusesRequestsThatCannotBeSentBeforeConnecting) {
   LoopbackServer server(Answering([](const ReceivedRequest&) { return Reply(200, ""); }));
   const struct {

@@ -1,6 +1,7 @@
 // Connections are kept alive and shared: one per concurrent call, reused only when an
-// answer was read to its end, and a reused connection that the server closed does not
-// fail the call.
+// answer was read to its end and no longer than the server keeps them, and a reused
+// connection that the server closed does not fail the call, while a request that may
+// have reached the server is never sent twice.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,9 +67,10 @@ TEST(KeepAliveTest, ServerClosingAnIdleConnectionDoesNotFailTheNextCall) {
   EXPECT_EQ(server.Accepted(), 2);
 }
 
-TEST(KeepAliveTest, RequestLostOnAClosingReusedConnectionIsSentOnceMore) {
-  // The first connection takes the second request and closes without a byte of answer,
-  // as a server does whose idle timeout ends just then.
+TEST(KeepAliveTest, RequestReadOnAReusedConnectionIsNotSentAgain) {
+  // The first connection takes the second request whole and closes without a byte of
+  // answer, as a server does whose idle timeout ends just then: the server may have
+  // acted on it, so the call fails instead of delivering it twice.
   std::atomic<int> connections{0};
   std::atomic<int> bodies_seen{0};
   LoopbackServer server([&](ServerConnection& connection) {
@@ -82,10 +84,41 @@ TEST(KeepAliveTest, RequestLostOnAClosingReusedConnectionIsSentOnceMore) {
   auto client = Client();
   ASSERT_TRUE(Call(*client, server));
   const auto second = Call(*client, server);
-  ASSERT_TRUE(second) << second.error().Error();
-  EXPECT_EQ(server.Accepted(), 2);
-  EXPECT_EQ(bodies_seen, 3);
+  ASSERT_FALSE(second) << "the request went out twice";
+  EXPECT_EQ(second.error().Error(), "Post \"" + server.Url("/message") + "\": EOF");
+  EXPECT_EQ(second.error().Kind(), ErrorKind::kAnswerLost);
+  EXPECT_EQ(bodies_seen, 2);
+  EXPECT_EQ(server.Accepted(), 1);
 }
+
+struct KeepAliveHeaderCase {
+  std::string name;
+  std::string header;  // of every answer; empty for none
+  int connections_for_two_calls;
+};
+
+class KeepAliveHeaderTest : public ::testing::TestWithParam<KeepAliveHeaderCase> {};
+
+// A server that keeps a connection for a second or less would close it about when the
+// next request comes: it is not kept at all.
+TEST_P(KeepAliveHeaderTest, ConnectionIsKeptNoLongerThanTheServerSays) {
+  const auto& c = GetParam();
+  std::vector<std::string> headers;
+  if (!c.header.empty()) headers.push_back(c.header);
+  LoopbackServer server(
+      Answering([headers](const ReceivedRequest&) { return Reply(200, "ok", headers); }));
+  auto client = Client();
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Call(*client, server)) << "call " << i;
+  EXPECT_EQ(server.Accepted(), c.connections_for_two_calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KeepAliveHeaderTest,
+    ::testing::Values(KeepAliveHeaderCase{"NoHeader", "", 1},
+                      KeepAliveHeaderCase{"LongTimeout", "Keep-Alive: timeout=5, max=100", 1},
+                      KeepAliveHeaderCase{"OneSecond", "Keep-Alive: timeout=1", 2},
+                      KeepAliveHeaderCase{"ZeroAfterMax", "keep-alive: max=10,TIMEOUT=0", 2}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(KeepAliveTest, FreshConnectionClosedWithoutAnswerIsNotRetried) {
   LoopbackServer server([](ServerConnection& connection) { connection.ReadRequest(); });

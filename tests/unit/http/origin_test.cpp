@@ -37,10 +37,26 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{{"ftp", "h", "/message"}, "", "unsupported protocol scheme \"ftp\""},
         OriginCase{{"", "h", "/"}, "", "unsupported protocol scheme \"\""},
         OriginCase{{"https", "", "/message"}, "", "no Host in request URL"},
+        // An address typed without "http://" gets a hint of what was probably meant.
+        OriginCase{
+            {"localhost", "", "/8080/message"},
+            "",
+            "unsupported protocol scheme \"localhost\"; did you mean http://localhost:8080?"},
+        OriginCase{
+            {"localhost", "", "/80x/message"}, "", "unsupported protocol scheme \"localhost\""},
+        OriginCase{{"https", "", "/push.example.org/base/message"},
+                   "",
+                   "no Host in request URL; did you mean https://push.example.org?"},
+        OriginCase{{"https", "", "/a%20b/message"}, "", "no Host in request URL"},
         OriginCase{{"http", ":80", "/"}, "", "no Host in request URL"},
         OriginCase{{"http", "h:99999", "/"}, "", "invalid port \":99999\" after host"},
         OriginCase{{"http", "h:x1", "/"}, "", "invalid port \":x1\" after host"},
-        OriginCase{{"http", "[::1", "/"}, "", "missing ']' in host"}));
+        OriginCase{{"http", "[::1", "/"}, "", "missing ']' in host"},
+        OriginCase{{"http", "127.0.0.1:8O80", "/"}, "", "invalid port \":8O80\" after host"},
+        OriginCase{{"http", "[::1]x", "/"}, "", "invalid host \"[::1]x\""},
+        OriginCase{{"http", "[::g]:80", "/"}, "", "invalid IP-literal \"[::g]\""},
+        OriginCase{{"http", "a b:80", "/"}, "", "invalid character \" \" in host name"},
+        OriginCase{{"http", "u@h", "/"}, "", "invalid host \"u@h\""}));
 
 TEST(RequestErrorTest, NamesMethodInWordCaseAndQuotesTheUrl) {
   const Url url{"http", "127.0.0.1:1", "/message"};

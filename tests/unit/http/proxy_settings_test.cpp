@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "exchange_support.hpp"
+
 namespace clarid::http {
 namespace {
 
@@ -103,6 +105,26 @@ TEST(ProxyUrlTest, RefusesOtherSchemes) {
   const auto proxy = ParseProxyUrl("socks5://proxy.test:1080");
   ASSERT_FALSE(proxy);
   EXPECT_EQ(proxy.error().Error(), "unsupported proxy scheme \"socks5\"");
+}
+
+// A broken proxy address is named without its user information, which may be a password,
+// and a port with letters after its digits is no port.
+TEST(ProxyUrlTest, BrokenAddressesAreNamedWithoutCredentials) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://puser:ppass@[::1", "invalid proxy address \"http://***@[::1\""},
+      {"puser:ppass@proxy.test:80x", "invalid proxy address \"***@proxy.test:80x\""},
+      {"http://u:p@w@proxy.test:99999", "invalid proxy address \"http://***@proxy.test:99999\""},
+      {"http://proxy.test:80x", "invalid proxy address \"http://proxy.test:80x\""},
+  };
+  for (const auto& [address, error] : cases) {
+    const auto proxy = ParseProxyUrl(address);
+    ASSERT_FALSE(proxy) << address;
+    EXPECT_EQ(proxy.error().Error(), error);
+  }
+  auto client = NewHttpClient(testing::WithEnvironment({{"http_proxy", cases[0].first}}));
+  const auto response = client->Do(testing::MakeRequest("GET", "127.0.0.1:1", "/"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().Error(), "Get \"http://127.0.0.1:1/\": " + cases[0].second);
 }
 
 }  // namespace

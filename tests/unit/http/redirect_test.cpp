@@ -31,7 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LocationCase{"?y=3", "http://h:8080/notify/message?y=3"},
                       LocationCase{"//elsewhere:81/p", "http://elsewhere:81/p"},
                       LocationCase{"https://s.test/a#frag", "https://s.test/a"},
-                      LocationCase{"https://s.test", "https://s.test/"}));
+                      LocationCase{"https://s.test", "https://s.test/"},
+                      // Dot segments go, and none climbs above the root.
+                      LocationCase{"../../next", "http://h:8080/next"},
+                      LocationCase{"../../../a/./b/../c", "http://h:8080/a/c"},
+                      LocationCase{"/../x/..", "http://h:8080/"},
+                      LocationCase{"..", "http://h:8080/"},
+                      LocationCase{"http://o/./a/../../b/.", "http://o/b/"}));
 
 TEST(ResolveLocationTest, RefusesWhatIsNoReference) {
   const auto url = ResolveLocation(Url{"http", "h", "/"}, "http://[::1/x");

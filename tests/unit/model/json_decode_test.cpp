@@ -294,8 +294,23 @@ TEST(JSONDecode, InvalidUTF8InStringsBecomesReplacementCharacters) {
       DecodeJSON("{\"message\":\"a\xff"
                  "b\xc3\",\"title\":\"\xc3\xa9\"}",
                  message));
-  EXPECT_EQ(message.Message, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(message.Message,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_EQ(message.Title, "\xc3\xa9");
+}
+
+// Large texts leave the decoder's buffer whole; what follows them starts afresh.
+TEST(JSONDecode, LargeTextsFollowedByMoreKeys) {
+  const std::string large(200000, 'm');
+  const std::string other = std::string(100000, 't') + "\xc3\xa9";
+  Message message;
+  ASSERT_TRUE(DecodeJSON(
+      R"({"message":")" + large + R"(","title":")" + other + R"(","priority":3,"id":4})", message));
+  EXPECT_EQ(message.Message, large);
+  EXPECT_EQ(message.Title, other);
+  EXPECT_EQ(message.Priority, 3);
+  EXPECT_EQ(message.ID, 4u);
 }
 
 TEST(JSONDecode, ErrorRecordOfAnErrorAnswer) {

@@ -531,14 +531,13 @@ TEST_P(OperationsTest, OtherStatusesGiveTheUnexpectedStatusError) {
   const OperationCase& c = GetParam();
   for (const int code : {201, 204, 301, 400, 401, 403, 404, 500, 503}) {
     if (c.errors.contains(code)) continue;
-    const Outcome outcome = CallWith(code, R"({"error":"E"})");
+    const Outcome outcome = CallWith(code, "{\"error\":\"E\"}\nsecond line");
     ASSERT_TRUE(outcome.error) << code;
     const auto* unexpected = outcome.error->As<client::UnexpectedStatusError>();
     ASSERT_NE(unexpected, nullptr) << code;
     EXPECT_EQ(unexpected->Code, code);
-    EXPECT_EQ(WithoutAddresses(outcome.error->Error()),
-              "unknown error (status " + std::to_string(code) + "): {resp:0xADDR} ");
-    EXPECT_EQ(body_->reads, 0) << code;
+    EXPECT_EQ(outcome.error->Error(),
+              "unknown error (status " + std::to_string(code) + R"(): Status: {"error":"E"})");
   }
 }
 

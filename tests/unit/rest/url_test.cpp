@@ -26,6 +26,11 @@ TEST(ParseURLReferenceTest, SplitsTheParts) {
            {"http://u:p@h/a%2fb?q=1#f", "http", "h", "/a/b", "http://u:p@h/a%2fb?q=1#f"},
            {"ftp://files.example", "ftp", "files.example", "", "ftp://files.example"},
            {"localhost:8080", "localhost", "", "8080", "localhost:8080"},
+           // The host runs to the port or the path: a name that begins like an address.
+           {"http://127.0.0.1x:99/a", "http", "127.0.0.1x:99", "/a", "http://127.0.0.1x:99/a"},
+           {"http://1.2.3.4.5", "http", "1.2.3.4.5", "", "http://1.2.3.4.5"},
+           {"http://h:/?q", "http", "h:", "/", "http://h:/?q"},
+           {"//h:1/p#f", "", "h:1", "/p", "//h:1/p#f"},
        }) {
     auto url = ParseURLReference(c.text);
     ASSERT_TRUE(url) << c.text << ": " << url.error().Error();
@@ -37,7 +42,9 @@ TEST(ParseURLReferenceTest, SplitsTheParts) {
 }
 
 TEST(ParseURLReferenceTest, RefusesWhatIsNoReference) {
-  for (const std::string text : {"http://[::1", "http://h/ space", "ht tp://h"}) {
+  for (const std::string text :
+       {"http://[::1", "http://h/ space", "ht tp://h", "http://127.0.0.1:8O80/", "http://h:8080x",
+        "http://[::1]x/", "http://[zz]/", "http://h:1:2/", "http://h^/", "http://u@h@i/"}) {
     auto url = ParseURLReference(text);
     ASSERT_FALSE(url) << text;
     EXPECT_FALSE(url.error().Error().empty()) << text;

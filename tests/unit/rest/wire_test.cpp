@@ -272,13 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "ErrorCode:401 ErrorDescription:you need to provide a valid access token}",
                    false, true},
         AnswerCase{"NotFound", 404, "application/json", kErrorBody,
-                   "unknown error (status 404): {resp:0xADDR} ", false, false},
-        AnswerCase{"ServerError", 500, "text/html", "<html>oops</html>",
-                   "unknown error (status 500): {resp:0xADDR} ", false, false},
+                   "unknown error (status 404): Status: " + kErrorBody, false, true},
+        AnswerCase{"ServerError", 500, "text/html", "<html>oops</html>\n<p>more</p>",
+                   "unknown error (status 500): Status: <html>oops</html>", false, true},
         AnswerCase{"Created", 201, "application/json", "{}",
-                   "unknown error (status 201): {resp:0xADDR} ", false, false},
-        AnswerCase{"NoContent", 204, std::nullopt, "", "unknown error (status 204): {resp:0xADDR} ",
-                   false, false}),
+                   "unknown error (status 201): Status: {}", false, true},
+        AnswerCase{"NoContent", 204, std::nullopt, "", "unknown error (status 204): Status", false,
+                   true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WireTest, ErrorRecordsAreRecoveredByType) {
@@ -298,11 +298,6 @@ TEST_F(WireTest, ErrorRecordsAreRecoveredByType) {
   ASSERT_NE(unexpected, nullptr);
   EXPECT_EQ(unexpected->Code, 404);
   EXPECT_EQ(unexpected->OperationName, "unknown error");
-  // The address in the text names the response kept alive in the error.
-  char address[32];
-  std::snprintf(address, sizeof address, "%p",
-                static_cast<const void*>(unexpected->Response.get()));
-  EXPECT_THAT(result.error().Error(), HasSubstr(std::string("{resp:") + address + "}"));
   EXPECT_EQ(unexpected->Response->code, 404);
 }
 

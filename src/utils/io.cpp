@@ -1,0 +1,40 @@
+#include "utils/io.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace clarid {
+
+UserEntry LookUpEffectiveUser() {
+  UserEntry entry;
+  const uid_t uid = ::geteuid();
+  entry.uid = uid;
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  passwd record{};
+  passwd* found = nullptr;
+  int error = 0;
+  // The size the system suggests may be too small for a long entry.
+  while ((error = ::getpwuid_r(uid, &record, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found != nullptr) {
+    entry.home = record.pw_dir != nullptr ? record.pw_dir : "";
+    return entry;
+  }
+  // These say "no such entry" on one system or another.
+  if (error != 0 && error != ENOENT && error != ESRCH && error != EBADF && error != EPERM) {
+    entry.failure = std::error_code(error, std::generic_category()).message();
+  }
+  return entry;
+}
+
+void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+}  // namespace clarid

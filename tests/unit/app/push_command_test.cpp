@@ -1,0 +1,359 @@
+// `push` run in process against the loopback test server: where the token and the address
+// come from, standard input left alone when words are given, and --retry with its waits
+// taken by the test instead of slept.
+#include "command/push.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/application.hpp"
+#include "cmdline/run.hpp"
+#include "config_files.hpp"
+#include "init_fake_io.hpp"
+#include "testserver_fixture.hpp"
+
+namespace clarid::command {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using testing::ExitCalled;
+using testing::FakeIo;
+using testing::TempFolder;
+using testing::WorkingFolder;
+using testing::WriteFile;
+using TestServer = clarid::testing::TestServer;
+
+struct PushRun {
+  std::vector<std::string> lines;
+  int status = 0;
+  std::vector<milliseconds> waits;
+  std::streampos stdin_position;  // how far standard input was read
+};
+
+// Replaces placeholders such as {url}, {token} and {closed} (an address where nothing
+// listens) in a text.
+struct Values {
+  std::map<std::string, std::string> values;
+  std::string operator()(std::string text) const {
+    for (const auto& [name, value] : values) {
+      for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+        text.replace(at, name.size(), value);
+        at += value.size();
+      }
+    }
+    return text;
+  }
+};
+
+struct PushSetup {
+  std::vector<std::string> words = {};
+  std::map<std::string, std::string> env = {};
+  std::optional<std::string> working_file = {};  // ./cli.json
+  mode_t file_mode = 0600;
+  std::optional<std::string> piped = {};  // standard input is a pipe holding these bytes
+  std::function<void()> on_wait = {};     // runs at each wait between attempts, once recorded
+  bool homeless = false;                  // the password database has no entry for the user
+};
+
+// Runs `clarid push` in a fresh working folder whose HOME holds nothing.
+PushRun RunPush(const PushSetup& setup) {
+  TempFolder folder;
+  if (setup.working_file) {
+    WriteFile(folder / "cli.json", *setup.working_file);
+    EXPECT_EQ(::chmod((folder / "cli.json").c_str(), setup.file_mode), 0);
+  }
+  WorkingFolder inside(folder.path());
+  FakeIo f(setup.piped.value_or(""));
+  f.term.kind = setup.piped ? InputKind::Pipe : InputKind::Terminal;
+  f.env = {{"HOME", folder / "home"}};
+  for (const auto& [name, value] : setup.env) f.env[name] = value;
+  if (setup.homeless) f.io.user_entry = [] { return UserEntry{12345, std::nullopt, ""}; };
+  PushRun run;
+  f.io.wait = [&](milliseconds wait) {
+    run.waits.push_back(wait);
+    if (setup.on_wait) setup.on_wait();
+  };
+  std::vector<std::string> argv{"clarid", "push"};
+  argv.insert(argv.end(), setup.words.begin(), setup.words.end());
+  try {
+    const auto outcome = cmdline::RunApp(cli::ClaridApp(), f.io, argv);
+    run.status = outcome ? 0 : 1;
+  } catch (const ExitCalled& exit) {
+    run.status = exit.status;
+  }
+  const std::string out = f.out.str();
+  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    run.lines.push_back(out.substr(start, end - start));
+  }
+  f.in.clear();
+  run.stdin_position = f.in.tellg();
+  return run;
+}
+
+std::string closedAddress() {
+  return "http://127.0.0.1:" + std::to_string(clarid::testing::ClosedLoopbackPort());
+}
+
+// The option, then the environment, then the file; a variable set but empty counts as
+// unset; a file that is refused is named in the line about the missing value.
+TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
+  TestServer server;
+  const Values values{
+      {{"{url}", server.Url()}, {"{token}", server.Token()}, {"{closed}", closedAddress()}}};
+  const std::string file = values(R"({"token": "file-token", "url": "{url}"})");
+  struct SourceCase {
+    std::string name;
+    std::vector<std::string> words;
+    std::map<std::string, std::string> env;
+    std::optional<std::string> file;
+    std::optional<std::string> sent_token;  // none: nothing is sent, and `line` is printed
+    std::string line = "";
+    bool refused_file = false;  // the file is writable by others
+    bool homeless = false;      // the password database has no entry for the user
+  };
+  const SourceCase cases[] = {
+      {"file", {"hi"}, {}, file, "file-token"},
+      {"environment over the file", {"hi"}, {{"CLARID_TOKEN", "env-token"}}, file, "env-token"},
+      {"option over the environment",
+       {"--token", "option-token", "hi"},
+       {{"CLARID_TOKEN", "env-token"}},
+       file,
+       "option-token"},
+      {"empty variable counts as unset",
+       {"hi"},
+       {{"CLARID_TOKEN", ""}, {"CLARID_URL", ""}},
+       file,
+       "file-token"},
+      {"address from the environment over the file's",
+       {"hi"},
+       {{"CLARID_URL", "{url}"}},
+       values(R"({"token": "file-token", "url": "{closed}"})"),
+       "file-token"},
+      {"address option over the environment",
+       {"--url", "{url}", "hi"},
+       {{"CLARID_URL", "{closed}"}, {"CLARID_TOKEN", "env-token"}},
+       std::nullopt,
+       "env-token"},
+      {"both from the environment and no home folder at all",
+       {"hi"},
+       {{"CLARID_URL", "{url}"}, {"CLARID_TOKEN", "env-token"}, {"HOME", ""}},
+       std::nullopt,
+       "env-token",
+       "",
+       false,
+       true},
+      {"address alone from the environment",
+       {"hi"},
+       {{"CLARID_URL", "{url}"}},
+       std::nullopt,
+       std::nullopt,
+       "token is not configured, run 'clarid init'"},
+      {"refused file is named",
+       {"--url", "{url}", "hi"},
+       {},
+       file,
+       std::nullopt,
+       "token is not configured, run 'clarid init' (refusing ./cli.json: it is writable by others)",
+       true},
+      {"refused file does not matter with both options",
+       {"--url", "{url}", "--token", "option-token", "hi"},
+       {},
+       file,
+       "option-token",
+       "",
+       true},
+  };
+  for (const SourceCase& c : cases) {
+    server.Request("DELETE", "/_requests");
+    PushSetup setup{.working_file = c.file,
+                    .file_mode = c.refused_file ? 0666u : 0600u,
+                    .homeless = c.homeless};
+    for (const auto& [name, value] : c.env) setup.env[name] = values(value);
+    for (const auto& word : c.words) setup.words.push_back(values(word));
+    const PushRun run = RunPush(setup);
+    const auto received = server.Requests();
+    if (!c.sent_token) {
+      EXPECT_EQ(run.lines, std::vector<std::string>{c.line}) << c.name;
+      EXPECT_TRUE(received.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(received.size(), 1u) << c.name;
+    EXPECT_EQ(received[0].Header("X-Clarid-Key"), c.sent_token) << c.name;
+  }
+}
+
+// With words, a piped standard input is not read at all: a caller whose pipe stays open
+// is not kept waiting, and a while-read loop keeps its next lines.
+TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
+  TestServer server;
+  const std::vector<std::string> options{"--url", server.Url(), "--token", server.Token()};
+  const std::string kPiped = "line two\nline three\n";
+  struct InputCase {
+    std::string name;
+    std::vector<std::string> words;
+    std::string sent;
+    std::streampos read;
+  };
+  const InputCase cases[] = {
+      {"words", {"hello", "world"}, "hello world", 0},
+      {"no words", {}, kPiped, kPiped.size()},  // read to its end
+      {"an empty word", {""}, kPiped, kPiped.size()},
+  };
+  for (const InputCase& c : cases) {
+    server.Request("DELETE", "/_requests");
+    PushSetup setup{.words = options, .piped = kPiped};
+    setup.words.insert(setup.words.end(), c.words.begin(), c.words.end());
+    const PushRun run = RunPush(setup);
+    EXPECT_EQ(run.lines, std::vector<std::string>{"message created"}) << c.name;
+    EXPECT_EQ(run.stdin_position, c.read) << c.name;
+    const auto received = server.Requests();
+    ASSERT_EQ(received.size(), 1u) << c.name;
+    EXPECT_EQ(boost::json::parse(received[0].body).at("message").as_string(), c.sent) << c.name;
+  }
+}
+
+// --retry sends again only what cannot have created the message: a connection that was
+// not made and the gateway statuses 502, 503 and 504; the waits double from 1 s up to
+// 30 s, or follow a Retry-After of up to 60 s.
+TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
+  struct RetryCase {
+    std::string name;
+    // Starting with --port: nothing listens there until the first wait starts the server.
+    std::vector<std::string> server_flags;
+    std::vector<std::string> words;
+    std::vector<std::string> line_starts;  // each printed line starts with its entry
+    int status;
+    std::vector<seconds> waits;
+    std::size_t requests;  // that reached the server
+  };
+  const std::string k503 = R"(unknown error (status 503): Service Unavailable: {"error")";
+  const std::vector<std::string> kPush{"--url", "{url}", "--token", "{token}", "hi"};
+  const auto with = [&](std::vector<std::string> head) {
+    head.insert(head.end(), kPush.begin(), kPush.end());
+    return head;
+  };
+  const RetryCase cases[] = {
+      {"503 twice, then created",
+       {"--fail-first", "2"},
+       with({"--retry", "3"}),
+       {"retrying in 1s: " + k503, "retrying in 2s: " + k503, "message created"},
+       0,
+       {seconds(1), seconds(2)},
+       3},
+      {"502 with Retry-After",
+       {"--fail-first", "1", "--fail-status", "502", "--retry-after", "7"},
+       with({"--retry", "1"}),
+       {"retrying in 7s: unknown error (status 502): Bad Gateway: ", "message created"},
+       0,
+       {seconds(7)},
+       2},
+      {"504 asking for more than a minute",
+       {"--fail-first", "1", "--fail-status", "504", "--retry-after", "3600"},
+       with({"--retry", "1"}),
+       {"retrying in 60s: unknown error (status 504)", "message created"},
+       0,
+       {seconds(60)},
+       2},
+      {"Retry-After as a date is not taken",
+       {"--fail-first", "1", "--retry-after", "Wed, 21 Oct 2015 07:28:00 GMT"},
+       with({"--retry", "1"}),
+       {"retrying in 1s: " + k503, "message created"},
+       0,
+       {seconds(1)},
+       2},
+      {"waits stop doubling at 30 s; quiet; the last failure is reported",
+       {"--fail-first", "10"},
+       with({"-q", "--retry", "7"}),
+       {k503},
+       1,
+       {seconds(1), seconds(2), seconds(4), seconds(8), seconds(16), seconds(30), seconds(30)},
+       8},
+      {"no retry unless asked", {"--fail-first", "1"}, with({}), {k503}, 1, {}, 1},
+      {"500 is not retried",
+       {"--fail-first", "1", "--fail-status", "500"},
+       with({"--retry", "3"}),
+       {"unknown error (status 500)"},
+       1,
+       {},
+       1},
+      {"a refused token is not retried",
+       {},
+       {"--retry", "3", "--url", "{url}", "--token", "wrong", "hi"},
+       {"[POST /message][401] createMessageUnauthorized"},
+       1,
+       {},
+       1},
+      {"a lost answer is not retried: the message may have been created",
+       {"--drop-first", "1"},
+       with({"--retry", "3"}),
+       {"Post \"{url}/message\": "},
+       1,
+       {},
+       1},
+      {"a failed TLS handshake is retried",
+       {},
+       {"--retry", "2", "--url", "{https}", "--token", "{token}", "hi"},
+       {"retrying in 1s: Post \"{https}/message\": tls: ",
+        "retrying in 2s: Post \"{https}/message\": tls: ", "Post \"{https}/message\": tls: "},
+       1,
+       {seconds(1), seconds(2)},
+       0},
+      {"a refused connection is retried, here until the server is up",
+       {"--port", "{port}", "--app-token", "LateServerTok1"},
+       {"--retry", "2", "--url", "{closed}", "--token", "LateServerTok1", "hi"},
+       {"retrying in 1s: Post \"{closed}/message\": connection refused", "message created"},
+       0,
+       {seconds(1)},
+       1},
+      {"a negative count",
+       {},
+       with({"--retry", "-1"}),
+       {"--retry must be 0 or more, not -1"},
+       1,
+       {},
+       0},
+  };
+  for (const RetryCase& c : cases) {
+    const bool late = !c.server_flags.empty() && c.server_flags.front() == "--port";
+    const unsigned short free_port = clarid::testing::ClosedLoopbackPort();
+    std::optional<TestServer> server;
+    std::vector<std::string> flags = c.server_flags;
+    for (auto& flag : flags) {
+      if (flag == "{port}") flag = std::to_string(free_port);
+    }
+    if (!late) server.emplace(flags);
+    const std::string address = "127.0.0.1:" + std::to_string(late ? free_port : server->Port());
+    const Values fill{{{"{url}", "http://" + address},
+                       {"{https}", "https://" + address},
+                       {"{closed}", "http://" + address},
+                       {"{token}", late ? "" : server->Token()}}};
+    PushSetup setup;
+    for (const auto& word : c.words) setup.words.push_back(fill(word));
+    setup.on_wait = [&] {
+      if (!server) server.emplace(flags);
+    };
+    const PushRun run = RunPush(setup);
+    ASSERT_EQ(run.lines.size(), c.line_starts.size())
+        << c.name << ": " << ::testing::PrintToString(run.lines);
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+      EXPECT_TRUE(run.lines[i].starts_with(fill(c.line_starts[i])))
+          << c.name << ": " << run.lines[i];
+    }
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.waits, std::vector<milliseconds>(c.waits.begin(), c.waits.end())) << c.name;
+    const std::size_t received = server ? server->Requests().size() : 0;
+    EXPECT_EQ(received, c.requests) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace clarid::command
