@@ -269,6 +269,8 @@ TEST(TestServerWire, StreamsMessagesPingsAndDropsAfterK) {
   // The end of the stream without a close frame, not a close handshake nor the read's timeout.
   EXPECT_TRUE(ended == asio::error::eof || ended == asio::error::connection_reset)
       << ended.message();
+}
+
 // --drop-first and --fail-first: the first requests meet their fault in turn, each one
 // recorded; the inspection routes neither count nor fail.
 TEST_F(StateTest, FirstRequestsMeetTheirFaults) {

@@ -1,28 +1,29 @@
 #include "command/watch/options.hpp"
 
+#include "config/environment.hpp"
 #include "config/readwrite.hpp"
 
 namespace clarid::command::watch {
 
 namespace {
 
-std::optional<std::string> nonEmpty(std::optional<std::string> value) {
-  if (value && value->empty()) return std::nullopt;
-  return value;
-}
-
 Result<std::string> findURL(Io& io, const cmdline::ParseContext& context) {
   if (std::string given = context.String("url"); !given.empty()) return given;
   if (auto from_environment = URLFromEnvironment(io)) return *from_environment;
-  auto config = config::ReadConfig(config::GetLocations(io));
-  if (!config || config->URL.empty()) return Fail("url is not configured, run 'clarid init'");
-  return config->URL;
+  auto config = config::ReadConfig(io);
+  if (config && !config->URL.empty()) return config->URL;
+  std::string line = "url is not configured, run 'clarid init'";
+  // A refused file is named, as push names it, so the reason is not lost.
+  if (!config && config.error().As<config::RefusedConfigError>()) {
+    line += " (" + config.error().Error() + ")";
+  }
+  return Fail(line);
 }
 
 // The configuration file is not read for the token: it holds an application token.
 Result<std::string> findToken(Io& io, const cmdline::ParseContext& context) {
   if (std::string given = context.String("token"); !given.empty()) return given;
-  if (auto from_environment = nonEmpty(io.getenv("CLARID_CLIENT_TOKEN"))) {
+  if (auto from_environment = config::FromEnvironment(io, "CLARID_CLIENT_TOKEN")) {
     return *from_environment;
   }
   return Fail(
@@ -51,7 +52,9 @@ Result<std::optional<ProgramCall>> findProgram(const cmdline::ParseContext& cont
 
 }  // namespace
 
-std::optional<std::string> URLFromEnvironment(Io& io) { return nonEmpty(io.getenv("CLARID_URL")); }
+std::optional<std::string> URLFromEnvironment(Io& io) {
+  return config::FromEnvironment(io, config::kUrlVariable);
+}
 
 Result<WatchOptions> ReadWatchOptions(Io& io, const cmdline::ParseContext& context) {
   auto program = findProgram(context);
