@@ -50,12 +50,14 @@ std::string ReadFrom(Io& io) {
   }
   if (io.in.bad()) return "";
   std::string text;
-  text.resize_and_overwrite(total, [&blocks](char* out, std::size_t size) {
-    for (std::size_t at = 0, i = 0; at < size; at += kBlockSize, ++i) {
-      std::memcpy(out + at, blocks[i].get(), std::min(kBlockSize, size - at));
+  // The size asked for, not the one handed in: libstdc++ 12 hands in the capacity it
+  // allocated, which may be larger.
+  text.resize_and_overwrite(total, [&blocks, total](char* out, std::size_t) {
+    for (std::size_t at = 0, i = 0; at < total; at += kBlockSize, ++i) {
+      std::memcpy(out + at, blocks[i].get(), std::min(kBlockSize, total - at));
       blocks[i].reset();
     }
-    return size;
+    return total;
   });
   return text;
 }

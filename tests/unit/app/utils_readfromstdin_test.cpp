@@ -40,6 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         StdinCase{"pipe_keeps_blanks_and_lines", InputKind::Pipe, "  a\n\nb  ", "  a\n\nb  "},
         StdinCase{"empty_pipe", InputKind::Pipe, "", ""},
         StdinCase{"regular_file", InputKind::RegularFile, "line\n", "line\n"},
+        // Past the short-string room, where the text is first allocated and the library
+        // may allocate more than was asked.
+        StdinCase{"pipe_just_past_short_text", InputKind::Pipe, "line two\nline three\n",
+                  "line two\nline three\n"},
         StdinCase{"pipe_of_several_blocks", InputKind::Pipe, Numbered(300000), Numbered(300000)},
         StdinCase{"terminal_is_not_read", InputKind::Terminal, "typed\n", ""},
         StdinCase{"device_or_socket_is_not_read", InputKind::Other, "bytes", ""},
