@@ -141,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindRow{.name = "UnlistedStatus",
                 .script = {Send(JsonAnswer(418, "{}"))},
                 .kind = ErrorKind::kOther,
+                .status = 418},
+        // Its body is not read, so it cannot pass the limit of what is read.
+        KindRow{.name = "UnlistedStatusWithAHugeBody",
+                .script = {Send("HTTP/1.1 418 Teapot\r\nContent-Type: application/json\r\n"
+                                "Content-Length: 104857600\r\n\r\n"),
+                           SendRepeated(std::string(64 << 10, 'x'), 100u << 20)},
+                .kind = ErrorKind::kOther,
                 .status = 418}),
     [](const auto& info) { return info.param.name; });
 
