@@ -141,8 +141,34 @@ INSTANTIATE_TEST_SUITE_P(
         KindRow{.name = "UnlistedStatus",
                 .script = {Send(JsonAnswer(418, "{}"))},
                 .kind = ErrorKind::kOther,
+                .status = 418},
+        // Its body is not read, so it cannot pass the limit of what is read.
+        KindRow{.name = "UnlistedStatusWithAHugeBody",
+                .script = {Send("HTTP/1.1 418 Teapot\r\nContent-Type: application/json\r\n"
+                                "Content-Length: 104857600\r\n\r\n"),
+                           SendRepeated(std::string(64 << 10, 'x'), 100u << 20)},
+                .kind = ErrorKind::kOther,
                 .status = 418}),
     [](const auto& info) { return info.param.name; });
+
+// A redirect whose target refuses the connection: the first server had the request and
+// may have acted on it, so the failure is no promise that nothing was sent.
+TEST(ErrorKinds, RefusedRedirectTargetIsNoCallThatSentNothing) {
+  const std::string target =
+      "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/message";
+  ScriptedServer server({{Send("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + target +
+                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")}});
+  auto url = ParseURLReference(server.Url());
+  ASSERT_TRUE(url);
+  auto root = NewClient(*url, LoopbackOnlyClient());
+  auto params =
+      client::message::NewCreateMessageParams().WithBody(std::make_shared<model::Message>());
+  const auto result = root->Message->CreateMessage(&params, auth::TokenAuth("AppToken1"));
+  ASSERT_FALSE(result) << "the call succeeded";
+  EXPECT_EQ(result.error().Error(), "Post \"" + target + "\": connection refused");
+  EXPECT_EQ(result.error().Kind(), ErrorKind::kAnswerLost);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
 
 // The code a program branches on is the record's own, for every status of an operation.
 TEST(ErrorKinds, RecordsAndTheUnexpectedStatusCarryTheirCode) {

@@ -12,8 +12,9 @@
 namespace clarid {
 
 // What went wrong in an exchange, for programs that branch on it without matching texts.
-// The first four promise that no byte of the request reached the socket, so the
-// request may be sent again.
+// The four from kConnectionRefused to kTlsFailure promise that no byte of the request
+// reached a socket, so the request may be sent again; a call that followed a redirect
+// had its request read by the first server, and a hop that fails so is kAnswerLost.
 enum class ErrorKind {
   kOther,              // no exchange failed (records, parse errors, plain texts)
   kTimeout,            // the call's deadline passed

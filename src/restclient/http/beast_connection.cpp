@@ -634,8 +634,9 @@ Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
   const Origin& peer = proxy ? proxy->origin : origin;
   const std::string prefix = proxy ? "proxyconnect: " : "";
   auto endpoints = Resolve(peer.host, peer.port, control, lookup);
-  if (!endpoints)
+  if (!endpoints) {
     return Fail(MakeError(prefix + endpoints.error().Error(), endpoints.error().Kind()));
+  }
   auto impl = std::make_unique<Impl>();
   if (auto connected = impl->Connect(*endpoints, control); !connected) {
     return Fail(MakeError(prefix + connected.error().Error(), connected.error().Kind()));

@@ -199,7 +199,16 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
     if (left_first_origin) DropCredentials(request);
 
     auto response = RoundTrip(request, *origin, control);
-    if (!response) return Fail(RequestError(method, request.url, response.error()));
+    if (!response) {
+      // After a redirect the first request did reach its server, which may have acted
+      // on it: a hop that sent nothing does not make the call one that sent nothing.
+      const ErrorKind kind = response.error().Kind();
+      const bool sent_nothing =
+          kind == ErrorKind::kConnectionRefused || kind == ErrorKind::kHostUnreachable ||
+          kind == ErrorKind::kNameNotResolved || kind == ErrorKind::kTlsFailure;
+      return Fail(RequestError(method, request.url, response.error().Error(),
+                               redirects > 0 && sent_nothing ? ErrorKind::kAnswerLost : kind));
+    }
     const int status = (*response)->StatusCode();
     auto next =
         NextRequest(request, status,

@@ -255,10 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
 // body: the rest of the body meets a reset, and the answer that came first is the outcome.
 TEST(ExchangeTest, EarlyAnswerToALargeBodyIsTheOutcome) {
   LoopbackServer server([](ServerConnection& connection) {
-    std::string head;
-    char byte;
-    while (!head.ends_with("\r\n\r\n") && ::recv(connection.Fd(), &byte, 1, 0) == 1) head += byte;
-    connection.Write(Reply(401, "{\"error\":\"Unauthorized\"}", {"Connection: close"}));
+    if (connection.ReadHead()) {
+      connection.Write(Reply(401, "{\"error\":\"Unauthorized\"}", {"Connection: close"}));
+    }
   });
   const std::string large(16 << 20, 'm');
   for (const bool streamed : {false, true}) {

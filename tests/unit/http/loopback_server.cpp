@@ -96,14 +96,21 @@ std::optional<std::string> ServerConnection::TakeLine() {
   return Take(end + 2);
 }
 
-std::optional<ReceivedRequest> ServerConnection::ReadRequest() {
-  ReceivedRequest request;
+std::optional<std::string> ServerConnection::ReadHead() {
+  std::string head;
   for (;;) {
     auto line = TakeLine();
     if (!line) return std::nullopt;
-    request.head += *line;
-    if (*line == "\r\n") break;
+    head += *line;
+    if (*line == "\r\n") return head;
   }
+}
+
+std::optional<ReceivedRequest> ServerConnection::ReadRequest() {
+  ReceivedRequest request;
+  auto head = ReadHead();
+  if (!head) return std::nullopt;
+  request.head = std::move(*head);
   const auto first_space = request.head.find(' ');
   const auto second_space = request.head.find(' ', first_space + 1);
   request.method = request.head.substr(0, first_space);

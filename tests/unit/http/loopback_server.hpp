@@ -36,6 +36,8 @@ class ServerConnection {
   // The next request, or none when the client closed the connection (or was silent
   // for 10 seconds).
   std::optional<ReceivedRequest> ReadRequest();
+  // Only the request line and headers, up to and including the blank line.
+  std::optional<std::string> ReadHead();
   bool Write(std::string_view bytes);
   // Reads until the client closes; false when it stayed silent for 10 seconds.
   bool WaitForClose();

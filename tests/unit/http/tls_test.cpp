@@ -83,6 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
                               "tls: certificate verify failed: IP address mismatch"}),
     [](const auto& info) { return info.param.name; });
 
+// The server answers 401 to the head and closes without reading the body: the answer
+// that came first is the outcome, not the broken write.
+TEST_F(TlsTest, EarlyAnswerToALargeBodyIsTheOutcome) {
+  tls_ = ServerTls(certificates_->Cert("localhost"), certificates_->Key("localhost"));
+  LoopbackServer server(
+      [](ServerConnection& connection) {
+        if (connection.ReadHead()) connection.Write(Reply(401, "no", {"Connection: close"}));
+      },
+      {.tls = tls_.get()});
+  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", certificates_->CaFile()}}));
+  const std::string large(16 << 20, 'm');
+  auto response =
+      client->Do(MakeRequest("POST", "localhost:" + std::to_string(server.Port()), "/message",
+                             {{"Content-Length", std::to_string(large.size())}}, large, "https"));
+  ASSERT_TRUE(response) << response.error().Error();
+  EXPECT_EQ((*response)->StatusCode(), 401);
+  EXPECT_EQ(ReadAll(**response).value_or("?"), "no");
+}
+
 TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
   tls_ = ServerTls(certificates_->Cert("localhost"), certificates_->Key("localhost"));
   LoopbackServer server(
