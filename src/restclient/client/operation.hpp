@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -211,48 +212,31 @@ class ServiceClient {
                                          std::shared_ptr<const auth::AuthInfoWriter> auth) const {
     std::optional<Params> defaults;
     const Params& used = params ? *params : defaults.emplace();
-    const ReaderType reader(formats);
-    std::optional<Result<typename ReaderType::OK>> outcome;
-    // The fixed part of the description is made once per thread and operation, so a
-    // call does not build its lists again. A call made while another one of this
-    // thread is inside the transport (a custom HTTP client may do that) has its own.
-    thread_local transport::ClientOperation kept = Describe(op);
-    thread_local const OpInfo* kept_for = &op;
-    thread_local bool kept_in_use = false;
-    std::optional<transport::ClientOperation> own;
-    const bool keeps = !kept_in_use && kept_for == &op;
-    transport::ClientOperation& operation = keeps ? kept : own.emplace(Describe(op));
+    transport::ClientOperation operation = Describe(op);
     operation.AuthInfo = std::move(auth);
     operation.Params = &used;
-    operation.Reader = [&](transport::ClientResponse& response,
-                           const transport::Consumer& consumer) {
-      outcome.emplace(reader.ReadResponse(response, consumer));
-      return *outcome ? Status{} : Status(std::unexpected((*outcome).error()));
-    };
     operation.Context = used.Context;
     operation.Client = used.HTTPClient;
-    if (keeps) kept_in_use = true;
+    const ReaderType reader(formats);
     const std::shared_ptr<transport::Transport> through = transport;
-    auto submitted = through->Submit(operation);
-    // What belongs to the call does not stay with the thread.
-    operation.AuthInfo.reset();
-    operation.Params = nullptr;
-    operation.Reader = nullptr;
-    operation.Context.reset();
-    operation.Client.reset();
-    if (keeps) kept_in_use = false;
-    if (!submitted) return Fail(submitted.error());
-    return std::move(*outcome);
+    return through->Submit(operation, [&reader](transport::ClientResponse& response,
+                                                const transport::Consumer& consumer) {
+      return reader.ReadResponse(response, consumer);
+    });
   }
 
+  // The fixed part of a call's description: views of the static descriptor, so it is
+  // made per call without allocating.
   static transport::ClientOperation Describe(const OpInfo& op) {
+    static constexpr std::string_view kProduces[] = {"application/json"};
+    static constexpr std::string_view kSchemes[] = {"http", "https"};
     transport::ClientOperation operation;
     operation.ID = op.id;
     operation.Method = op.method;
     operation.PathPattern = op.path;
-    operation.ProducesMediaTypes = {"application/json"};
-    operation.ConsumesMediaTypes = {std::string(op.request_media_type)};
-    operation.Schemes = {"http", "https"};
+    operation.ProducesMediaTypes = kProduces;
+    operation.ConsumesMediaTypes = std::span(&op.request_media_type, 1);
+    operation.Schemes = kSchemes;
     return operation;
   }
 

@@ -1,9 +1,11 @@
 // One connection to a server, plain or TLS, direct or through a proxy, on which
 // exchanges are made one after the other. Every wait is bounded by the call's
 // deadline and ends early when the call is cancelled. Boost stays behind this header:
-// the Beast and Asio code of the client is compiled in beast_connection.cpp alone.
+// the Beast and Asio code of the client is compiled in the .cpp files of its parts
+// (resolver, tls, direct_socket and the exchange in beast_connection.cpp).
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -54,6 +56,13 @@ struct WireStream;
 // The kind of a call that must stop: cancelled, or out of time.
 inline ErrorKind StopKind(const CallControl& control) {
   return control.Cancelled() ? ErrorKind::kCancelled : ErrorKind::kTimeout;
+}
+
+// A system's message in the words of a cause: "Connection timed out" reads "connection
+// timed out".
+inline std::string LowerFirst(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
 }
 
 class WireConnection {

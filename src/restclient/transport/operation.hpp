@@ -3,8 +3,8 @@
 
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
+#include <span>
+#include <string_view>
 
 #include "restclient/auth/auth.hpp"
 #include "restclient/core/context.hpp"
@@ -28,13 +28,15 @@ class RequestWriter {
 // outcome of the submit.
 using ResponseReader = std::function<Status(ClientResponse& response, const Consumer& consumer)>;
 
+// Made per call; its names and lists are views of data that outlives every call (the
+// operation's static descriptor), so making one allocates nothing.
 struct ClientOperation {
-  std::string ID;
-  std::string Method;
-  std::string PathPattern;
-  std::vector<std::string> ProducesMediaTypes;  // the answer's, sent as "Accept"
-  std::vector<std::string> ConsumesMediaTypes;  // the request's; the first non-empty one counts
-  std::vector<std::string> Schemes;
+  std::string_view ID;
+  std::string_view Method;
+  std::string_view PathPattern;
+  std::span<const std::string_view> ProducesMediaTypes;  // the answer's, sent as "Accept"
+  std::span<const std::string_view> ConsumesMediaTypes;  // the request's; first non-empty counts
+  std::span<const std::string_view> Schemes;
   std::shared_ptr<const auth::AuthInfoWriter> AuthInfo;  // may be absent
   const RequestWriter* Params = nullptr;                 // may be absent
   ResponseReader Reader;

@@ -29,16 +29,18 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-std::string SelectScheme(const std::vector<std::string>& schemes) {
-  if (schemes.empty()) return "";
-  if (schemes.front() != "https" && schemes.size() > 1 &&
-      std::ranges::find(schemes, "https") != schemes.end()) {
+// The transport's list holds strings, an operation's views of its descriptor.
+template <class List>
+std::string SelectScheme(const List& schemes) {
+  if (std::ranges::empty(schemes)) return "";
+  if (*std::ranges::begin(schemes) != "https" && std::ranges::size(schemes) > 1 &&
+      std::ranges::find(schemes, "https") != std::ranges::end(schemes)) {
     return "https";
   }
-  return schemes.front();
+  return std::string(*std::ranges::begin(schemes));
 }
 
-std::string_view MediaTypeOf(const std::vector<std::string>& types) {
+std::string_view MediaTypeOf(std::span<const std::string_view> types) {
   for (const auto& type : types) {
     if (!type.empty()) return type;
   }
@@ -142,7 +144,7 @@ std::string RenderResponse(const http::Response& response, std::string_view body
 }  // namespace
 
 std::string PickScheme(const std::vector<std::string>& transport_schemes,
-                       const std::vector<std::string>& operation_schemes) {
+                       std::span<const std::string_view> operation_schemes) {
   if (auto scheme = SelectScheme(transport_schemes); !scheme.empty()) return scheme;
   if (auto scheme = SelectScheme(operation_schemes); !scheme.empty()) return scheme;
   return "http";
@@ -168,8 +170,10 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
 }
 
 Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation) const {
-  RequestBuilder builder(operation.PathPattern, operation.Method, kDefaultTimeout);
-  builder.SetHeaderParam("Accept", operation.ProducesMediaTypes);
+  RequestBuilder builder(std::string(operation.PathPattern), std::string(operation.Method),
+                         kDefaultTimeout);
+  builder.SetHeaderParam("Accept", RequestBuilder::Values(operation.ProducesMediaTypes.begin(),
+                                                          operation.ProducesMediaTypes.end()));
   const std::string_view media_type = MediaTypeOf(operation.ConsumesMediaTypes);
 
   if (operation.Params) {
@@ -256,6 +260,12 @@ void Transport::Log(const std::string& text) const {
 }
 
 Status Transport::Submit(const ClientOperation& operation) const {
+  return Submit(operation, [&operation](ClientResponse& response, const Consumer& consumer) {
+    return operation.Reader ? operation.Reader(response, consumer) : Status{};
+  });
+}
+
+Result<Transport::Answer> Transport::Exchange(const ClientOperation& operation) const {
   auto prepared = Prepare(operation);
   if (!prepared) return Fail(prepared.error());
   http::HttpClient& client = ClientFor(operation);
@@ -263,7 +273,10 @@ Status Transport::Submit(const ClientOperation& operation) const {
 
   auto response = client.Do(std::move(prepared->request));
   if (!response) return Fail(response.error());
-  return Consume(operation, **response);
+  Answer answer;
+  answer.response = std::move(*response);
+  if (auto ready = Ready(*answer.response, answer); !ready) return Fail(ready.error());
+  return answer;
 }
 
 Result<std::unique_ptr<http::WebSocket>> Transport::OpenWebSocket(
@@ -281,14 +294,13 @@ Result<std::unique_ptr<http::WebSocket>> Transport::OpenWebSocket(
   return Fail("the upgrade to a WebSocket was refused: " + upgrade->refusal->StatusText());
 }
 
-// The answer's media type picks the consumer; the operation's reader takes both.
-Status Transport::Consume(const ClientOperation& operation, http::Response& response) const {
-  std::optional<StringSource> dumped_body;
+// The answer's media type picks the consumer; the debug dump reads the body first.
+Status Transport::Ready(http::Response& response, Answer& answer) const {
   if (debug_) {
     auto body = ReadAll(response.Body());
     if (!body) return Fail(body.error());
     Log(RenderResponse(response, *body));
-    dumped_body.emplace(std::move(*body));
+    answer.dumped_body.emplace(std::move(*body));
   }
 
   const std::string* content_type_header = FindHeader(response, "Content-Type");
@@ -306,10 +318,17 @@ Status Transport::Consume(const ClientOperation& operation, http::Response& resp
   auto consumer = consumers_.find(media_type);
   if (consumer == consumers_.end()) consumer = consumers_.find("*/*");
   if (consumer == consumers_.end()) return Fail("no consumer: " + Quote(content_type));
+  answer.consumer = consumer->second.get();
+  return {};
+}
 
-  ClientResponse raw(response, dumped_body ? &*dumped_body : nullptr);
+// The operation's reader takes the answer and its consumer.
+Status Transport::Consume(const ClientOperation& operation, http::Response& response) const {
+  Answer answer;
+  if (auto ready = Ready(response, answer); !ready) return Fail(ready.error());
+  ClientResponse raw(response, answer.dumped_body ? &*answer.dumped_body : nullptr);
   if (!operation.Reader) return {};
-  return operation.Reader(raw, *consumer->second);
+  return operation.Reader(raw, *answer.consumer);
 }
 
 }  // namespace clarid::transport

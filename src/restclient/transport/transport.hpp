@@ -6,14 +6,20 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "restclient/core/byte_stream.hpp"
 #include "restclient/core/error_value.hpp"
 #include "restclient/core/formats.hpp"
 #include "restclient/http/http_client.hpp"
 #include "restclient/http/websocket_connection.hpp"
+#include "restclient/transport/client_response.hpp"
 #include "restclient/transport/codecs.hpp"
 #include "restclient/transport/operation.hpp"
 
@@ -32,6 +38,11 @@ class Transport {
 
   // One exchange; the outcome is the reader's, or the transport's own error.
   Status Submit(const ClientOperation& operation) const;
+  // One exchange whose answer `read` turns into the call's value (a Result), in place of
+  // the operation's reader; the value comes back as the outcome.
+  template <class Read>
+  auto Submit(const ClientOperation& operation, const Read& read) const
+      -> std::invoke_result_t<const Read&, ClientResponse&, const Consumer&>;
 
   // The operation's request as a WebSocket upgrade, the same request as Submit would send
   // (address, headers, credentials); its timeout bounds the opening. A refusal goes to the
@@ -50,9 +61,18 @@ class Transport {
   void SetDiagnostics(std::ostream& out) { diagnostics_ = &out; }
 
  private:
+  // An answer ready for a reader: its body (the dump's copy when debugging) and the
+  // consumer its media type chose.
+  struct Answer {
+    std::unique_ptr<http::Response> response;
+    std::optional<StringSource> dumped_body;
+    const Consumer* consumer = nullptr;
+  };
   struct Prepared;
   Result<Prepared> Prepare(const ClientOperation& operation) const;
   http::HttpClient& ClientFor(const ClientOperation& operation) const;
+  Result<Answer> Exchange(const ClientOperation& operation) const;
+  Status Ready(http::Response& response, Answer& answer) const;
   Status Consume(const ClientOperation& operation, http::Response& response) const;
   void Log(const std::string& text) const;
 
@@ -71,7 +91,16 @@ class Transport {
 
 // The scheme of a request: from the transport's list, else the operation's, else "http";
 // a list prefers "https" when it has more than one entry and holds it.
+template <class Read>
+auto Transport::Submit(const ClientOperation& operation, const Read& read) const
+    -> std::invoke_result_t<const Read&, ClientResponse&, const Consumer&> {
+  auto answer = Exchange(operation);
+  if (!answer) return Fail(answer.error());
+  ClientResponse raw(*answer->response, answer->dumped_body ? &*answer->dumped_body : nullptr);
+  return read(raw, *answer->consumer);
+}
+
 std::string PickScheme(const std::vector<std::string>& transport_schemes,
-                       const std::vector<std::string>& operation_schemes);
+                       std::span<const std::string_view> operation_schemes);
 
 }  // namespace clarid::transport

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
+#include <tuple>
 
 #include "exchange_support.hpp"
 #include "loopback_server.hpp"
 #include "restclient/core/byte_stream.hpp"
+#include "test_certificates.hpp"
 
 namespace clarid::http::testing {
 namespace {
@@ -117,14 +120,66 @@ struct BodyCase {
   std::string error;   // the expected error of the read
 };
 
-class BodyTest : public ::testing::TestWithParam<BodyCase> {};
+// The same answers over a plain connection and over TLS: the two read by different
+// paths (the direct receive and the event loop), so both must see every case.
+enum class Wire { kPlain, kTls };
+
+std::string WireName(Wire wire) { return wire == Wire::kPlain ? "Plain" : "Tls"; }
+
+// A loopback server behind `Wire`, and a client that trusts it.
+class OverWire {
+ public:
+  OverWire(Wire wire, LoopbackServer::Handler handler) {
+    if (wire == Wire::kTls) {
+      tls_ = ServerTls(Certificates().Cert("localhost"), Certificates().Key("localhost"));
+      scheme_ = "https";
+    }
+    server_.emplace(std::move(handler), LoopbackServer::Options{.tls = tls_.get()});
+    client_ = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", Certificates().CaFile()}}));
+  }
+
+  // Made once for all cases; the localhost certificate holds 127.0.0.1 too.
+  static TestCertificates& Certificates() {
+    static auto* certificates = new TestCertificates();
+    return *certificates;
+  }
+
+  Result<std::unique_ptr<Response>> Do(std::string method, std::string target) {
+    return client_->Do(MakeRequest(std::move(method), server_->Authority(), std::move(target), {},
+                                   std::nullopt, scheme_));
+  }
+  std::string Url(std::string_view target) const {
+    return scheme_ + "://" + server_->Authority() + std::string(target);
+  }
+
+ private:
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls_{nullptr, &SSL_CTX_free};
+  std::string scheme_ = "http";
+  std::optional<LoopbackServer> server_;
+  std::shared_ptr<HttpClient> client_;
+};
+
+template <class Case>
+class OverWireTest : public ::testing::TestWithParam<std::tuple<Wire, Case>> {
+ public:
+  void SetUp() override {
+    if (!OverWire::Certificates().Ok()) {
+      GTEST_SKIP() << "the openssl command could not make certificates";
+    }
+  }
+  static std::string Name(const ::testing::TestParamInfo<std::tuple<Wire, Case>>& info) {
+    return WireName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+  }
+};
+
+class BodyTest : public OverWireTest<BodyCase> {};
 
 TEST_P(BodyTest, ReadsPieceByPiece) {
-  const auto& c = GetParam();
-  LoopbackServer server([&](ServerConnection& connection) {
+  const auto& [wire, c] = GetParam();
+  OverWire server(wire, [&](ServerConnection& connection) {
     if (connection.ReadRequest()) connection.Write(c.answer);
   });
-  auto response = Client()->Do(MakeRequest("GET", server.Authority(), "/"));
+  auto response = server.Do("GET", "/");
   ASSERT_TRUE(response) << response.error().Error();
   const auto body = ReadAll(**response, 3);
   if (c.error.empty()) {
@@ -133,26 +188,29 @@ TEST_P(BodyTest, ReadsPieceByPiece) {
   } else {
     ASSERT_FALSE(body);
     // A body that fails half way names the exchange, like a failure before the answer.
-    EXPECT_EQ(body.error().Error(), "Get \"http://" + server.Authority() + "/\": " + c.error);
+    EXPECT_EQ(body.error().Error(), "Get \"" + server.Url("/") + "\": " + c.error);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BodyTest,
-    ::testing::Values(
-        BodyCase{"ContentLength", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello world",
-                 "hello world", ""},
-        BodyCase{"Chunked",
-                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                 "5\r\nhello\r\n1;ext=1\r\n \r\n5\r\nworld\r\n0\r\nTrailer: x\r\n\r\n",
-                 "hello world", ""},
-        BodyCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\nuntil the end", "until the end", ""},
-        BodyCase{"Empty", "HTTP/1.1 204 No Content\r\n\r\n", "", ""},
-        BodyCase{"LengthCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\nshort", "",
-                 "unexpected EOF"},
-        BodyCase{"ChunkCutShort", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nhalf",
-                 "", "unexpected EOF"}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(Wire::kPlain, Wire::kTls),
+        ::testing::Values(
+            BodyCase{"ContentLength", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello world",
+                     "hello world", ""},
+            BodyCase{"Chunked",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "5\r\nhello\r\n1;ext=1\r\n \r\n5\r\nworld\r\n0\r\nTrailer: x\r\n\r\n",
+                     "hello world", ""},
+            BodyCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\nuntil the end", "until the end", ""},
+            BodyCase{"Empty", "HTTP/1.1 204 No Content\r\n\r\n", "", ""},
+            BodyCase{"LengthCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\nshort", "",
+                     "unexpected EOF"},
+            BodyCase{"ChunkCutShort",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nhalf", "",
+                     "unexpected EOF"})),
+    BodyTest::Name);
 
 struct FailureCase {
   std::string name;
@@ -160,28 +218,31 @@ struct FailureCase {
   std::string cause;
 };
 
-class BrokenAnswerTest : public ::testing::TestWithParam<FailureCase> {};
+class BrokenAnswerTest : public OverWireTest<FailureCase> {};
 
 TEST_P(BrokenAnswerTest, FailsWithMethodUrlAndCause) {
-  const auto& c = GetParam();
-  LoopbackServer server([&](ServerConnection& connection) {
+  const auto& [wire, c] = GetParam();
+  OverWire server(wire, [&](ServerConnection& connection) {
     if (connection.ReadRequest()) connection.Write(c.answer);
   });
-  const auto response = Client()->Do(MakeRequest("POST", server.Authority(), "/message"));
+  const auto response = server.Do("POST", "/message");
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().Error(), "Post \"" + server.Url("/message") + "\": " + c.cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BrokenAnswerTest,
-    ::testing::Values(
-        FailureCase{"ClosedWithoutAnswer", "", "EOF"},
-        FailureCase{"HeadCutShort", "HTTP/1.1 200 OK\r\nContent-", "unexpected EOF"},
-        FailureCase{"HugeHead",
-                    "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1100000, 'b') + "\r\n\r\n",
-                    "server response headers exceeded 1048576 bytes"},
-        FailureCase{"NotHttp", "SSH-2.0-OpenSSH\r\n\r\n", "malformed HTTP response: bad version"}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(Wire::kPlain, Wire::kTls),
+        ::testing::Values(
+            FailureCase{"ClosedWithoutAnswer", "", "EOF"},
+            FailureCase{"HeadCutShort", "HTTP/1.1 200 OK\r\nContent-", "unexpected EOF"},
+            FailureCase{"HugeHead",
+                        "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1100000, 'b') + "\r\n\r\n",
+                        "server response headers exceeded 1048576 bytes"},
+            FailureCase{"NotHttp", "SSH-2.0-OpenSSH\r\n\r\n",
+                        "malformed HTTP response: bad version"})),
+    BrokenAnswerTest::Name);
 
 // A port on which nothing listens: bound once, then released.
 std::uint16_t ClosedPort() {

@@ -1,5 +1,9 @@
 #include "loopback_server.hpp"
 
+#include <pthread.h>
+
+#include <csignal>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -66,8 +70,22 @@ std::optional<std::string> ReceivedRequest::Header(std::string_view name) const 
   return std::nullopt;
 }
 
+// A TLS connection ends as an orderly server ends it: with its close_notify, so the
+// client sees the end of the stream and not a truncation. A client that is gone already
+// must not end the test process with SIGPIPE: the signal is held on this thread and
+// taken back.
 ServerConnection::~ServerConnection() {
-  if (ssl_) SSL_free(ssl_);
+  if (!ssl_) return;
+  sigset_t pipe, previous;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+  SSL_shutdown(ssl_);
+  const timespec now{};
+  while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  SSL_free(ssl_);
 }
 
 bool ServerConnection::Fill() {

@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 
 #include "fake_http_client.hpp"
 #include "restclient/auth/auth.hpp"
@@ -164,8 +167,8 @@ TEST_F(WireTest, SchemeFollowsTheTransportListThenTheOperations) {
 }
 
 TEST(PickSchemeTest, PrefersHttpsInListsOfMoreThanOneEntry) {
-  using List = std::vector<std::string>;
-  const List operation{"http", "https"};
+  const std::array<std::string_view, 2> operation{"http", "https"};
+  const std::array<std::string_view, 1> blank{""};
   EXPECT_EQ(transport::PickScheme({"http"}, operation), "http");
   EXPECT_EQ(transport::PickScheme({}, operation), "https");
   EXPECT_EQ(transport::PickScheme({""}, operation), "https");
@@ -173,7 +176,7 @@ TEST(PickSchemeTest, PrefersHttpsInListsOfMoreThanOneEntry) {
   EXPECT_EQ(transport::PickScheme({"ws", "wss"}, operation), "ws");
   EXPECT_EQ(transport::PickScheme({"https", "http"}, {}), "https");
   EXPECT_EQ(transport::PickScheme({}, {}), "http");
-  EXPECT_EQ(transport::PickScheme({""}, {""}), "http");
+  EXPECT_EQ(transport::PickScheme({""}, blank), "http");
 }
 
 // One row per kind of answer to CreateMessage: what the call gives back.
@@ -353,6 +356,26 @@ TEST_F(WireTest, ParameterHttpClientCarriesTheCall) {
   ASSERT_TRUE(root->Message->CreateMessage(&params));
   EXPECT_EQ(other->Requests().size(), 1u);
   EXPECT_TRUE(fake_->Requests().empty());
+}
+
+// A client that throws leaves nothing of the call behind: neither its credentials nor
+// its HTTP client stay referenced, and the next call on the thread sends its own.
+TEST_F(WireTest, AThrowingHttpClientKeepsNothingOfTheCall) {
+  auto root = ClientFor("http://h", Answer(200, "{}"));
+  auto throwing = std::make_shared<FakeHttpClient>(
+      [](const http::Request&) -> Result<std::unique_ptr<http::Response>> {
+        throw std::runtime_error("client failed");
+      });
+  auto secret = auth::TokenAuth("Secret0000000001");
+  auto params = message::NewCreateMessageParams().WithHTTPClient(throwing);
+  EXPECT_THROW(static_cast<void>(root->Message->CreateMessage(&params, secret)),
+               std::runtime_error);
+  EXPECT_EQ(secret.use_count(), 1);
+  EXPECT_EQ(throwing.use_count(), 2);  // here and in the parameters
+
+  ASSERT_TRUE(root->Message->CreateMessage(nullptr, auth::TokenAuth("Other00000000002")));
+  EXPECT_EQ(HeaderOf(fake_->Last(), "X-Clarid-Key"), "Other00000000002");
+  EXPECT_EQ(secret.use_count(), 1);
 }
 
 TEST_F(WireTest, CredentialWriters) {
