@@ -1,6 +1,6 @@
-// `push` run in process against the loopback test server: where the token and the address
-// come from, standard input left alone when words are given, and --retry with its waits
-// taken by the test instead of slept.
+// `push` run in process: over a fake HTTP client, where the token and the address come
+// from, standard input left alone when words are given, and what the words send and print;
+// against the loopback test server, --retry with its waits taken by the test, not slept.
 #include "command/push.hpp"
 
 #include <gtest/gtest.h>
@@ -105,16 +105,48 @@ PushRun RunPush(const PushSetup& setup) {
   return run;
 }
 
-std::string closedAddress() {
-  return "http://127.0.0.1:" + std::to_string(clarid::testing::ClosedLoopbackPort());
+// The address and the application token that the fake client below stands for.
+const std::string kFakeUrl = "http://127.0.0.1:8080";
+const std::string kFakeToken = "AppTok1";
+
+// Answers like the server: the message back for kFakeToken and a 401 for any other; or
+// with `status` (404 or 500) to every request.
+testing::FakeHttpClient::Handler answersLikeTheServer(int status = 0) {
+  return [status](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
+    const auto reply = [](int code, std::string phrase, std::string body, std::string type) {
+      return std::unique_ptr<http::Response>(std::make_unique<testing::FakeResponse>(
+          code, std::to_string(code) + " " + phrase,
+          std::vector<http::Header>{{"Content-Type", type}}, std::move(body)));
+    };
+    if (status == 404) return reply(404, "Not Found", "404 page not found\n", "text/plain");
+    if (status == 500) {
+      return reply(500, "Internal Server Error", R"({"error":"boom"})", "application/json");
+    }
+    if (testing::HeaderOf(request, "X-Clarid-Key") != kFakeToken) {
+      return reply(401, "Unauthorized",
+                   R"({"error":"Unauthorized","errorCode":401,"errorDescription":"you need to )"
+                   R"(provide a valid access token or user credentials to access this api"})",
+                   "application/json");
+    }
+    return reply(200, "OK",
+                 R"({"id":1,"appid":1,"message":"hi","title":"","priority":0,)"
+                 R"("date":"2026-01-01T00:00:00Z"})",
+                 "application/json");
+  };
+}
+
+std::string sentBodyOf(const http::Request& request) {
+  std::string body;
+  for (std::string_view piece : http::BodyPieces(request)) body += piece;
+  return body;
 }
 
 // The option, then the environment, then the file; a variable set but empty counts as
 // unset; a file that is refused is named in the line about the missing value.
 TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
-  TestServer server;
+  // {closed} is an address that must not be used.
   const Values values{
-      {{"{url}", server.Url()}, {"{token}", server.Token()}, {"{closed}", closedAddress()}}};
+      {{"{url}", kFakeUrl}, {"{token}", kFakeToken}, {"{closed}", "http://127.0.0.1:9"}}};
   const std::string file = values(R"({"token": "file-token", "url": "{url}"})");
   struct SourceCase {
     std::string name;
@@ -179,29 +211,30 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
        true},
   };
   for (const SourceCase& c : cases) {
-    server.Request("DELETE", "/_requests");
+    const auto fake = std::make_shared<testing::FakeHttpClient>(answersLikeTheServer());
     PushSetup setup{.working_file = c.file,
                     .file_mode = c.refused_file ? 0666u : 0600u,
-                    .homeless = c.homeless};
+                    .homeless = c.homeless,
+                    .http_client = [&] { return fake; }};
     for (const auto& [name, value] : c.env) setup.env[name] = values(value);
     for (const auto& word : c.words) setup.words.push_back(values(word));
     const PushRun run = RunPush(setup);
-    const auto received = server.Requests();
+    const auto received = fake->Requests();
     if (!c.sent_token) {
       EXPECT_EQ(run.lines, std::vector<std::string>{c.line}) << c.name;
       EXPECT_TRUE(received.empty()) << c.name;
       continue;
     }
     ASSERT_EQ(received.size(), 1u) << c.name;
-    EXPECT_EQ(received[0].Header("X-Clarid-Key"), c.sent_token) << c.name;
+    EXPECT_EQ(received[0].url.String(), kFakeUrl + "/message") << c.name;
+    EXPECT_EQ(testing::HeaderOf(received[0], "X-Clarid-Key"), c.sent_token) << c.name;
   }
 }
 
 // With words, a piped standard input is not read at all: a caller whose pipe stays open
 // is not kept waiting, and a while-read loop keeps its next lines.
 TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
-  TestServer server;
-  const std::vector<std::string> options{"--url", server.Url(), "--token", server.Token()};
+  const std::vector<std::string> options{"--url", kFakeUrl, "--token", kFakeToken};
   const std::string kPiped = "line two\nline three\n";
   struct InputCase {
     std::string name;
@@ -215,15 +248,16 @@ TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
       {"an empty word", {""}, kPiped, kPiped.size()},
   };
   for (const InputCase& c : cases) {
-    server.Request("DELETE", "/_requests");
-    PushSetup setup{.words = options, .piped = kPiped};
+    const auto fake = std::make_shared<testing::FakeHttpClient>(answersLikeTheServer());
+    PushSetup setup{.words = options, .piped = kPiped, .http_client = [&] { return fake; }};
     setup.words.insert(setup.words.end(), c.words.begin(), c.words.end());
     const PushRun run = RunPush(setup);
     EXPECT_EQ(run.lines, std::vector<std::string>{"message created"}) << c.name;
     EXPECT_EQ(run.stdin_position, c.read) << c.name;
-    const auto received = server.Requests();
+    const auto received = fake->Requests();
     ASSERT_EQ(received.size(), 1u) << c.name;
-    EXPECT_EQ(boost::json::parse(received[0].body).at("message").as_string(), c.sent) << c.name;
+    EXPECT_EQ(boost::json::parse(sentBodyOf(received[0])).at("message").as_string(), c.sent)
+        << c.name;
   }
 }
 
@@ -362,11 +396,10 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
 }
 
 // The words, the file and the server's answer against the one request sent and the one
-// line printed, over a fake HTTP client that answers like the server: the message back
-// for the token "AppTok1", a 401 for any other, or `status` for every request.
+// line printed, over a fake HTTP client that answers like the server.
 TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
-  const std::string kUrl = "http://127.0.0.1:8080";
-  const std::string kBoth[] = {"--url", kUrl, "--token", "AppTok1"};
+  const std::string& kUrl = kFakeUrl;
+  const std::string kBoth[] = {"--url", kUrl, "--token", kFakeToken};
   const auto with = [&](std::vector<std::string> tail) {
     std::vector<std::string> words(std::begin(kBoth), std::end(kBoth));
     words.insert(words.end(), tail.begin(), tail.end());
@@ -484,30 +517,8 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
        .body = sent("hi")},
   };
   for (const FakeCase& c : cases) {
-    const auto answer =
-        [&c](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
-      const auto reply = [](int code, std::string phrase, std::string body, std::string type) {
-        return std::unique_ptr<http::Response>(std::make_unique<testing::FakeResponse>(
-            code, std::to_string(code) + " " + phrase,
-            std::vector<http::Header>{{"Content-Type", type}}, std::move(body)));
-      };
-      if (c.status_answered == 404)
-        return reply(404, "Not Found", "404 page not found\n", "text/plain");
-      if (c.status_answered == 500) {
-        return reply(500, "Internal Server Error", R"({"error":"boom"})", "application/json");
-      }
-      if (testing::HeaderOf(request, "X-Clarid-Key") != "AppTok1") {
-        return reply(401, "Unauthorized",
-                     R"({"error":"Unauthorized","errorCode":401,"errorDescription":"you need to )"
-                     R"(provide a valid access token or user credentials to access this api"})",
-                     "application/json");
-      }
-      return reply(200, "OK",
-                   R"({"id":1,"appid":1,"message":"hi","title":"","priority":0,)"
-                   R"("date":"2026-01-01T00:00:00Z"})",
-                   "application/json");
-    };
-    const auto fake = std::make_shared<testing::FakeHttpClient>(answer);
+    const auto fake =
+        std::make_shared<testing::FakeHttpClient>(answersLikeTheServer(c.status_answered));
     const PushRun run =
         RunPush({.words = c.words, .working_file = c.file, .http_client = [&] { return fake; }});
     EXPECT_EQ(run.lines, c.lines) << c.name;
@@ -523,9 +534,7 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
     EXPECT_EQ(request.url.String(), c.url) << c.name;
     EXPECT_EQ(testing::HeaderOf(request, "Content-Type"), "application/json") << c.name;
     EXPECT_EQ(testing::HeaderOf(request, "X-Clarid-Key"), c.token) << c.name;
-    std::string body;
-    for (std::string_view piece : http::BodyPieces(request)) body += piece;
-    EXPECT_EQ(body, *c.body) << c.name;
+    EXPECT_EQ(sentBodyOf(request), *c.body) << c.name;
   }
 }
 
