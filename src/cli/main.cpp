@@ -6,6 +6,7 @@
 
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
+#include "restclient/http/http_client.hpp"
 #include "utils/exitwith.hpp"
 #include "utils/stdin_terminal.hpp"
 #include "utils/steady_ticker.hpp"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
             std::cerr.flush();
             std::exit(status);
           },
+      .new_http_client = [] { return clarid::http::NewHttpClient(); },
   };
   const std::vector<std::string> words(argv, argv + argc);
   const clarid::cmdline::App app = clarid::cli::ClaridApp();

@@ -1,14 +1,11 @@
 #include "command/initialize.hpp"
 
 #include "command/initialize/wizard.hpp"
-#include "restclient/http/http_client.hpp"
 
 namespace clarid::command {
 
 namespace {
-void doInit(Io& io, const cmdline::ParseContext&) {
-  runInitWizard(io, [] { return http::NewHttpClient(); });
-}
+void doInit(Io& io, const cmdline::ParseContext&) { runInitWizard(io, io.new_http_client); }
 }  // namespace
 
 cmdline::Command Init() {

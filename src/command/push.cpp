@@ -34,8 +34,8 @@ std::string joinWords(const std::vector<std::string>& words) {
 // The message comes from the words or, when there are none, from piped standard input.
 // With words, standard input is left alone: a caller whose input stays open (ssh,
 // docker exec -i, a CI step) is not kept waiting, and a while-read loop keeps its lines.
-std::string readMessage(Io& io, const cmdline::ParseContext& context) {
-  std::string from_words = joinWords(context.Args());
+std::string readMessage(Io& io, const PushOptions& options) {
+  std::string from_words = joinWords(options.words);
   if (!from_words.empty()) return from_words;
   std::string from_stdin = ReadFrom(io);
   if (from_stdin.empty()) {
@@ -64,7 +64,7 @@ void pushMessage(Io& io, const URL& address, const std::string& token, model::Me
   auto params = client::message::NewCreateMessageParams();
   params.WithBody(std::make_shared<model::Message>(std::move(message)));
   for (std::int64_t attempt = 0;; ++attempt) {
-    auto root = NewClient(address, http::NewHttpClient());
+    auto root = NewClient(address, io.new_http_client());
     auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
     if (created) break;
     if (attempt >= retries || !mayRetry(created.error())) Exit1With(io, created.error());
@@ -77,54 +77,59 @@ void pushMessage(Io& io, const URL& address, const std::string& token, model::Me
   if (!quiet) PrintLine(io.out, "message created");
 }
 
-void doPush(Io& io, const cmdline::ParseContext& context) {
+}  // namespace
+
+void pushRun(Io& io, const PushOptions& options) {
   // Only remembered: when the options or the environment give both values, the file
   // does not matter.
   const auto config = config::ReadConfig(io);
-  std::string text = readMessage(io, context);
-  std::int64_t priority = context.Int("priority");
-  std::string title = context.String("title");
-  bool quiet = context.Bool("quiet");
-  const std::int64_t retries = context.Int("retry");
-  if (retries < 0) Exit1With(io, "--retry must be 0 or more, not " + std::to_string(retries));
-  const std::string token = settingOf(io, context.String("token"), config::kTokenVariable, config,
-                                      &config::Config::Token, "token");
-  const std::string address = settingOf(io, context.String("url"), config::kUrlVariable, config,
-                                        &config::Config::URL, "url");
+  std::string text = readMessage(io, options);
+  if (options.retry < 0) {
+    Exit1With(io, "--retry must be 0 or more, not " + std::to_string(options.retry));
+  }
+  const std::string token =
+      settingOf(io, options.token, config::kTokenVariable, config, &config::Config::Token, "token");
+  const std::string address =
+      settingOf(io, options.url, config::kUrlVariable, config, &config::Config::URL, "url");
 
   model::Message message;
   message.Message = std::move(text);
-  message.Title = std::move(title);
-  message.Priority = priority;
+  message.Title = options.title;
+  message.Priority = options.priority;
 
   auto parsed = ParseURLReference(address);
   if (!parsed) Exit1With(io, "invalid url", address);
-  pushMessage(io, *parsed, token, std::move(message), quiet, retries);
+  pushMessage(io, *parsed, token, std::move(message), options.quiet, options.retry);
 }
 
-}  // namespace
+const cmdline::OptionTable<PushOptions>& PushOptionTable() {
+  static const cmdline::OptionTable<PushOptions> table{
+      cmdline::IntegerOption("priority", "p", "Set the priority", &PushOptions::priority),
+      cmdline::TextOption("title", "t", "Set the title (empty for app name)", &PushOptions::title),
+      cmdline::TextOption("token", "", "Override the app token", &PushOptions::token),
+      cmdline::TextOption("url", "", "Override the Clarid URL", &PushOptions::url),
+      cmdline::SwitchOption("quiet", "q", "Do not output anything (on success)",
+                            &PushOptions::quiet),
+      cmdline::IntegerOption("retry", "",
+                             "Times to retry a failed connection or a 502/503/504 answer",
+                             &PushOptions::retry),
+  };
+  return table;
+}
 
 cmdline::Command Push() {
-  return cmdline::Command{
-      .name = "push",
-      .aliases = {"p"},
-      .usage = "Pushes a message",
-      .args_usage = "<message-text>",
-      .description =
-          "the message can also provided in stdin f.ex:\n"
-          "   echo my text | clarid push",
-      .options =
-          {
-              cmdline::IntegerOption("priority", "p", "Set the priority", 0),
-              cmdline::TextOption("title", "t", "Set the title (empty for app name)"),
-              cmdline::TextOption("token", "", "Override the app token"),
-              cmdline::TextOption("url", "", "Override the Clarid URL"),
-              cmdline::SwitchOption("quiet", "q", "Do not output anything (on success)"),
-              cmdline::IntegerOption(
-                  "retry", "", "Times to retry a failed connection or a 502/503/504 answer", 0),
-          },
-      .action = doPush,
-  };
+  return cmdline::WithOptions<PushOptions>(
+      cmdline::Command{
+          .name = "push",
+          .aliases = {"p"},
+          .usage = "Pushes a message",
+          .args_usage = "<message-text>",
+          .description = "the message can also provided in stdin f.ex:\n"
+                         "   echo my text | clarid push",
+          .options = {},
+          .action = {},
+      },
+      PushOptionTable(), pushRun);
 }
 
 }  // namespace clarid::command

@@ -6,7 +6,6 @@
 #include "command/watch/signals.hpp"
 #include "restclient/clarid/factory.hpp"
 #include "restclient/clarid/url.hpp"
-#include "restclient/http/http_client.hpp"
 #include "utils/exitwith.hpp"
 
 namespace clarid::command {
@@ -37,8 +36,8 @@ watch::Show showIn(Io& io, const watch::WatchOptions& options,
   };
 }
 
-void doWatch(Io& io, const cmdline::ParseContext& context) {
-  auto options = watch::ReadWatchOptions(io, context);
+void doWatch(Io& io, const watch::WatchCommandOptions& given) {
+  auto options = watch::ReadWatchOptions(io, given);
   if (!options) Exit1With(io, options.error());
   auto address = ParseURLReference(options->url);
   if (!address) Exit1With(io, "invalid url", options->url);
@@ -47,7 +46,7 @@ void doWatch(Io& io, const cmdline::ParseContext& context) {
   int status = 0;
   {
     const watch::CancelOnSignals on_signals(stop);
-    auto feed = watch::NewServerFeed(NewClient(*address, http::NewHttpClient()), options->token);
+    auto feed = watch::NewServerFeed(NewClient(*address, io.new_http_client()), options->token);
     auto pause = watch::NewSteadyPause();
     const watch::SessionSettings settings{.filters = options->filters};
     const watch::Show show = showIn(io, *options, stop);
@@ -58,29 +57,37 @@ void doWatch(Io& io, const cmdline::ParseContext& context) {
 
 }  // namespace
 
-cmdline::Command Watch() {
-  return cmdline::Command{
-      .name = "watch",
-      .aliases = {},
-      .usage = "Shows each new message as it arrives",
-      .args_usage = "[-- program arguments...]",
-      .description =
-          "needs a client token (the app token of the config is not accepted) f.ex:\n"
-          "   clarid watch --token CLIENT_TOKEN --exec notify-send -- Clarid",
-      .options =
-          {
-              cmdline::TextOption("url", "", "Override the Clarid URL (or CLARID_URL)"),
-              cmdline::TextOption("token", "", "The client token (or CLARID_CLIENT_TOKEN)"),
-              cmdline::SwitchOption("json", "", "Print each message as one line of JSON"),
-              cmdline::IntegerOption("priority", "p",
-                                     "Show only messages of at least this priority"),
-              cmdline::IntegerOption("app", "", "Show only the messages of this app, 0 for all"),
-              cmdline::TextOption("exec", "", "Run this program for each message (no shell)"),
-              cmdline::IntegerOption("exec-timeout", "", "Stop the program after this many seconds",
-                                     30),
-          },
-      .action = doWatch,
+const cmdline::OptionTable<watch::WatchCommandOptions>& WatchOptionTable() {
+  using Given = watch::WatchCommandOptions;
+  static const cmdline::OptionTable<Given> table{
+      cmdline::TextOption("url", "", "Override the Clarid URL (or CLARID_URL)", &Given::url),
+      cmdline::TextOption("token", "", "The client token (or CLARID_CLIENT_TOKEN)", &Given::token),
+      cmdline::SwitchOption("json", "", "Print each message as one line of JSON", &Given::json),
+      cmdline::IntegerOption("priority", "p", "Show only messages of at least this priority",
+                             &Given::priority),
+      cmdline::IntegerOption("app", "", "Show only the messages of this app, 0 for all",
+                             &Given::app),
+      cmdline::TextOption("exec", "", "Run this program for each message (no shell)", &Given::exec),
+      cmdline::IntegerOption("exec-timeout", "", "Stop the program after this many seconds",
+                             &Given::exec_timeout, 30),
   };
+  return table;
+}
+
+cmdline::Command Watch() {
+  return cmdline::WithOptions<watch::WatchCommandOptions>(
+      cmdline::Command{
+          .name = "watch",
+          .aliases = {},
+          .usage = "Shows each new message as it arrives",
+          .args_usage = "[-- program arguments...]",
+          .description =
+              "needs a client token (the app token of the config is not accepted) f.ex:\n"
+              "   clarid watch --token CLIENT_TOKEN --exec notify-send -- Clarid",
+          .options = {},
+          .action = {},
+      },
+      WatchOptionTable(), doWatch);
 }
 
 }  // namespace clarid::command

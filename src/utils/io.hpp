@@ -1,16 +1,25 @@
-// The world a command runs in: its streams, environment, terminal and clock. main()
+// The world a command runs in: its streams, environment, terminal, clock and HTTP client. main()
 // wires the real ones; tests wire buffers, a fake terminal and a ticker they step.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 namespace clarid {
+
+namespace http {
+class HttpClient;
+}
+
+// Makes the HTTP client of each root client a command builds: a fresh one with default
+// settings when the program runs, a fake in tests.
+using HttpClientMaker = std::function<std::shared_ptr<http::HttpClient>()>;
 
 // What standard input is connected to.
 enum class InputKind { Pipe, RegularFile, Terminal, Other, Unknown };
@@ -56,6 +65,8 @@ struct Io {
   std::function<UserEntry()> user_entry = LookUpEffectiveUser;
   // The pause between two attempts of a push; tests shorten it.
   std::function<void(std::chrono::milliseconds)> wait = SleepFor;
+  // main() wires the library's default client; left empty, asking it for one throws.
+  HttpClientMaker new_http_client = {};
 };
 
 }  // namespace clarid

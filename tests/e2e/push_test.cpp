@@ -1,6 +1,6 @@
-// `clarid push` as a user runs it, against the loopback test server: where the message,
-// token and address come from, the lines and statuses of every outcome, and the exact
-// request the server received.
+// `clarid push` as a user runs it, against the loopback test server: the wiring that the
+// in-process cases cannot see (standard input of each kind, the home folder's file, the
+// real HTTP client's texts, the server's own answers) and the exact request it received.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -53,11 +53,6 @@ std::vector<std::string> with(std::vector<std::string> head, std::vector<std::st
 
 const std::string kCreated = "message created\n";
 
-// The body of the test server's answer to every request when started with --status.
-std::string configuredStatusBody(int code, const std::string& phrase) {
-  return R"({"error":")" + phrase + R"(","errorCode":)" + std::to_string(code) +
-         R"(,"errorDescription":"answering every request with a configured status"})";
-}
 const std::string kConfigured = R"({"token": "{token}", "url": "{url}"})";
 
 const PushCase kCases[] = {
@@ -92,79 +87,16 @@ const PushCase kCases[] = {
      .input = Stdin::Pipe("<a> & \xe2\x80\xa8 \xff"),
      .out = kCreated,
      .body = sentBody("\\u003ca\\u003e \\u0026 \\u2028 \\ufffd")},
-    // Where the token and the address come from.
-    {.name = "NoConfigurationOnlyUrl",
-     .args = {"push", "--url", "{url}", "hi"},
-     .out = "token is not configured, run 'clarid init'\n",
-     .status = 1},
-    {.name = "NoConfigurationOnlyToken",
-     .args = {"push", "--token", "{token}", "hi"},
-     .out = "url is not configured, run 'clarid init'\n",
-     .status = 1},
-    {.name = "MissingMessageIsReportedBeforeMissingToken",
-     .args = {"push"},
-     .out = "a message must be set, either as argument or via stdin\n",
-     .status = 1},
-    {.name = "UndecodableConfigurationDoesNotMatterWithBothOptions",
-     .args = with(kBoth, {"hi"}),
-     .config = "{ not json",
-     .out = kCreated,
-     .body = sentBody("hi")},
-    {.name = "UndecodableConfigurationIsLikeNone",
-     .args = {"push", "--url", "{url}", "hi"},
-     .config = "{ not json",
-     .out = "token is not configured, run 'clarid init'\n",
-     .status = 1},
+    // The home folder's file, the real client's texts and the server's own answers.
     {.name = "ConfigurationGivesTokenAndUrl",
      .args = {"push", "hi"},
      .config = kConfigured,
      .out = kCreated,
      .body = sentBody("hi")},
-    {.name = "OptionsOverrideTheConfiguration",
-     .args = with(kBoth, {"hi"}),
-     .config = R"({"token": "wrong", "url": "{closed}"})",
-     .out = kCreated,
-     .body = sentBody("hi")},
-    {.name = "EmptyConfiguredTokenIsSentAsAnEmptyHeader",
-     .args = {"push", "hi"},
-     .config = R"({"token": "", "url": "{url}"})",
-     .out = kUnauthorizedLine,
-     .status = 1,
-     .body = sentBody("hi"),
-     .sent_token = ""},
-    // Title and priority.
-    {.name = "NegativePriorityAndTitle",
-     .args = with(kBoth, {"-p", "-2", "-t", "Backup", "done"}),
-     .out = kCreated,
-     .body = sentBody("done", "Backup", -2)},
-    {.name = "HexadecimalPriority",
-     .args = with(kBoth, {"--priority", "0x10", "done"}),
-     .out = kCreated,
-     .body = sentBody("done", "", 16)},
-    {.name = "QuietSilencesSuccess",
-     .args = with(kBoth, {"-q", "done"}),
-     .out = "",
-     .body = sentBody("done")},
-    {.name = "QuietKeepsFailures",
-     .args = {"push", "-q", "--url", "{url}", "--token", "wrong", "done"},
-     .out = kUnauthorizedLine,
-     .status = 1,
-     .body = sentBody("done"),
-     .sent_token = "wrong"},
-    // The address and the server's answers.
-    {.name = "UnclosedIpv6Bracket",
-     .args = {"push", "--url", "http://[::1", "--token", "{token}", "hi"},
-     .out = "invalid url http://[::1\n",
-     .status = 1},
     {.name = "AddressWithoutSchemeGetsAHint",
      .args = {"push", "--url", "localhost:8080", "--token", "{token}", "hi"},
      .out = "Post \"localhost:///8080/message\": unsupported protocol scheme \"localhost\"; "
             "did you mean http://localhost:8080?\n",
-     .status = 1},
-    // A port with a letter in it is no port: nothing goes to the port its digits begin.
-    {.name = "PortWithALetter",
-     .args = {"push", "--url", "{url}x/", "--token", "{token}", "hi"},
-     .out = "invalid url {url}x/\n",
      .status = 1},
     {.name = "RefusedToken",
      .args = {"push", "--url", "{url}", "--token", "wrong", "hi"},
@@ -172,20 +104,6 @@ const PushCase kCases[] = {
      .status = 1,
      .body = sentBody("hi"),
      .sent_token = "wrong"},
-    {.name = "NotFound",
-     .args = with(kBoth, {"hi"}),
-     .server_flags = {"--status", "404"},
-     .out =
-         "unknown error (status 404): Not Found: " + configuredStatusBody(404, "Not Found") + "\n",
-     .status = 1,
-     .body = sentBody("hi")},
-    {.name = "InternalServerError",
-     .args = with(kBoth, {"hi"}),
-     .server_flags = {"--status", "500"},
-     .out = "unknown error (status 500): Internal Server Error: " +
-            configuredStatusBody(500, "Internal Server Error") + "\n",
-     .status = 1,
-     .body = sentBody("hi")},
     {.name = "RefusedConnection",
      .args = {"push", "--url", "{closed}", "--token", "{token}", "hi"},
      .out = "Post \"{closed}/message\": connection refused\n",

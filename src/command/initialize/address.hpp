@@ -11,10 +11,6 @@
 
 namespace clarid::command {
 
-// Makes the HTTP client of each root client the wizard builds: a fresh one with default
-// settings when the program runs, a fake in tests.
-using HttpClientMaker = std::function<std::shared_ptr<http::HttpClient>()>;
-
 // Asks until an address parses, has a scheme and a host, and answers the version request;
 // prints the server's version line and returns the parsed address.
 URL inputServerURL(Io& io, LineReader& lines, const HttpClientMaker& newHttpClient);

@@ -7,8 +7,8 @@ namespace clarid::command::watch {
 
 namespace {
 
-Result<std::string> findURL(Io& io, const cmdline::ParseContext& context) {
-  if (std::string given = context.String("url"); !given.empty()) return given;
+Result<std::string> findURL(Io& io, const WatchCommandOptions& given) {
+  if (!given.url.empty()) return given.url;
   if (auto from_environment = URLFromEnvironment(io)) return *from_environment;
   auto config = config::ReadConfig(io);
   if (config && !config->URL.empty()) return config->URL;
@@ -21,8 +21,8 @@ Result<std::string> findURL(Io& io, const cmdline::ParseContext& context) {
 }
 
 // The configuration file is not read for the token: it holds an application token.
-Result<std::string> findToken(Io& io, const cmdline::ParseContext& context) {
-  if (std::string given = context.String("token"); !given.empty()) return given;
+Result<std::string> findToken(Io& io, const WatchCommandOptions& given) {
+  if (!given.token.empty()) return given.token;
   if (auto from_environment = config::FromEnvironment(io, "CLARID_CLIENT_TOKEN")) {
     return *from_environment;
   }
@@ -31,21 +31,21 @@ Result<std::string> findToken(Io& io, const cmdline::ParseContext& context) {
       "file holds an application token, which the stream does not accept)");
 }
 
-Result<std::optional<ProgramCall>> findProgram(const cmdline::ParseContext& context) {
-  const std::string program = context.String("exec");
+Result<std::optional<ProgramCall>> findProgram(const WatchCommandOptions& given) {
+  const std::string& program = given.exec;
   if (program.empty()) {
-    if (!context.Args().empty()) {
+    if (!given.words.empty()) {
       return Fail("watch takes no arguments; a program's arguments follow --exec PROGRAM --");
     }
     return std::optional<ProgramCall>{};
   }
-  const std::int64_t seconds = context.Int("exec-timeout");
+  const std::int64_t seconds = given.exec_timeout;
   if (seconds < 1 || seconds > 86400) {
     return Fail("invalid exec-timeout " + std::to_string(seconds) + ": give 1 to 86400 seconds");
   }
   ProgramCall call;
   call.argv.push_back(program);
-  call.argv.insert(call.argv.end(), context.Args().begin(), context.Args().end());
+  call.argv.insert(call.argv.end(), given.words.begin(), given.words.end());
   call.time_limit = std::chrono::seconds(seconds);
   return call;
 }
@@ -56,19 +56,19 @@ std::optional<std::string> URLFromEnvironment(Io& io) {
   return config::FromEnvironment(io, config::kUrlVariable);
 }
 
-Result<WatchOptions> ReadWatchOptions(Io& io, const cmdline::ParseContext& context) {
-  auto program = findProgram(context);
+Result<WatchOptions> ReadWatchOptions(Io& io, const WatchCommandOptions& given) {
+  auto program = findProgram(given);
   if (!program) return Fail(program.error());
-  auto token = findToken(io, context);
+  auto token = findToken(io, given);
   if (!token) return Fail(token.error());
-  auto url = findURL(io, context);
+  auto url = findURL(io, given);
   if (!url) return Fail(url.error());
   WatchOptions options;
   options.url = std::move(*url);
   options.token = std::move(*token);
-  options.json = context.Bool("json");
-  if (context.IsSet("priority")) options.filters.min_priority = context.Int("priority");
-  if (const std::int64_t app = context.Int("app"); app != 0) {
+  options.json = given.json;
+  options.filters.min_priority = given.priority;
+  if (const std::int64_t app = given.app; app != 0) {
     if (app < 0) return Fail("invalid app id " + std::to_string(app));
     options.filters.app_id = static_cast<std::uint64_t>(app);
   }

@@ -65,9 +65,16 @@ class ErrorValue {
   std::shared_ptr<const ErrorInfoBase> info_;
 };
 
+// A value or the error in its place; Status (Result<void>) is the same without a value.
+// Nothing is added to std::expected but [[nodiscard]]: a failure cannot be dropped
+// unread, and a caller that drops one on purpose says so with static_cast<void>.
 template <class T>
-using Result = std::expected<T, ErrorValue>;
-using Status = std::expected<void, ErrorValue>;
+class [[nodiscard]] Result : public std::expected<T, ErrorValue> {
+ public:
+  using std::expected<T, ErrorValue>::expected;
+};
+
+using Status = Result<void>;
 
 // An error that is nothing but its text, and the kind of failure it tells of.
 class TextError : public ErrorInfoBase {

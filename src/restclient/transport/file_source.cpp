@@ -15,6 +15,7 @@ std::string SystemError(const std::string& op, const std::string& path, int erro
 class FileSource : public NamedByteSource {
  public:
   FileSource(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  // A destructor has no caller to tell: a close that fails here is dropped.
   ~FileSource() override { static_cast<void>(Close()); }
 
   std::string Name() const override { return path_; }

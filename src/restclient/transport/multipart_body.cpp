@@ -91,6 +91,7 @@ MultipartBody::MultipartBody(std::string boundary, const Fields& fields, Files f
 
 MultipartBody::~MultipartBody() {
   for (auto& segment : segments_) {
+    // A destructor has no caller to tell: a close that fails here is dropped.
     if (segment.file) static_cast<void>(segment.file->Close());
   }
 }

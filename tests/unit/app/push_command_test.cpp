@@ -1,6 +1,6 @@
-// `push` run in process against the loopback test server: where the token and the address
-// come from, standard input left alone when words are given, and --retry with its waits
-// taken by the test instead of slept.
+// `push` run in process: over a fake HTTP client, where the token and the address come
+// from, standard input left alone when words are given, and what the words send and print;
+// against the loopback test server, --retry with its waits taken by the test, not slept.
 #include "command/push.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
 #include "init_fake_io.hpp"
+#include "restclient/http/http_client.hpp"
 #include "testserver_fixture.hpp"
+#include "unit/rest/fake_http_client.hpp"
 
 namespace clarid::command {
 namespace {
@@ -61,6 +63,7 @@ struct PushSetup {
   std::optional<std::string> piped = {};  // standard input is a pipe holding these bytes
   std::function<void()> on_wait = {};     // runs at each wait between attempts, once recorded
   bool homeless = false;                  // the password database has no entry for the user
+  HttpClientMaker http_client = {};       // the library's default client when empty
 };
 
 // Runs `clarid push` in a fresh working folder whose HOME holds nothing.
@@ -76,6 +79,8 @@ PushRun RunPush(const PushSetup& setup) {
   f.env = {{"HOME", folder / "home"}};
   for (const auto& [name, value] : setup.env) f.env[name] = value;
   if (setup.homeless) f.io.user_entry = [] { return UserEntry{12345, std::nullopt, ""}; };
+  f.io.new_http_client = setup.http_client;
+  if (!f.io.new_http_client) f.io.new_http_client = [] { return http::NewHttpClient(); };
   PushRun run;
   f.io.wait = [&](milliseconds wait) {
     run.waits.push_back(wait);
@@ -89,6 +94,7 @@ PushRun RunPush(const PushSetup& setup) {
   } catch (const ExitCalled& exit) {
     run.status = exit.status;
   }
+  EXPECT_EQ(f.world.err.str(), "");
   const std::string out = f.out.str();
   for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
        start = end + 1) {
@@ -99,16 +105,48 @@ PushRun RunPush(const PushSetup& setup) {
   return run;
 }
 
-std::string closedAddress() {
-  return "http://127.0.0.1:" + std::to_string(clarid::testing::ClosedLoopbackPort());
+// The address and the application token that the fake client below stands for.
+const std::string kFakeUrl = "http://127.0.0.1:8080";
+const std::string kFakeToken = "AppTok1";
+
+// Answers like the server: the message back for kFakeToken and a 401 for any other; or
+// with `status` (404 or 500) to every request.
+testing::FakeHttpClient::Handler answersLikeTheServer(int status = 0) {
+  return [status](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
+    const auto reply = [](int code, std::string phrase, std::string body, std::string type) {
+      return std::unique_ptr<http::Response>(std::make_unique<testing::FakeResponse>(
+          code, std::to_string(code) + " " + phrase,
+          std::vector<http::Header>{{"Content-Type", type}}, std::move(body)));
+    };
+    if (status == 404) return reply(404, "Not Found", "404 page not found\n", "text/plain");
+    if (status == 500) {
+      return reply(500, "Internal Server Error", R"({"error":"boom"})", "application/json");
+    }
+    if (testing::HeaderOf(request, "X-Clarid-Key") != kFakeToken) {
+      return reply(401, "Unauthorized",
+                   R"({"error":"Unauthorized","errorCode":401,"errorDescription":"you need to )"
+                   R"(provide a valid access token or user credentials to access this api"})",
+                   "application/json");
+    }
+    return reply(200, "OK",
+                 R"({"id":1,"appid":1,"message":"hi","title":"","priority":0,)"
+                 R"("date":"2026-01-01T00:00:00Z"})",
+                 "application/json");
+  };
+}
+
+std::string sentBodyOf(const http::Request& request) {
+  std::string body;
+  for (std::string_view piece : http::BodyPieces(request)) body += piece;
+  return body;
 }
 
 // The option, then the environment, then the file; a variable set but empty counts as
 // unset; a file that is refused is named in the line about the missing value.
 TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
-  TestServer server;
+  // {closed} is an address that must not be used.
   const Values values{
-      {{"{url}", server.Url()}, {"{token}", server.Token()}, {"{closed}", closedAddress()}}};
+      {{"{url}", kFakeUrl}, {"{token}", kFakeToken}, {"{closed}", "http://127.0.0.1:9"}}};
   const std::string file = values(R"({"token": "file-token", "url": "{url}"})");
   struct SourceCase {
     std::string name;
@@ -173,29 +211,30 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
        true},
   };
   for (const SourceCase& c : cases) {
-    server.Request("DELETE", "/_requests");
+    const auto fake = std::make_shared<testing::FakeHttpClient>(answersLikeTheServer());
     PushSetup setup{.working_file = c.file,
                     .file_mode = c.refused_file ? 0666u : 0600u,
-                    .homeless = c.homeless};
+                    .homeless = c.homeless,
+                    .http_client = [&] { return fake; }};
     for (const auto& [name, value] : c.env) setup.env[name] = values(value);
     for (const auto& word : c.words) setup.words.push_back(values(word));
     const PushRun run = RunPush(setup);
-    const auto received = server.Requests();
+    const auto received = fake->Requests();
     if (!c.sent_token) {
       EXPECT_EQ(run.lines, std::vector<std::string>{c.line}) << c.name;
       EXPECT_TRUE(received.empty()) << c.name;
       continue;
     }
     ASSERT_EQ(received.size(), 1u) << c.name;
-    EXPECT_EQ(received[0].Header("X-Clarid-Key"), c.sent_token) << c.name;
+    EXPECT_EQ(received[0].url.String(), kFakeUrl + "/message") << c.name;
+    EXPECT_EQ(testing::HeaderOf(received[0], "X-Clarid-Key"), c.sent_token) << c.name;
   }
 }
 
 // With words, a piped standard input is not read at all: a caller whose pipe stays open
 // is not kept waiting, and a while-read loop keeps its next lines.
 TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
-  TestServer server;
-  const std::vector<std::string> options{"--url", server.Url(), "--token", server.Token()};
+  const std::vector<std::string> options{"--url", kFakeUrl, "--token", kFakeToken};
   const std::string kPiped = "line two\nline three\n";
   struct InputCase {
     std::string name;
@@ -209,15 +248,16 @@ TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
       {"an empty word", {""}, kPiped, kPiped.size()},
   };
   for (const InputCase& c : cases) {
-    server.Request("DELETE", "/_requests");
-    PushSetup setup{.words = options, .piped = kPiped};
+    const auto fake = std::make_shared<testing::FakeHttpClient>(answersLikeTheServer());
+    PushSetup setup{.words = options, .piped = kPiped, .http_client = [&] { return fake; }};
     setup.words.insert(setup.words.end(), c.words.begin(), c.words.end());
     const PushRun run = RunPush(setup);
     EXPECT_EQ(run.lines, std::vector<std::string>{"message created"}) << c.name;
     EXPECT_EQ(run.stdin_position, c.read) << c.name;
-    const auto received = server.Requests();
+    const auto received = fake->Requests();
     ASSERT_EQ(received.size(), 1u) << c.name;
-    EXPECT_EQ(boost::json::parse(received[0].body).at("message").as_string(), c.sent) << c.name;
+    EXPECT_EQ(boost::json::parse(sentBodyOf(received[0])).at("message").as_string(), c.sent)
+        << c.name;
   }
 }
 
@@ -353,6 +393,184 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
     const std::size_t received = server ? server->Requests().size() : 0;
     EXPECT_EQ(received, c.requests) << c.name;
   }
+}
+
+// The words, the file and the server's answer against the one request sent and the one
+// line printed, over a fake HTTP client that answers like the server.
+TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
+  const std::string& kUrl = kFakeUrl;
+  const std::string kBoth[] = {"--url", kUrl, "--token", kFakeToken};
+  const auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> words(std::begin(kBoth), std::end(kBoth));
+    words.insert(words.end(), tail.begin(), tail.end());
+    return words;
+  };
+  const auto sent = [](const std::string& message_json, const std::string& title = "",
+                       int priority = 0) {
+    return R"({"id":0,"appid":0,"message":")" + message_json + R"(","title":")" + title +
+           R"(","priority":)" + std::to_string(priority) + R"(,"date":"0001-01-01T00:00:00Z"})" +
+           "\n";
+  };
+  const std::string kUnauthorized =
+      "[POST /message][401] createMessageUnauthorized  &{Error:Unauthorized ErrorCode:401 "
+      "ErrorDescription:you need to provide a valid access token or user credentials to access "
+      "this api}";
+  const std::string kConfigured = R"({"token": "AppTok1", "url": ")" + kUrl + R"("})";
+  const std::string kCreated = "message created";
+  struct FakeCase {
+    std::string name;
+    std::vector<std::string> words;
+    std::optional<std::string> file = {};  // ./cli.json
+    int status_answered = 0;               // 0: answered like the server
+    std::vector<std::string> lines = {};
+    int status = 0;
+    std::optional<std::string> body = {};  // of the one request sent; none when nullopt
+    std::string token = "AppTok1";
+    std::string url = "http://127.0.0.1:8080/message";
+  };
+  const FakeCase cases[] = {
+      {.name = "only the address",
+       .words = {"--url", kUrl, "hi"},
+       .lines = {"token is not configured, run 'clarid init'"},
+       .status = 1},
+      {.name = "only the token",
+       .words = {"--token", "AppTok1", "hi"},
+       .lines = {"url is not configured, run 'clarid init'"},
+       .status = 1},
+      {.name = "a missing message comes before a missing token",
+       .words = {},
+       .lines = {"a message must be set, either as argument or via stdin"},
+       .status = 1},
+      {.name = "an undecodable file does not matter with both options",
+       .words = with({"hi"}),
+       .file = "{ not json",
+       .lines = {kCreated},
+       .body = sent("hi")},
+      {.name = "an undecodable file is like none",
+       .words = {"--url", kUrl, "hi"},
+       .file = "{ not json",
+       .lines = {"token is not configured, run 'clarid init'"},
+       .status = 1},
+      {.name = "the file gives token and address",
+       .words = {"hi"},
+       .file = kConfigured,
+       .lines = {kCreated},
+       .body = sent("hi")},
+      {.name = "the options override the file",
+       .words = with({"hi"}),
+       .file = R"({"token": "wrong", "url": "http://other.test"})",
+       .lines = {kCreated},
+       .body = sent("hi")},
+      {.name = "an empty token in the file is sent as an empty header",
+       .words = {"hi"},
+       .file = R"({"token": "", "url": ")" + kUrl + R"("})",
+       .lines = {kUnauthorized},
+       .status = 1,
+       .body = sent("hi"),
+       .token = ""},
+      {.name = "negative priority and a title",
+       .words = with({"-p", "-2", "-t", "Backup", "done"}),
+       .lines = {kCreated},
+       .body = sent("done", "Backup", -2)},
+      {.name = "hexadecimal priority",
+       .words = with({"--priority", "0x10", "done"}),
+       .lines = {kCreated},
+       .body = sent("done", "", 16)},
+      {.name = "quiet silences success", .words = with({"-q", "done"}), .body = sent("done")},
+      {.name = "quiet keeps failures",
+       .words = {"-q", "--url", kUrl, "--token", "wrong", "done"},
+       .lines = {kUnauthorized},
+       .status = 1,
+       .body = sent("done"),
+       .token = "wrong"},
+      {.name = "an unclosed IPv6 bracket",
+       .words = {"--url", "http://[::1", "--token", "AppTok1", "hi"},
+       .lines = {"invalid url http://[::1"},
+       .status = 1},
+      // A port with a letter in it is no port: nothing goes to the port its digits begin.
+      {.name = "a port with a letter",
+       .words = {"--url", kUrl + "x/", "--token", "AppTok1", "hi"},
+       .lines = {"invalid url " + kUrl + "x/"},
+       .status = 1},
+      {.name = "a path after the address",
+       .words = {"--url", kUrl + "/base/", "--token", "AppTok1", "hi"},
+       .lines = {kCreated},
+       .body = sent("hi"),
+       .url = kUrl + "/base/message"},
+      {.name = "a refused token",
+       .words = {"--url", kUrl, "--token", "wrong", "hi"},
+       .lines = {kUnauthorized},
+       .status = 1,
+       .body = sent("hi"),
+       .token = "wrong"},
+      {.name = "404",
+       .words = with({"hi"}),
+       .status_answered = 404,
+       .lines = {"unknown error (status 404): Not Found: 404 page not found"},
+       .status = 1,
+       .body = sent("hi")},
+      {.name = "500",
+       .words = with({"hi"}),
+       .status_answered = 500,
+       .lines = {R"(unknown error (status 500): Internal Server Error: {"error":"boom"})"},
+       .status = 1,
+       .body = sent("hi")},
+  };
+  for (const FakeCase& c : cases) {
+    const auto fake =
+        std::make_shared<testing::FakeHttpClient>(answersLikeTheServer(c.status_answered));
+    const PushRun run =
+        RunPush({.words = c.words, .working_file = c.file, .http_client = [&] { return fake; }});
+    EXPECT_EQ(run.lines, c.lines) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
+    const auto requests = fake->Requests();
+    if (!c.body) {
+      EXPECT_TRUE(requests.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(requests.size(), 1u) << c.name;
+    const http::Request& request = requests[0];
+    EXPECT_EQ(request.method, "POST") << c.name;
+    EXPECT_EQ(request.url.String(), c.url) << c.name;
+    EXPECT_EQ(testing::HeaderOf(request, "Content-Type"), "application/json") << c.name;
+    EXPECT_EQ(testing::HeaderOf(request, "X-Clarid-Key"), c.token) << c.name;
+    EXPECT_EQ(sentBodyOf(request), *c.body) << c.name;
+  }
+}
+
+// Words in, options out: every option lands in its own member, defaults where unset.
+TEST(PushCommandTest, WordsFillTheOptions) {
+  struct ParseCase {
+    std::vector<std::string> words;
+    PushOptions expected;
+  };
+  const ParseCase cases[] = {
+      {{"hi"}, {.words = {"hi"}}},
+      {{"-p", "5", "--title=T", "--token", "k", "--url", "u", "-q", "--retry", "2", "a", "b"},
+       {.priority = 5,
+        .title = "T",
+        .token = "k",
+        .url = "u",
+        .quiet = true,
+        .retry = 2,
+        .words = {"a", "b"}}},
+      {{"a", "-q"}, {.quiet = true, .words = {"a"}}},
+      {{"--quiet=false", "--", "-p"}, {.quiet = false, .words = {"-p"}}},
+  };
+  for (const ParseCase& c : cases) {
+    const auto parsed = PushOptionTable().Parse(c.words);
+    ASSERT_TRUE(parsed.has_value()) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(parsed->priority, c.expected.priority);
+    EXPECT_EQ(parsed->title, c.expected.title);
+    EXPECT_EQ(parsed->token, c.expected.token);
+    EXPECT_EQ(parsed->url, c.expected.url);
+    EXPECT_EQ(parsed->quiet, c.expected.quiet);
+    EXPECT_EQ(parsed->retry, c.expected.retry);
+    EXPECT_EQ(parsed->words, c.expected.words);
+  }
+  const auto wrong = PushOptionTable().Parse({"--priority", "high"});
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().Error(), R"(invalid value "high" for flag -priority: parse error)");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "cmdline/parser.hpp"
 #include "command/watch.hpp"
 #include "config_files.hpp"
 #include "utils_fakes.hpp"
@@ -96,10 +95,9 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
     world.env["HOME"] = folder / "home";
     world.env["USER"] = "someone";
     if (!c.config.empty()) testing::WriteFile(folder / "home/.clarid/cli.json", c.config);
-    auto parsed = cmdline::ParseCommandWords(command::Watch().options, c.words);
-    ASSERT_TRUE(parsed.has_value()) << c.name;
-    const cmdline::ParseContext context(parsed->values, parsed->args);
-    auto options = ReadWatchOptions(world.io, context);
+    auto given = command::WatchOptionTable().Parse(c.words);
+    ASSERT_TRUE(given.has_value()) << c.name;
+    auto options = ReadWatchOptions(world.io, *given);
     if (!c.error.empty()) {
       ASSERT_FALSE(options.has_value()) << c.name;
       EXPECT_EQ(options.error().Error(), c.error) << c.name;
