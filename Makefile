@@ -9,7 +9,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DCLARID_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo test install package clean bench bench-watch
+.PHONY: all deps configure build demo test lint install package clean bench bench-watch
 
 all: build
 
@@ -27,6 +27,10 @@ demo: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The naming rule of .clang-tidy over the program's and the library's sources.
+lint: configure
+	@bash scripts/lint.sh $(BUILD_DIR) $(JOBS)
 
 # Side-by-side figures against nginx on loopback, then the watcher's latency and
 # throughput against the test server; not part of test (a few minutes).

@@ -8,7 +8,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libssl-dev libexpat1-dev openssl ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev clang-16 libclang-rt-16-dev clang-format
+  clang libclang-rt-14-dev clang-16 libclang-rt-16-dev clang-format clang-tidy-14
   nginx-light curl wrk golang-go tinyproxy time valgrind strace
   python3 bash-completion man-db
   dpkg-dev bsdextrautils

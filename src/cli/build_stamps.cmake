@@ -28,5 +28,7 @@ if(GIT_FOUND)
 endif()
 string(TIMESTAMP CLARID_BUILD_DATE "%Y-%m-%d-%H:%M:%S" UTC)
 set(CLARID_VERSION "${PROJECT_VERSION}")
+# The HTTP client names itself in its User-Agent by the same version.
+target_compile_definitions(clarid_http PRIVATE CLARID_VERSION="${CLARID_VERSION}")
 configure_file(${CMAKE_SOURCE_DIR}/src/cli/build_stamps.hpp.in
                ${CMAKE_BINARY_DIR}/generated/cli/build_stamps.hpp @ONLY)

@@ -1,5 +1,7 @@
 #include "command/initialize/token.hpp"
 
+#include <variant>
+
 #include "model/application.hpp"
 #include "model/message.hpp"
 #include "utils/exitwith.hpp"
@@ -13,8 +15,9 @@ constexpr std::size_t kTokenLength = 15;
 
 // Sends the test message with the token; it is delivered like any other message.
 Status sendTestMessage(Io& io, const client::ClaridREST& root, const std::string& token) {
-  auto sent = SpinLoader<bool>(
-      io, "Validating", [&](const Report<bool>& success, const Report<ErrorValue>& failure) {
+  auto sent = SpinLoader<std::monostate>(
+      io, "Validating",
+      [&](const Report<std::monostate>& success, const Report<ErrorValue>& failure) {
         auto params = client::message::NewCreateMessageParams();
         auto message = std::make_shared<model::Message>();
         message->Title = "Test message";
@@ -23,7 +26,7 @@ Status sendTestMessage(Io& io, const client::ClaridREST& root, const std::string
         params.SetBody(std::move(message));
         auto answer = root.Message->CreateMessage(&params, auth::TokenAuth(token));
         if (!answer) return failure.Send(answer.error());
-        success.Send(true);
+        success.Send({});
       });
   if (!sent) return Fail(sent.error());
   return {};
@@ -31,12 +34,13 @@ Status sendTestMessage(Io& io, const client::ClaridREST& root, const std::string
 
 Status checkCredentials(Io& io, const client::ClaridREST& root,
                         const std::shared_ptr<const auth::AuthInfoWriter>& auth) {
-  auto user = SpinLoader<bool>(io, "Authenticating",
-                               [&](const Report<bool>& success, const Report<ErrorValue>& failure) {
-                                 auto answer = root.User->CurrentUser(nullptr, auth);
-                                 if (!answer) return failure.Send(answer.error());
-                                 success.Send(true);
-                               });
+  auto user = SpinLoader<std::monostate>(
+      io, "Authenticating",
+      [&](const Report<std::monostate>& success, const Report<ErrorValue>& failure) {
+        auto answer = root.User->CurrentUser(nullptr, auth);
+        if (!answer) return failure.Send(answer.error());
+        success.Send({});
+      });
   if (!user) return Fail(user.error());
   return {};
 }

@@ -6,6 +6,9 @@
 #include "restclient/http/origin.hpp"
 
 namespace clarid::http {
+
+constexpr std::string_view kUserAgent = "clarid/" CLARID_VERSION;
+
 namespace {
 
 bool HasForbiddenByte(std::string_view text) {

@@ -4,13 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "restclient/core/error_value.hpp"
 #include "restclient/http/http_client.hpp"
 
 namespace clarid::http {
 
-inline constexpr std::string_view kUserAgent = "clarid/1.2.0";
+// "clarid/" and the release version of the build.
+extern const std::string_view kUserAgent;
 
 // Refuses a header whose name or value holds CR, LF or NUL, or whose name is empty.
 // The error names the header but never shows its value: it may be a secret.

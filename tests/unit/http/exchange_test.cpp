@@ -10,6 +10,7 @@
 #include <optional>
 #include <tuple>
 
+#include "cli/build_stamps.hpp"
 #include "exchange_support.hpp"
 #include "loopback_server.hpp"
 #include "restclient/core/byte_stream.hpp"
@@ -42,7 +43,8 @@ TEST(ExchangeTest, SendsExactRequestBytesAndReturnsTheAnswer) {
   EXPECT_EQ(ReadAll(**response).value_or("?"), "{\"id\":1}");
   std::lock_guard lock(mutex);
   EXPECT_EQ(received, "POST /message?x=1 HTTP/1.1\r\nHost: " + server.Authority() +
-                          "\r\nUser-Agent: clarid/1.2.0\r\nAccept: application/json\r\n"
+                          "\r\nUser-Agent: clarid/" + std::string(cli::Version) +
+                          "\r\nAccept: application/json\r\n"
                           "Content-Type: application/json\r\nX-Clarid-Key: token\r\n"
                           "Content-Length: 3\r\n\r\n{}\n");
 }

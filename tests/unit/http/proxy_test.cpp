@@ -9,6 +9,7 @@
 
 #include <mutex>
 
+#include "cli/build_stamps.hpp"
 #include "exchange_support.hpp"
 #include "loopback_server.hpp"
 #include "test_certificates.hpp"
@@ -106,8 +107,8 @@ TEST(ProxyTest, HttpRequestGoesToTheProxyWithTheAbsoluteUrl) {
   const auto heads = proxy.Heads();
   ASSERT_EQ(heads.size(), 2u);
   EXPECT_EQ(heads[0], "POST " + origin.Url("/message") +
-                          " HTTP/1.1\r\nHost: " + origin.Authority() +
-                          "\r\nUser-Agent: clarid/1.2.0\r\nContent-Length: 0\r\n\r\n");
+                          " HTTP/1.1\r\nHost: " + origin.Authority() + "\r\nUser-Agent: clarid/" +
+                          std::string(cli::Version) + "\r\nContent-Length: 0\r\n\r\n");
   EXPECT_EQ(origin.Accepted(), 0);
 }
 
@@ -164,7 +165,8 @@ TEST(ProxyTest, HttpsGoesThroughAConnectTunnel) {
   const auto heads = proxy.Heads();
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_EQ(heads[0], "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority +
-                          "\r\nUser-Agent: clarid/1.2.0\r\nProxy-Authorization: Basic "
+                          "\r\nUser-Agent: clarid/" + std::string(cli::Version) +
+                          "\r\nProxy-Authorization: Basic "
                           "dXNlcjpwdw==\r\n\r\n");
 }
 

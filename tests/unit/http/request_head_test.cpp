@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/build_stamps.hpp"
 #include "restclient/core/byte_stream.hpp"
 
 namespace clarid::http {
@@ -49,15 +50,20 @@ Request Post() {
 
 TEST(RequestHeadTest, OriginFormWithHostAndAgentFirst) {
   EXPECT_EQ(RequestHead(Post(), {}),
-            "POST /message?x=1 HTTP/1.1\r\nHost: h:81\r\nUser-Agent: clarid/1.2.0\r\n"
-            "Accept: application/json\r\nContent-Length: 2\r\n\r\n");
+            "POST /message?x=1 HTTP/1.1\r\nHost: h:81\r\nUser-Agent: clarid/" +
+                std::string(cli::Version) +
+                "\r\n"
+                "Accept: application/json\r\nContent-Length: 2\r\n\r\n");
 }
 
 TEST(RequestHeadTest, AbsoluteFormAndProxyCredentialsForAProxy) {
-  EXPECT_EQ(RequestHead(Post(), {true, "Basic dTpw"}),
-            "POST http://h:81/message?x=1 HTTP/1.1\r\nHost: h:81\r\nUser-Agent: clarid/1.2.0\r\n"
-            "Accept: application/json\r\nContent-Length: 2\r\nProxy-Authorization: Basic dTpw\r\n"
-            "\r\n");
+  EXPECT_EQ(
+      RequestHead(Post(), {true, "Basic dTpw"}),
+      "POST http://h:81/message?x=1 HTTP/1.1\r\nHost: h:81\r\nUser-Agent: clarid/" +
+          std::string(cli::Version) +
+          "\r\n"
+          "Accept: application/json\r\nContent-Length: 2\r\nProxy-Authorization: Basic dTpw\r\n"
+          "\r\n");
 }
 
 TEST(RequestHeadTest, StreamedBodyIsChunkedAndCallersAgentWins) {

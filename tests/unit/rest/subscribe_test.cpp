@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "cli/build_stamps.hpp"
 #include "loopback_server.hpp"
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
@@ -110,7 +111,7 @@ TEST(SubscribeTest, ASessionAnswersPingsReportsBadFramesAndClosesWhenCancelled) 
   EXPECT_EQ(upgrades[0].at(":target"), "/notify/stream");
   EXPECT_EQ(upgrades[0].at("host"), "127.0.0.1:" + std::to_string(peer.Port()));
   EXPECT_EQ(upgrades[0].at("x-clarid-key"), kToken);
-  EXPECT_EQ(upgrades[0].at("user-agent"), "clarid/1.2.0");
+  EXPECT_EQ(upgrades[0].at("user-agent"), "clarid/" + std::string(cli::Version));
 }
 
 struct EndingCase {
