@@ -16,20 +16,21 @@
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
-#include "init_fake_io.hpp"
 #include "testserver_fixture.hpp"
+#include "utils_fakes.hpp"
 
 namespace clarid::command {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using testing::ExitCalled;
-using testing::FakeIo;
-using testing::TempFolder;
-using testing::WorkingFolder;
-using testing::WriteFile;
-using TestServer = clarid::testing::TestServer;
+using testsupport::ExitStatus;
+using testsupport::FakeWorld;
+using testsupport::kTesterEnvironment;
+using testsupport::TempFolder;
+using testsupport::WorkingFolder;
+using testsupport::WriteFile;
+using TestServer = clarid::testsupport::TestServer;
 
 struct PushRun {
   std::vector<std::string> lines;
@@ -71,7 +72,7 @@ PushRun RunPush(const PushSetup& setup) {
     EXPECT_EQ(::chmod((folder / "cli.json").c_str(), setup.file_mode), 0);
   }
   WorkingFolder inside(folder.path());
-  FakeIo f(setup.piped.value_or(""));
+  FakeWorld f(kTesterEnvironment, setup.piped.value_or(""));
   f.term.kind = setup.piped ? InputKind::Pipe : InputKind::Terminal;
   f.env = {{"HOME", folder / "home"}};
   for (const auto& [name, value] : setup.env) f.env[name] = value;
@@ -86,7 +87,7 @@ PushRun RunPush(const PushSetup& setup) {
   try {
     const auto outcome = cmdline::RunApp(cli::ClaridApp(), f.io, argv);
     run.status = outcome ? 0 : 1;
-  } catch (const ExitCalled& exit) {
+  } catch (const ExitStatus& exit) {
     run.status = exit.status;
   }
   const std::string out = f.out.str();
@@ -100,7 +101,7 @@ PushRun RunPush(const PushSetup& setup) {
 }
 
 std::string closedAddress() {
-  return "http://127.0.0.1:" + std::to_string(clarid::testing::ClosedLoopbackPort());
+  return "http://127.0.0.1:" + std::to_string(clarid::testsupport::ClosedLoopbackPort());
 }
 
 // The option, then the environment, then the file; a variable set but empty counts as
@@ -324,7 +325,7 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
   };
   for (const RetryCase& c : cases) {
     const bool late = !c.server_flags.empty() && c.server_flags.front() == "--port";
-    const unsigned short free_port = clarid::testing::ClosedLoopbackPort();
+    const unsigned short free_port = clarid::testsupport::ClosedLoopbackPort();
     std::optional<TestServer> server;
     std::vector<std::string> flags = c.server_flags;
     for (auto& flag : flags) {

@@ -9,10 +9,13 @@
 #include <mutex>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
 #include "restclient/core/byte_stream.hpp"
+#include "support/closed_port.hpp"
+#include "support/loopback_server.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
@@ -20,7 +23,7 @@ std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({}))
 TEST(ExchangeTest, SendsExactRequestBytesAndReturnsTheAnswer) {
   std::mutex mutex;
   std::string received;
-  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([&](const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     received = request.head + request.body;
     return Reply(200, "{\"id\":1}", {"Content-Type: application/json", "X-Extra: a"});
@@ -47,7 +50,7 @@ TEST(ExchangeTest, SendsExactRequestBytesAndReturnsTheAnswer) {
 TEST(ExchangeTest, StreamedBodyGoesOutChunked) {
   std::mutex mutex;
   std::string received;
-  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([&](const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     received = request.Header("Transfer-Encoding").value_or("") + "|" + request.body;
     return Reply(200, "");
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExchangeTest, LentRunsGoOutInPlace) {
   std::mutex mutex;
   std::string received;
-  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([&](const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     received = request.Header("Content-Length").value_or("") + "|" + request.body;
     return Reply(200, "");
@@ -183,21 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotHttp", "SSH-2.0-OpenSSH\r\n\r\n", "malformed HTTP response: bad version"}),
     [](const auto& info) { return info.param.name; });
 
-// A port on which nothing listens: bound once, then released.
-std::uint16_t ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(ExchangeTest, RefusedConnectionSaysSo) {
-  const std::string authority = "127.0.0.1:" + std::to_string(ClosedPort());
+  const std::string authority = "127.0.0.1:" + std::to_string(ClosedLoopbackPort());
   const auto response = Client()->Do(MakeRequest("POST", authority, "/message"));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().Error(),
@@ -276,7 +266,7 @@ TEST(ExchangeTest, EarlyAnswerToALargeBodyIsTheOutcome) {
 }
 
 TEST(ExchangeTest, RefusesRequestsThatCannotBeSentBeforeConnecting) {
-  LoopbackServer server(Answering([](const ReceivedRequest&) { return Reply(200, ""); }));
+  LoopbackServer server(Answering([](const RecordedRequest&) { return Reply(200, ""); }));
   const struct {
     Request request;
     std::string error;
@@ -298,7 +288,7 @@ TEST(ExchangeTest, RefusesRequestsThatCannotBeSentBeforeConnecting) {
 }
 
 TEST(ExchangeTest, SpeaksToIpv6Loopback) {
-  LoopbackServer server(Answering([](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([](const RecordedRequest& request) {
                           return Reply(200, request.Header("Host").value_or(""));
                         }),
                         {.ipv6 = true});
@@ -324,4 +314,4 @@ TEST(ExchangeTest, HeadAnswerHasNoBodyDespiteItsLength) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

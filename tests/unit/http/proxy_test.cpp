@@ -10,10 +10,12 @@
 #include <mutex>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
-#include "test_certificates.hpp"
+#include "support/loopback_server.hpp"
+#include "support/test_authority.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 // Copies bytes both ways until one side closes or both stay silent for 10 seconds.
@@ -90,7 +92,7 @@ class TestProxy {
 
 LoopbackServer::Handler Direct() {
   return Answering(
-      [](const ReceivedRequest& request) { return Reply(200, "direct " + request.target); });
+      [](const RecordedRequest& request) { return Reply(200, "direct " + request.target); });
 }
 
 TEST(ProxyTest, HttpRequestGoesToTheProxyWithTheAbsoluteUrl) {
@@ -149,14 +151,14 @@ TEST(ProxyTest, UnreachableProxyIsNamedInTheError) {
 }
 
 TEST(ProxyTest, HttpsGoesThroughAConnectTunnel) {
-  TestCertificates certificates;
-  if (!certificates.Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
-  auto tls = ServerTls(certificates.Cert("localhost"), certificates.Key("localhost"));
+  TestAuthority test_authority;
+  if (!test_authority.Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
+  auto tls = ServerTls(test_authority.Certificate("localhost"), test_authority.Key("localhost"));
   LoopbackServer origin(Direct(), {.tls = tls.get()});
   TestProxy proxy;
   const std::string address = "http://user:pw@" + proxy.Address().substr(7);
   auto client = NewHttpClient(
-      WithEnvironment({{"https_proxy", address}, {"SSL_CERT_FILE", certificates.CaFile()}}));
+      WithEnvironment({{"https_proxy", address}, {"SSL_CERT_FILE", test_authority.CaFile()}}));
   const std::string authority = "localhost:" + std::to_string(origin.Port());
   auto response = client->Do(MakeRequest("GET", authority, "/version", {}, std::nullopt, "https"));
   ASSERT_TRUE(response) << response.error().Error();
@@ -169,4 +171,4 @@ TEST(ProxyTest, HttpsGoesThroughAConnectTunnel) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

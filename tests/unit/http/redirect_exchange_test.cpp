@@ -5,10 +5,12 @@
 #include <mutex>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
 #include "restclient/core/byte_stream.hpp"
+#include "support/loopback_server.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 // Records every request it gets and answers by target from a table.
@@ -16,14 +18,14 @@ class RecordingServer {
  public:
   using Routes = std::map<std::string, std::function<std::string()>>;
   explicit RecordingServer(Routes routes)
-      : routes_(std::move(routes)), server_(Answering([this](const ReceivedRequest& request) {
+      : routes_(std::move(routes)), server_(Answering([this](const RecordedRequest& request) {
           std::lock_guard lock(mutex_);
           requests_.push_back(request);
           const auto route = routes_.find(request.target);
           return route == routes_.end() ? Reply(404, "") : route->second();
         })) {}
 
-  std::vector<ReceivedRequest> Requests() {
+  std::vector<RecordedRequest> Requests() {
     std::lock_guard lock(mutex_);
     return requests_;
   }
@@ -32,7 +34,7 @@ class RecordingServer {
  private:
   std::mutex mutex_;
   Routes routes_;
-  std::vector<ReceivedRequest> requests_;
+  std::vector<RecordedRequest> requests_;
   LoopbackServer server_;
 };
 
@@ -167,4 +169,4 @@ TEST(RedirectTest, RedirectWithoutLocationIsTheAnswer) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http
