@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <mutex>
 
 #include "exchange_support.hpp"
 #include "support/loopback_server.hpp"
@@ -48,13 +47,12 @@ int ConnectToLoopback(std::uint16_t port) {
 }
 
 // Answers plain requests itself, naming the target it got; tunnels CONNECT to the
-// loopback port asked for. Records each request head.
+// loopback port asked for. Its server records each request.
 class TestProxy {
  public:
   TestProxy()
       : server_([this](ServerConnection& connection) {
           while (auto request = connection.ReadRequest()) {
-            Record(request->head);
             if (request->method != "CONNECT") {
               connection.Write(Reply(200, "via proxy " + request->target));
               continue;
@@ -74,19 +72,13 @@ class TestProxy {
         }) {}
 
   std::string Address() const { return "http://" + server_.Authority(); }
-  std::vector<std::string> Heads() {
-    std::lock_guard lock(mutex_);
-    return heads_;
+  std::vector<std::string> Heads() const {
+    std::vector<std::string> heads;
+    for (const RecordedRequest& request : server_.Requests()) heads.push_back(request.head);
+    return heads;
   }
 
  private:
-  void Record(const std::string& head) {
-    std::lock_guard lock(mutex_);
-    heads_.push_back(head);
-  }
-
-  std::mutex mutex_;
-  std::vector<std::string> heads_;
   LoopbackServer server_;
 };
 

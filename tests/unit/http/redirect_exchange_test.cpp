@@ -2,7 +2,6 @@
 // that stay behind once a redirect leaves the first origin.
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 #include "exchange_support.hpp"
 #include "restclient/core/byte_stream.hpp"
@@ -13,28 +12,21 @@ namespace clarid::http {
 using namespace clarid::testsupport;
 namespace {
 
-// Records every request it gets and answers by target from a table.
+// Answers by target from a table; the server records every request it gets.
 class RecordingServer {
  public:
   using Routes = std::map<std::string, std::function<std::string()>>;
   explicit RecordingServer(Routes routes)
       : routes_(std::move(routes)), server_(Answering([this](const RecordedRequest& request) {
-          std::lock_guard lock(mutex_);
-          requests_.push_back(request);
           const auto route = routes_.find(request.target);
           return route == routes_.end() ? Reply(404, "") : route->second();
         })) {}
 
-  std::vector<RecordedRequest> Requests() {
-    std::lock_guard lock(mutex_);
-    return requests_;
-  }
+  std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
   LoopbackServer& Server() { return server_; }
 
  private:
-  std::mutex mutex_;
   Routes routes_;
-  std::vector<RecordedRequest> requests_;
   LoopbackServer server_;
 };
 
