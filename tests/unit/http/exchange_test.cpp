@@ -1,10 +1,6 @@
 // One exchange against a loopback server: the bytes on the wire, bodies read piece
 // by piece, and the errors of broken answers and refused requests.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <mutex>
 
