@@ -6,6 +6,8 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -263,6 +265,12 @@ void LoopbackServer::AcceptLoop() {
 }
 
 void LoopbackServer::Serve(int fd, int index) {
+  // OpenSSL writes with write(), which raises SIGPIPE once the client has gone; blocked in
+  // this thread, the write only fails.
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
   SSL* ssl = nullptr;
   if (options_.tls) {
     ssl = SSL_new(options_.tls);
