@@ -16,7 +16,7 @@ namespace clarid::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using clarid::testing::TestServer;
+using clarid::testsupport::TestServer;
 
 std::string fileForm(const TestServer& server) {
   return "{\n  \"token\": \"" + server.Token() + "\",\n  \"url\": \"" + server.Url() + "\"\n}";

@@ -13,23 +13,23 @@
 
 #include "harness/process.hpp"
 #include "harness/temp_dir.hpp"
-#include "scripted_server.hpp"
-#include "test_authority.hpp"
+#include "support/scripted_server.hpp"
+#include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"
 
 namespace clarid::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using faults::Hold;
-using faults::JsonAnswer;
-using faults::Pause;
-using faults::Reset;
-using faults::Script;
-using faults::Send;
-using faults::SendRepeated;
-using faults::ServerOptions;
-using faults::StoredMessageJson;
+using testsupport::Hold;
+using testsupport::JsonAnswer;
+using testsupport::Pause;
+using testsupport::Reset;
+using testsupport::Script;
+using testsupport::Send;
+using testsupport::SendRepeated;
+using testsupport::ServerOptions;
+using testsupport::StoredMessageJson;
 
 const std::string kJsonHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
 
@@ -49,7 +49,7 @@ constexpr std::size_t kHundredMegabytes = 100u << 20;
 // What a row needs that exists only while it runs.
 struct RowWorld {
   unsigned short closed_port = 0;
-  const faults::TestAuthority* authority = nullptr;
+  const testsupport::TestAuthority* authority = nullptr;
 };
 
 enum class Target { Server, ClosedPort };
@@ -233,13 +233,13 @@ class FaultMatrix : public ::testing::TestWithParam<FaultRow> {};
 
 TEST_P(FaultMatrix, EndsWithOneLineAndItsStatus) {
   const FaultRow& row = GetParam();
-  static const faults::TestAuthority authority;
+  static const testsupport::TestAuthority authority;
   if (!row.certificate.empty()) {
     ASSERT_TRUE(authority.Ok()) << "openssl could not make certificates";
   }
-  RowWorld world{clarid::testing::ClosedLoopbackPort(), &authority};
+  RowWorld world{clarid::testsupport::ClosedLoopbackPort(), &authority};
 
-  std::optional<faults::ScriptedServer> server;
+  std::optional<testsupport::ScriptedServer> server;
   if (row.script) {
     ServerOptions options;
     if (!row.certificate.empty()) {

@@ -16,7 +16,7 @@
 namespace clarid::e2e {
 namespace {
 
-using clarid::testing::TestServer;
+using clarid::testsupport::TestServer;
 
 const std::string kUser = "tester";
 const std::string kPassword = "Zq7Xw2Vp9Kj4";

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using clarid::testing::TestServer;
+using clarid::testsupport::TestServer;
 
 const std::string kVersionLine = "Clarid v2.0.0@2024-01-01-00:00:00\n";
 const std::string kConnected = "Clarid URL: \rConnecting -> Success!\n" + kVersionLine + "\n";
@@ -62,19 +60,6 @@ std::string locationMenu(const TempDir& home) {
 
 std::string fileForm(const std::string& token, const std::string& url) {
   return "{\n  \"token\": \"" + token + "\",\n  \"url\": \"" + url + "\"\n}";
-}
-
-// A loopback port on which nothing listens.
-unsigned short closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 // Every entry below the folder, so a test can tell that a run left nothing behind.
@@ -187,7 +172,8 @@ TEST_F(InitCommand, CredentialsAfterAWrongPasswordCreateAnApplicationThatCanPush
 
 TEST_F(InitCommand, EveryRefusedAddressIsAskedAgain) {
   startServer();
-  const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort());
+  const std::string closed =
+      "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort());
   const std::string input =
       "localhost\nhttp:\nhttp://[::1\nhttp://127.0.0.1:8O80/\n" + closed + "\n" + url() + "\n";
   const Outcome outcome = RunProgram(init(Stdin::Pipe(input)));

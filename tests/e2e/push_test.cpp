@@ -124,11 +124,12 @@ class Push : public ::testing::TestWithParam<PushCase> {};
 
 TEST_P(Push, PrintsOneLineAndSendsTheMessage) {
   const PushCase& c = GetParam();
-  clarid::testing::TestServer server(c.server_flags);
+  clarid::testsupport::TestServer server(c.server_flags);
   const std::vector<std::pair<std::string, std::string>> values{
       {"{url}", server.Url()},
       {"{token}", server.Token()},
-      {"{closed}", "http://127.0.0.1:" + std::to_string(clarid::testing::ClosedLoopbackPort())}};
+      {"{closed}",
+       "http://127.0.0.1:" + std::to_string(clarid::testsupport::ClosedLoopbackPort())}};
 
   TempDir home;
   if (c.config) home.Write(".clarid/cli.json", fill(*c.config, values));
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Push, ::testing::ValuesIn(kCases),
 
 // The server stores what push sent: the message reads back as it was typed.
 TEST(PushStored, MessageReadsBackFromTheServer) {
-  clarid::testing::TestServer server;
+  clarid::testsupport::TestServer server;
   TempDir home;
   Invocation invocation{{"push", "--url", server.Url() + "/", "--token", server.Token(), "-t",
                          "Demo", "-p", "5", "hello from clarid"},

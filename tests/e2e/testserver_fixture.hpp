@@ -27,45 +27,17 @@
 
 #include <boost/json.hpp>
 
+#include "support/closed_port.hpp"
+#include "support/recorded_request.hpp"
+
 extern char** environ;
 
-namespace clarid::testing {
-
-struct RecordedRequest {
-  std::string method;
-  std::string target;
-  std::vector<std::pair<std::string, std::string>> headers;  // names as they arrived
-  std::string body;
-
-  // The first value of the header, its name matched without regard to case.
-  std::optional<std::string> Header(std::string_view name) const {
-    for (const auto& [key, value] : headers) {
-      if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) {
-        return value;
-      }
-    }
-    return std::nullopt;
-  }
-};
+namespace clarid::testsupport {
 
 struct HttpAnswer {
   int status = 0;
   std::string body;
 };
-
-// A loopback port on which nothing listens: one the system just handed out and that was
-// closed again at once.
-inline unsigned short ClosedLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 class TestServer {
  public:
@@ -262,4 +234,4 @@ class TestServer {
   std::string client_token_;
 };
 
-}  // namespace clarid::testing
+}  // namespace clarid::testsupport

@@ -17,7 +17,7 @@
 namespace clarid::e2e {
 namespace {
 
-using clarid::testing::TestServer;
+using clarid::testsupport::TestServer;
 
 // A user id that the password database does not know, and another user's.
 constexpr uid_t kHomelessUid = 12345;

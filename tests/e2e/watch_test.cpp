@@ -17,7 +17,7 @@ namespace clarid::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using clarid::testing::TestServer;
+using clarid::testsupport::TestServer;
 
 constexpr std::string_view kClientToken = "CwatchTestTok01";
 

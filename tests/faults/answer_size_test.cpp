@@ -8,9 +8,11 @@
 
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
-#include "scripted_server.hpp"
+#include "support/scripted_server.hpp"
 
 namespace clarid::faults {
+
+using namespace clarid::testsupport;
 namespace {
 
 TEST(AnswerSize, EndlessMessageStopsAtTheDefaultLimit) {

@@ -14,7 +14,7 @@
 
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
-#include "scripted_server.hpp"
+#include "support/scripted_server.hpp"
 #include "testserver_fixture.hpp"
 
 extern char** environ;
@@ -38,6 +38,8 @@ extern "C" char* getenv(const char* name) {
 }
 
 namespace clarid::faults {
+
+using namespace clarid::testsupport;
 namespace {
 
 constexpr int kThreads = 8;
@@ -89,7 +91,7 @@ TEST(OneRootClient, SubscriptionsRunBesideCallsOnOtherThreads) {
   constexpr int kSubscribers = 2;
   constexpr int kPushers = 4;
   constexpr int kPushesEach = 50;
-  testing::TestServer server({"--client-token", "ClientToken0001", "--ping-ms", "2"});
+  testsupport::TestServer server({"--client-token", "ClientToken0001", "--ping-ms", "2"});
   auto root = NewClient(*ParseURLReference(server.Url()), nullptr);
 
   std::latch opened(kSubscribers);

@@ -9,9 +9,11 @@
 
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
-#include "scripted_server.hpp"
+#include "support/scripted_server.hpp"
 
 namespace clarid::faults {
+
+using namespace clarid::testsupport;
 namespace {
 
 using namespace std::chrono_literals;

@@ -12,8 +12,9 @@
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
 #include "restclient/client/unexpected_status.hpp"
-#include "scripted_server.hpp"
-#include "test_authority.hpp"
+#include "support/closed_port.hpp"
+#include "support/scripted_server.hpp"
+#include "support/test_authority.hpp"
 
 namespace clarid {
 
@@ -21,6 +22,8 @@ void PrintTo(ErrorKind kind, std::ostream* os) { *os << ErrorKindName(kind); }
 
 namespace faults {
 namespace {
+
+using namespace clarid::testsupport;
 
 using namespace std::chrono_literals;
 

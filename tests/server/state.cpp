@@ -105,13 +105,6 @@ std::optional<std::int64_t> toInteger(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> Exchange::Header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (equalsIgnoringCase(key, name)) return value;
-  }
-  return std::nullopt;
-}
-
 std::string ReasonPhrase(int status) {
   switch (status) {
     case 200:

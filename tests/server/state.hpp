@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "faults.hpp"
+#include "support/recorded_request.hpp"
 
 namespace clarid::testserver {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-struct Exchange {
-  std::string method;
-  std::string target;  // path with "?" and query when there is one
-  HeaderList headers;  // names as they arrived
-  std::string body;
-
-  // The first value of the header, matched without regard to case.
-  std::optional<std::string> Header(std::string_view name) const;
-};
+using Exchange = testsupport::RecordedRequest;
 
 struct Reply {
   int status = 200;                   // 101: the WebSocket upgrade of GET /stream is granted

@@ -191,7 +191,7 @@ TEST_F(StateTest, PublishesEachCreatedMessageInOrder) {
 TEST(TestServerWire, KeepsConnectionsAliveAndRecordsBodiesByteForByte) {
   namespace asio = boost::asio;
   namespace http = boost::beast::http;
-  clarid::testing::TestServer server({"--app-token", "WireTokenOfTest"});
+  clarid::testsupport::TestServer server({"--app-token", "WireTokenOfTest"});
   EXPECT_EQ(server.Token(), "WireTokenOfTest");
 
   asio::io_context io;
@@ -225,7 +225,7 @@ TEST(TestServerWire, KeepsConnectionsAliveAndRecordsBodiesByteForByte) {
 TEST(TestServerWire, StreamsMessagesPingsAndDropsAfterK) {
   namespace asio = boost::asio;
   namespace websocket = boost::beast::websocket;
-  clarid::testing::TestServer server(
+  clarid::testsupport::TestServer server(
       {"--client-token", "StreamClientTok", "--ping-ms", "20", "--drop-streams-after", "3"});
   ASSERT_EQ(server.ClientToken(), "StreamClientTok");
   EXPECT_EQ(server.Token().find(' '), std::string::npos);
@@ -308,7 +308,7 @@ TEST(TestServerOptions, FaultFlags) {
 }
 
 TEST(TestServerWire, EndsOnSigterm) {
-  clarid::testing::TestServer server;
+  clarid::testsupport::TestServer server;
   ASSERT_EQ(::kill(server.Pid(), SIGTERM), 0);
   int status = -1;
   ASSERT_EQ(::waitpid(server.Pid(), &status, 0), server.Pid());

@@ -1,19 +1,16 @@
-// A loopback server that misbehaves on purpose: raw sockets, and for every connection a
-// script of what to do after the request arrived (send these bytes, wait, trickle, reset,
-// stay silent). Every wait is bounded and the server stops promptly when it goes, so a
-// broken client can neither hang it nor be hidden by it.
+// The loopback server misbehaving on purpose: for every connection a script of what to do
+// after the request arrived (send these bytes, wait, trickle, reset, stay silent).
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace clarid::faults {
+#include "support/loopback_server.hpp"
+
+namespace clarid::testsupport {
 
 struct Step {
   enum class Kind { Send, SendRepeated, Trickle, Pause, Reset, Hold };
@@ -36,11 +33,6 @@ Step Hold();
 
 using Script = std::vector<Step>;
 
-// A loopback port on which nothing listens: handed out by the system and closed at once.
-unsigned short ClosedLoopbackPort();
-
-// "HTTP/1.1 200 OK", Content-Type application/json, the right Content-Length and `body`.
-std::string JsonAnswer(int status, const std::string& body);
 // The JSON of a stored message, as the server answers a push.
 std::string StoredMessageJson();
 
@@ -59,35 +51,24 @@ class ScriptedServer {
  public:
   // Connection n (from 0) plays scripts[n], the last script once they run out.
   explicit ScriptedServer(std::vector<Script> scripts, ServerOptions options = {});
-  ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
-  unsigned short Port() const { return port_; }
-  std::string HostPort() const;  // "127.0.0.1:PORT"
-  std::string Url() const;       // "http://127.0.0.1:PORT" (or https)
+  unsigned short Port() const { return server_->Port(); }
+  std::string HostPort() const { return server_->Authority(); }  // "127.0.0.1:PORT"
+  std::string Url() const { return server_->Url(""); }  // "http://127.0.0.1:PORT" (or https)
 
-  // Every request received so far, head and body as they arrived, oldest first.
+  // Every request received so far, head and body, oldest first.
   std::vector<std::string> Requests() const;
-  std::size_t Connections() const { return connections_.load(); }
+  std::size_t Connections() const { return static_cast<std::size_t>(server_->Accepted()); }
 
  private:
-  struct Tls;
-  void acceptLoop();
-  void serve(int fd, std::size_t index);
+  void serve(ServerConnection& connection) const;
 
   std::vector<Script> scripts_;
   ServerOptions options_;
-  std::unique_ptr<Tls> tls_;
-  int listen_fd_ = -1;
-  int stop_pipe_[2] = {-1, -1};
-  unsigned short port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::atomic<std::size_t> connections_{0};
-  mutable std::mutex mutex_;
-  std::vector<std::string> requests_;
-  std::vector<std::thread> workers_;
-  std::thread acceptor_;
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls_{nullptr, &SSL_CTX_free};
+  std::unique_ptr<LoopbackServer> server_;  // stops before the scripts and TLS go
 };
 
-}  // namespace clarid::faults
+}  // namespace clarid::testsupport

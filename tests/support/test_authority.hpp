@@ -7,19 +7,21 @@
 #include <fstream>
 #include <string>
 
-namespace clarid::faults {
+namespace clarid::testsupport {
 
 class TestAuthority {
  public:
   TestAuthority() {
-    char pattern[] = "/tmp/clarid-faults-tls-XXXXXX";
+    char pattern[] = "/tmp/clarid-tls-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
     ok_ = run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-              " -keyout ca.key -out ca.pem -days 2 -subj /CN=clarid-faults-ca"
+              " -keyout ca.key -out ca.pem -days 2 -subj /CN=clarid-test-ca"
               " -addext basicConstraints=critical,CA:TRUE"
               " -addext keyUsage=critical,keyCertSign,cRLSign") &&
-          issue("loopback", "IP:127.0.0.1") && issue("elsewhere", "DNS:elsewhere.test");
+          issue("loopback", "IP:127.0.0.1") && issue("localhost", "DNS:localhost,IP:127.0.0.1") &&
+          issue("name-only", "DNS:localhost") && issue("elsewhere", "DNS:elsewhere.test") &&
+          run("mkdir hashed && cp ca.pem hashed/ && openssl rehash hashed");
   }
   ~TestAuthority() {
     std::error_code ignored;
@@ -30,7 +32,10 @@ class TestAuthority {
 
   bool Ok() const { return ok_; }
   std::string CaFile() const { return dir_ + "/ca.pem"; }
-  // "loopback" names 127.0.0.1; "elsewhere" names another host only.
+  // The authority's certificate alone in a folder hashed for lookup by subject.
+  std::string HashedDir() const { return dir_ + "/hashed"; }
+  // Server certificates by the names they hold: "loopback" names 127.0.0.1, "localhost"
+  // the name and 127.0.0.1, "name-only" only the name localhost, "elsewhere" another host.
   std::string Certificate(const std::string& name) const { return dir_ + "/" + name + ".pem"; }
   std::string Key(const std::string& name) const { return dir_ + "/" + name + ".key"; }
 
@@ -50,4 +55,4 @@ class TestAuthority {
   bool ok_ = false;
 };
 
-}  // namespace clarid::faults
+}  // namespace clarid::testsupport

@@ -23,7 +23,7 @@ Lines SplitLines(const std::string& text) {
 }
 
 Lines Shown(std::vector<std::string> argv) {
-  fakes::FakeWorld world;
+  testsupport::FakeWorld world;
   const cmdline::App app = ClaridApp();
   auto outcome = cmdline::RunApp(app, world.io, argv);
   EXPECT_TRUE(outcome.has_value());
@@ -134,8 +134,8 @@ TEST(Application, CommandTableInOrder) {
   EXPECT_EQ(app.version, "1.2.0");
   std::vector<std::pair<std::string, std::vector<std::string>>> names;
   for (const auto& command : app.commands) names.emplace_back(command.name, command.aliases);
-  const decltype(names) expected{{"init", {}}, {"version", {"v"}}, {"config", {}}, {"push", {"p"}},
-                                {"watch", {}}};
+  const decltype(names) expected{
+      {"init", {}}, {"version", {"v"}}, {"config", {}}, {"push", {"p"}}, {"watch", {}}};
   EXPECT_EQ(names, expected);
   for (const auto& command : app.commands) EXPECT_TRUE(command.action) << command.name;
 }
@@ -150,12 +150,10 @@ TEST(Application, PushOptionsTable) {
   std::vector<Row> rows;
   for (const auto& option : push.options)
     rows.push_back({option.name, option.short_name, option.kind});
-  const std::vector<Row> expected{{"priority", "p", cmdline::OptionKind::Integer},
-                                  {"title", "t", cmdline::OptionKind::Text},
-                                  {"token", "", cmdline::OptionKind::Text},
-                                  {"url", "", cmdline::OptionKind::Text},
-                                  {"quiet", "q", cmdline::OptionKind::Switch},
-                                  {"retry", "", cmdline::OptionKind::Integer}};
+  const std::vector<Row> expected{
+      {"priority", "p", cmdline::OptionKind::Integer}, {"title", "t", cmdline::OptionKind::Text},
+      {"token", "", cmdline::OptionKind::Text},        {"url", "", cmdline::OptionKind::Text},
+      {"quiet", "q", cmdline::OptionKind::Switch},     {"retry", "", cmdline::OptionKind::Integer}};
   EXPECT_TRUE(rows == expected);
   EXPECT_EQ(push.options.front().default_integer, 0);
   EXPECT_EQ(push.options.back().default_integer, 0);
@@ -171,7 +169,7 @@ TEST(Application, VersionPrinterShowsTheThreeStamps) {
   const std::string stamps = "Version:   1.2.0\nCommit:    " + std::string(Commit) +
                              "\nBuildDate: " + std::string(BuildDate) + "\n";
   for (const char* word : {"version", "v", "--version", "-v"}) {
-    fakes::FakeWorld world;
+    testsupport::FakeWorld world;
     const cmdline::App app = ClaridApp();
     ASSERT_TRUE(cmdline::RunApp(app, world.io, {"clarid", word}).has_value());
     EXPECT_EQ(world.out.str(), stamps) << word;

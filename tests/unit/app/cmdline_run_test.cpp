@@ -81,14 +81,14 @@ TEST_P(Dispatch, RunsTheChosenStep) {
   const DispatchCase& c = GetParam();
   std::vector<Ran> ran;
   const App app = ToolApp(ran);
-  fakes::FakeWorld world;
+  testsupport::FakeWorld world;
   int status = -1;
   std::string error;
   try {
     auto outcome = RunApp(app, world.io, c.argv);
     status = outcome ? 0 : 1;
     if (!outcome) error = outcome.error().Error();
-  } catch (const fakes::ExitStatus& exit) {
+  } catch (const testsupport::ExitStatus& exit) {
     status = exit.status;
   }
   EXPECT_EQ(world.out.str(), c.out);

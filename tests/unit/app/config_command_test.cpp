@@ -6,16 +6,17 @@
 #include <map>
 
 #include "config_files.hpp"
-#include "init_fake_io.hpp"
+#include "utils_fakes.hpp"
 
 namespace clarid::command {
 namespace {
 
-using testing::ExitCalled;
-using testing::FakeIo;
-using testing::TempFolder;
-using testing::WorkingFolder;
-using testing::WriteFile;
+using testsupport::ExitStatus;
+using testsupport::FakeWorld;
+using testsupport::kTesterEnvironment;
+using testsupport::TempFolder;
+using testsupport::WorkingFolder;
+using testsupport::WriteFile;
 
 // Runs `config` in a fresh working folder with HOME inside it and no other file.
 class ConfigCommandTest : public ::testing::Test {
@@ -31,7 +32,7 @@ class ConfigCommandTest : public ::testing::Test {
       const std::vector<std::string>& words,
       const std::map<std::string, std::string>& environment = {}) {
     WorkingFolder inside(folder_.path());
-    FakeIo f("");
+    FakeWorld f(kTesterEnvironment, "");
     f.env["HOME"] = folder_ / "home";
     for (const auto& [name, value] : environment) f.env[name] = value;
     const cmdline::Command command = Config();
@@ -40,7 +41,7 @@ class ConfigCommandTest : public ::testing::Test {
     std::optional<int> status;
     try {
       command.action(f.io, cmdline::ParseContext(cmdline::OptionValues(), words));
-    } catch (const ExitCalled& exit) {
+    } catch (const ExitStatus& exit) {
       status = exit.status;
     }
     return {f.out.str(), status};

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace clarid::testing {
+namespace clarid::testsupport {
 
 class TempFolder {
  public:
@@ -72,4 +72,4 @@ inline mode_t ModeOf(const std::string& path) {
   return status.st_mode & 07777;
 }
 
-}  // namespace clarid::testing
+}  // namespace clarid::testsupport

@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include "config_files.hpp"
-#include "init_fake_io.hpp"
+#include "utils_fakes.hpp"
 
 namespace clarid::config {
 namespace {
 
-using testing::FakeIo;
-using testing::TempFolder;
-using testing::WorkingFolder;
-using testing::WriteFile;
+using testsupport::FakeWorld;
+using testsupport::kTesterEnvironment;
+using testsupport::TempFolder;
+using testsupport::WorkingFolder;
+using testsupport::WriteFile;
 
 TEST(GetLocationsTest, ListsTheWorkingFolderTheHomeFolderAndEtcInOrder) {
   const std::pair<std::string, std::string> cases[] = {
@@ -24,7 +25,7 @@ TEST(GetLocationsTest, ListsTheWorkingFolderTheHomeFolderAndEtcInOrder) {
       {"rel/../../up", "../up/.clarid/cli.json"},
   };
   for (const auto& [home, want] : cases) {
-    FakeIo f("");
+    FakeWorld f(kTesterEnvironment, "");
     f.env["HOME"] = home;
     EXPECT_EQ(GetLocations(f.io),
               (std::vector<std::string>{"./cli.json", want, "/etc/clarid/cli.json"}))
@@ -67,7 +68,7 @@ TEST(GetLocationsTest, HomeFolderFromHomeElseFromThePasswordDatabase) {
                  "Input/output error"},
   };
   for (const HomeCase& c : cases) {
-    FakeIo f("");
+    FakeWorld f(kTesterEnvironment, "");
     f.env.clear();
     if (c.home_variable) f.env["HOME"] = *c.home_variable;
     f.io.user_entry = [&] { return c.entry; };

@@ -12,9 +12,9 @@
 namespace clarid::config {
 namespace {
 
-using testing::TempFolder;
-using testing::WorkingFolder;
-using testing::WriteFile;
+using testsupport::TempFolder;
+using testsupport::WorkingFolder;
+using testsupport::WriteFile;
 
 struct ReadCase {
   std::string name;

@@ -13,10 +13,10 @@
 namespace clarid::config {
 namespace {
 
-using testing::ModeOf;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
+using testsupport::ModeOf;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 // The modes under test are those before the file-creation mask; fix the mask to one
 // that leaves them whole.

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "init_fake_io.hpp"
+#include "utils_fakes.hpp"
 
 namespace clarid::command {
 namespace {
 
-using testing::ExitCalled;
-using testing::FakeIo;
+using testsupport::ExitStatus;
+using testsupport::FakeWorld;
+using testsupport::kTesterEnvironment;
 
 const std::string kMenu =
     "Where to put the config file?\n"
@@ -49,7 +50,7 @@ const std::vector<std::string> kLocations{"./cli.json", "/home/tester/.clarid/cl
                                           "/etc/clarid/cli.json"};
 
 TEST(InputConfigLocationTest, AnswersOutOfRangeOrNotNumbersShowTheMenuAgain) {
-  FakeIo f("0\n4\nx\n\n-1\n 2 \n");
+  FakeWorld f(kTesterEnvironment, "0\n4\nx\n\n-1\n 2 \n");
   LineReader lines(f.in);
   EXPECT_EQ(inputConfigLocation(f.io, lines, kLocations), "/home/tester/.clarid/cli.json");
   std::string want;
@@ -61,7 +62,7 @@ TEST(InputConfigLocationTest, EachNumberChoosesItsLocation) {
   const std::pair<std::string, std::string> cases[] = {
       {"1\n", "./cli.json"}, {"+3\n", "/etc/clarid/cli.json"}, {"03\n", "/etc/clarid/cli.json"}};
   for (const auto& [input, want] : cases) {
-    FakeIo f(input);
+    FakeWorld f(kTesterEnvironment, input);
     LineReader lines(f.in);
     EXPECT_EQ(inputConfigLocation(f.io, lines, kLocations), want) << input;
     EXPECT_EQ(f.out.str(), kMenu);
@@ -69,9 +70,9 @@ TEST(InputConfigLocationTest, EachNumberChoosesItsLocation) {
 }
 
 TEST(InputConfigLocationTest, EndOfInputAtTheMenuExits) {
-  FakeIo f("9\n");
+  FakeWorld f(kTesterEnvironment, "9\n");
   LineReader lines(f.in);
-  EXPECT_THROW(inputConfigLocation(f.io, lines, kLocations), ExitCalled);
+  EXPECT_THROW(inputConfigLocation(f.io, lines, kLocations), ExitStatus);
   EXPECT_EQ(f.out.str(), kMenu +
                              "Where to put the config file?\n"
                              "1. ./cli.json\n"

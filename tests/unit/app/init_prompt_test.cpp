@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "init_fake_io.hpp"
+#include "utils_fakes.hpp"
 
 namespace clarid::command {
 namespace {
 
-using testing::ExitCalled;
-using testing::FakeIo;
+using testsupport::ExitStatus;
+using testsupport::FakeWorld;
+using testsupport::kTesterEnvironment;
 
 struct TrimCase {
   const char* name;
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputStringTest, ServesPipedLinesToPromptsInOrder) {
-  FakeIo f("  first \nsecond\r\n\nlast\n");
+  FakeWorld f(kTesterEnvironment, "  first \nsecond\r\n\nlast\n");
   LineReader lines(f.in);
   EXPECT_EQ(inputString(f.io, lines, "A: "), "first");
   EXPECT_EQ(inputString(f.io, lines, "B: "), "second");
@@ -56,12 +57,12 @@ TEST(InputStringTest, ServesPipedLinesToPromptsInOrder) {
 
 TEST(InputStringTest, EndOfInputPrintsEofAndExitsWithOne) {
   for (std::string input : {"", "typed but not finished"}) {
-    FakeIo f(input);
+    FakeWorld f(kTesterEnvironment, input);
     LineReader lines(f.in);
     try {
       inputString(f.io, lines, "Clarid URL: ");
       ADD_FAILURE() << "returned at the end of input " << ::testing::PrintToString(input);
-    } catch (const ExitCalled& exit) {
+    } catch (const ExitStatus& exit) {
       EXPECT_EQ(exit.status, 1);
     }
     EXPECT_EQ(f.out.str(), "Clarid URL: EOF\n");
@@ -69,7 +70,7 @@ TEST(InputStringTest, EndOfInputPrintsEofAndExitsWithOne) {
 }
 
 TEST(ErredTest, PrintsErrorLineThenEmptyLine) {
-  FakeIo f("");
+  FakeWorld f(kTesterEnvironment, "");
   erred(f.io, "Could not parse URL:", MakeError("missing ]"));
   EXPECT_EQ(f.out.str(), "Error Could not parse URL: missing ]\n\n");
 }

@@ -16,22 +16,23 @@
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
-#include "init_fake_io.hpp"
 #include "restclient/http/http_client.hpp"
 #include "testserver_fixture.hpp"
-#include "unit/rest/fake_http_client.hpp"
+#include "support/fake_http_client.hpp"
+#include "utils_fakes.hpp"
 
 namespace clarid::command {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using testing::ExitCalled;
-using testing::FakeIo;
-using testing::TempFolder;
-using testing::WorkingFolder;
-using testing::WriteFile;
-using TestServer = clarid::testing::TestServer;
+using testsupport::ExitStatus;
+using testsupport::FakeWorld;
+using testsupport::kTesterEnvironment;
+using testsupport::TempFolder;
+using testsupport::WorkingFolder;
+using testsupport::WriteFile;
+using TestServer = clarid::testsupport::TestServer;
 
 struct PushRun {
   std::vector<std::string> lines;
@@ -74,7 +75,7 @@ PushRun RunPush(const PushSetup& setup) {
     EXPECT_EQ(::chmod((folder / "cli.json").c_str(), setup.file_mode), 0);
   }
   WorkingFolder inside(folder.path());
-  FakeIo f(setup.piped.value_or(""));
+  FakeWorld f(kTesterEnvironment, setup.piped.value_or(""));
   f.term.kind = setup.piped ? InputKind::Pipe : InputKind::Terminal;
   f.env = {{"HOME", folder / "home"}};
   for (const auto& [name, value] : setup.env) f.env[name] = value;
@@ -91,10 +92,10 @@ PushRun RunPush(const PushSetup& setup) {
   try {
     const auto outcome = cmdline::RunApp(cli::ClaridApp(), f.io, argv);
     run.status = outcome ? 0 : 1;
-  } catch (const ExitCalled& exit) {
+  } catch (const ExitStatus& exit) {
     run.status = exit.status;
   }
-  EXPECT_EQ(f.world.err.str(), "");
+  EXPECT_EQ(f.err.str(), "");
   const std::string out = f.out.str();
   for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
        start = end + 1) {
@@ -111,10 +112,10 @@ const std::string kFakeToken = "AppTok1";
 
 // Answers like the server: the message back for kFakeToken and a 401 for any other; or
 // with `status` (404 or 500) to every request.
-testing::FakeHttpClient::Handler answersLikeTheServer(int status = 0) {
+testsupport::FakeHttpClient::Handler answersLikeTheServer(int status = 0) {
   return [status](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
     const auto reply = [](int code, std::string phrase, std::string body, std::string type) {
-      return std::unique_ptr<http::Response>(std::make_unique<testing::FakeResponse>(
+      return std::unique_ptr<http::Response>(std::make_unique<testsupport::FakeResponse>(
           code, std::to_string(code) + " " + phrase,
           std::vector<http::Header>{{"Content-Type", type}}, std::move(body)));
     };
@@ -122,7 +123,7 @@ testing::FakeHttpClient::Handler answersLikeTheServer(int status = 0) {
     if (status == 500) {
       return reply(500, "Internal Server Error", R"({"error":"boom"})", "application/json");
     }
-    if (testing::HeaderOf(request, "X-Clarid-Key") != kFakeToken) {
+    if (testsupport::HeaderOf(request, "X-Clarid-Key") != kFakeToken) {
       return reply(401, "Unauthorized",
                    R"({"error":"Unauthorized","errorCode":401,"errorDescription":"you need to )"
                    R"(provide a valid access token or user credentials to access this api"})",
@@ -211,7 +212,7 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
        true},
   };
   for (const SourceCase& c : cases) {
-    const auto fake = std::make_shared<testing::FakeHttpClient>(answersLikeTheServer());
+    const auto fake = std::make_shared<testsupport::FakeHttpClient>(answersLikeTheServer());
     PushSetup setup{.working_file = c.file,
                     .file_mode = c.refused_file ? 0666u : 0600u,
                     .homeless = c.homeless,
@@ -227,7 +228,7 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
     }
     ASSERT_EQ(received.size(), 1u) << c.name;
     EXPECT_EQ(received[0].url.String(), kFakeUrl + "/message") << c.name;
-    EXPECT_EQ(testing::HeaderOf(received[0], "X-Clarid-Key"), c.sent_token) << c.name;
+    EXPECT_EQ(testsupport::HeaderOf(received[0], "X-Clarid-Key"), c.sent_token) << c.name;
   }
 }
 
@@ -248,7 +249,7 @@ TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
       {"an empty word", {""}, kPiped, kPiped.size()},
   };
   for (const InputCase& c : cases) {
-    const auto fake = std::make_shared<testing::FakeHttpClient>(answersLikeTheServer());
+    const auto fake = std::make_shared<testsupport::FakeHttpClient>(answersLikeTheServer());
     PushSetup setup{.words = options, .piped = kPiped, .http_client = [&] { return fake; }};
     setup.words.insert(setup.words.end(), c.words.begin(), c.words.end());
     const PushRun run = RunPush(setup);
@@ -364,7 +365,7 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
   };
   for (const RetryCase& c : cases) {
     const bool late = !c.server_flags.empty() && c.server_flags.front() == "--port";
-    const unsigned short free_port = clarid::testing::ClosedLoopbackPort();
+    const unsigned short free_port = clarid::testsupport::ClosedLoopbackPort();
     std::optional<TestServer> server;
     std::vector<std::string> flags = c.server_flags;
     for (auto& flag : flags) {
@@ -518,7 +519,7 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
   };
   for (const FakeCase& c : cases) {
     const auto fake =
-        std::make_shared<testing::FakeHttpClient>(answersLikeTheServer(c.status_answered));
+        std::make_shared<testsupport::FakeHttpClient>(answersLikeTheServer(c.status_answered));
     const PushRun run =
         RunPush({.words = c.words, .working_file = c.file, .http_client = [&] { return fake; }});
     EXPECT_EQ(run.lines, c.lines) << c.name;
@@ -532,8 +533,8 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
     const http::Request& request = requests[0];
     EXPECT_EQ(request.method, "POST") << c.name;
     EXPECT_EQ(request.url.String(), c.url) << c.name;
-    EXPECT_EQ(testing::HeaderOf(request, "Content-Type"), "application/json") << c.name;
-    EXPECT_EQ(testing::HeaderOf(request, "X-Clarid-Key"), c.token) << c.name;
+    EXPECT_EQ(testsupport::HeaderOf(request, "Content-Type"), "application/json") << c.name;
+    EXPECT_EQ(testsupport::HeaderOf(request, "X-Clarid-Key"), c.token) << c.name;
     EXPECT_EQ(sentBodyOf(request), *c.body) << c.name;
   }
 }

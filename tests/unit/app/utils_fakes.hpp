@@ -12,20 +12,24 @@
 
 #include "utils/io.hpp"
 
-namespace clarid::fakes {
+namespace clarid::testsupport {
 
 struct ExitStatus {
   int status;
 };
 
+// Standard input of the chosen kind, and a secret line the test sets.
 class FakeTerminal : public Terminal {
  public:
-  explicit FakeTerminal(InputKind kind) : kind_(kind) {}
-  InputKind StdinKind() const override { return kind_; }
-  std::optional<std::string> ReadSecretLine() override { return std::nullopt; }
-
- private:
-  InputKind kind_;
+  explicit FakeTerminal(InputKind kind) : kind(kind) {}
+  InputKind StdinKind() const override { return kind; }
+  std::optional<std::string> ReadSecretLine() override {
+    ++secret_reads;
+    return secret;
+  }
+  InputKind kind;
+  std::optional<std::string> secret;  // nullopt: standard input is not a terminal
+  int secret_reads = 0;
 };
 
 // Time passes only while the spinner waits. A worker sleeps with Sleep(); the ticker
@@ -83,9 +87,15 @@ class SteppedTicker : public Ticker {
   std::optional<ms> wake_at_;
 };
 
+// The environment of a user with a home folder, for the commands that look there.
+inline const std::map<std::string, std::string> kTesterEnvironment{{"HOME", "/home/tester"},
+                                                                   {"USER", "tester"}};
+
 struct FakeWorld {
   explicit FakeWorld(std::string input = "", InputKind kind = InputKind::Pipe)
       : in(std::move(input)), term(kind) {}
+  FakeWorld(std::map<std::string, std::string> environment, std::string input)
+      : in(std::move(input)), term(InputKind::Pipe), env(std::move(environment)) {}
 
   std::istringstream in;
   std::ostringstream out;
@@ -106,4 +116,4 @@ struct FakeWorld {
         [](int status) { throw ExitStatus{status}; }};
 };
 
-}  // namespace clarid::fakes
+}  // namespace clarid::testsupport

@@ -29,7 +29,7 @@ class SpinLoaderCases : public ::testing::TestWithParam<SpinCase> {};
 
 TEST_P(SpinLoaderCases, DrawsOneFramePerWaitThenTheOutcome) {
   const SpinCase& c = GetParam();
-  fakes::FakeWorld world;
+  testsupport::FakeWorld world;
   auto outcome = SpinLoader<ServerRecord>(
       world.io, "Connecting",
       [&](const Report<ServerRecord>& success, const Report<ErrorValue>& failure) {
@@ -75,7 +75,7 @@ TEST(Loader, FramesAreTheTenBraillePatternsInOrder) {
 }
 
 TEST(Loader, OnlyTheFirstReportIsTaken) {
-  fakes::FakeWorld world;
+  testsupport::FakeWorld world;
   auto outcome = SpinLoader<int>(world.io, "Checking",
                                  [](const Report<int>& success, const Report<ErrorValue>& failure) {
                                    success.Send(1);
@@ -88,7 +88,7 @@ TEST(Loader, OnlyTheFirstReportIsTaken) {
 }
 
 TEST(Loader, WorkerWithoutReportEndsTheWaitWithAnError) {
-  fakes::FakeWorld world;
+  testsupport::FakeWorld world;
   auto outcome =
       SpinLoader<int>(world.io, "Checking", [](const Report<int>&, const Report<ErrorValue>&) {});
   ASSERT_FALSE(outcome.has_value());

@@ -26,7 +26,7 @@ class ReadFromCases : public ::testing::TestWithParam<StdinCase> {};
 
 TEST_P(ReadFromCases, ReadsOnlyPipesAndRegularFiles) {
   const StdinCase& c = GetParam();
-  fakes::FakeWorld world(c.content, c.kind);
+  testsupport::FakeWorld world(c.content, c.kind);
   EXPECT_EQ(ReadFrom(world.io), c.expected);
   // What is not read stays in the stream for whoever reads next.
   const auto left = static_cast<std::size_t>(world.in.rdbuf()->in_avail());
@@ -51,11 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(ExitWith, PrintsPartsOnOneLineAndEndsWithStatusOne) {
-  fakes::FakeWorld world;
+  testsupport::FakeWorld world;
   try {
     Exit1With(world.io, "cannot read config:", MakeError("permission denied"), 3);
     FAIL() << "Exit1With returned";
-  } catch (const fakes::ExitStatus& exit) {
+  } catch (const testsupport::ExitStatus& exit) {
     EXPECT_EQ(exit.status, 1);
   }
   EXPECT_EQ(world.out.str(), "cannot read config: permission denied 3\n");

@@ -112,7 +112,7 @@ TEST(StdinTerminal, ReadFromWaitsForTheEndOfAPipe) {
   __gnu_cxx::stdio_filebuf<char> buffer(STDIN_FILENO, std::ios::in);
   std::istream in(&buffer);
   StdinTerminal terminal(in);
-  fakes::FakeWorld world;
+  testsupport::FakeWorld world;
   Io io{in, world.out, world.err, terminal, world.ticker, world.io.getenv, world.io.exit};
 
   std::thread writer([fd = pipe_fds[1]] {

@@ -20,7 +20,7 @@ model::Message sample(std::string title, std::string text) {
 }
 
 TEST(WatchFormat, LineInLocalTime) {
-  const model::testing::ScopedTimeZone zone(model::testing::kCentralEurope);
+  const testsupport::ScopedTimeZone zone(testsupport::kCentralEurope);
   const std::string indent(21, ' ');
   struct Case {
     std::string title, text, line;
@@ -43,7 +43,7 @@ TEST(WatchFormat, LineInLocalTime) {
 }
 
 TEST(WatchFormat, LocalTimeFollowsTheZonesSummerTime) {
-  const model::testing::ScopedTimeZone zone(model::testing::kCentralEurope);
+  const testsupport::ScopedTimeZone zone(testsupport::kCentralEurope);
   EXPECT_EQ(LocalTime(model::DateTime::FromCivil(2026, 7, 1, 23, 30, 0)), "2026-07-02 01:30:00");
   EXPECT_EQ(LocalTime(model::DateTime::FromCivil(2026, 7, 1, 23, 30, 0, 0, 3600)),
             "2026-07-02 00:30:00");

@@ -88,13 +88,13 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
        .error = "invalid exec-timeout 0: give 1 to 86400 seconds"},
   };
   for (const Case& c : cases) {
-    const testing::TempFolder folder;
-    const testing::WorkingFolder inside(folder.path());
-    fakes::FakeWorld world;
+    const testsupport::TempFolder folder;
+    const testsupport::WorkingFolder inside(folder.path());
+    testsupport::FakeWorld world;
     world.env = c.env;
     world.env["HOME"] = folder / "home";
     world.env["USER"] = "someone";
-    if (!c.config.empty()) testing::WriteFile(folder / "home/.clarid/cli.json", c.config);
+    if (!c.config.empty()) testsupport::WriteFile(folder / "home/.clarid/cli.json", c.config);
     auto given = command::WatchOptionTable().Parse(c.words);
     ASSERT_TRUE(given.has_value()) << c.name;
     auto options = ReadWatchOptions(world.io, *given);

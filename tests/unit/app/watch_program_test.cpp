@@ -33,13 +33,13 @@ class WatchProgram : public ::testing::Test {
 };
 
 TEST_F(WatchProgram, GetsTheMessageInItsEnvironmentAndItsJSONOnStandardInput) {
-  const testing::TempFolder folder;
+  const testsupport::TempFolder folder;
   ::setenv("CLARID_TITLE", "inherited, then replaced", 1);
   ProgramCall call{{"/bin/sh", "-c", "env > \"$0\"; cat > \"$1\"", folder / "env", folder / "in"}};
   const auto ran = RunProgram(call, hostile(), "{\"id\":7}\n", nullptr);
   ::unsetenv("CLARID_TITLE");
   ASSERT_TRUE(ran.has_value()) << ran.error().Error();
-  const std::string env = testing::ReadFile(folder / "env");
+  const std::string env = testsupport::ReadFile(folder / "env");
   for (const std::string line : {
            "CLARID_MESSAGE=$(touch x) `touch y`; rm -rf z\nsecond line\n",
            "CLARID_TITLE=it's \"quoted\"\n",
@@ -51,7 +51,7 @@ TEST_F(WatchProgram, GetsTheMessageInItsEnvironmentAndItsJSONOnStandardInput) {
     EXPECT_NE(env.find("\n" + line), std::string::npos) << line << " in\n" << env;
   }
   EXPECT_EQ(env.find("inherited"), std::string::npos);
-  EXPECT_EQ(testing::ReadFile(folder / "in"), "{\"id\":7}\n");
+  EXPECT_EQ(testsupport::ReadFile(folder / "in"), "{\"id\":7}\n");
 }
 
 TEST_F(WatchProgram, FailuresAreOneLine) {

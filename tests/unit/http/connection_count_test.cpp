@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
+#include "support/loopback_server.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 struct CountCase {
@@ -22,7 +24,7 @@ class ConnectionCountTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(ConnectionCountTest, CountsEveryConnectionItOpens) {
   const CountCase& c = GetParam();
-  LoopbackServer server(Answering([&](const ReceivedRequest&) { return c.answer; }));
+  LoopbackServer server(Answering([&](const RecordedRequest&) { return c.answer; }));
   auto options = WithEnvironment({});
   options.connections_opened = std::make_shared<std::atomic<std::uint64_t>>(0);
   auto client = NewHttpClient(options);
@@ -42,4 +44,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

@@ -4,9 +4,11 @@
 #include <thread>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
+#include "support/loopback_server.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -125,4 +127,4 @@ TEST(DeadlineTest, CancelEndsABodyRead) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

@@ -6,15 +6,15 @@
 
 #include "restclient/http/http_client.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::testsupport {
 
-inline Request MakeRequest(std::string method, std::string authority, std::string target,
-                           std::vector<Header> headers = {},
-                           std::optional<std::string> body = std::nullopt,
-                           std::string scheme = "http") {
-  Request request;
+inline http::Request MakeRequest(std::string method, std::string authority, std::string target,
+                                 std::vector<http::Header> headers = {},
+                                 std::optional<std::string> body = std::nullopt,
+                                 std::string scheme = "http") {
+  http::Request request;
   request.method = std::move(method);
-  request.url = Url{std::move(scheme), std::move(authority), std::move(target)};
+  request.url = http::Url{std::move(scheme), std::move(authority), std::move(target)};
   request.headers = std::move(headers);
   request.body = std::move(body);
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -22,7 +22,7 @@ inline Request MakeRequest(std::string method, std::string authority, std::strin
 }
 
 // The whole body, pulled in pieces of at most `piece` bytes.
-inline Result<std::string> ReadAll(Response& response, std::size_t piece = 5) {
+inline Result<std::string> ReadAll(http::Response& response, std::size_t piece = 5) {
   std::string body;
   std::string buffer(piece, '\0');
   for (;;) {
@@ -35,8 +35,8 @@ inline Result<std::string> ReadAll(Response& response, std::size_t piece = 5) {
 }
 
 // An environment for HttpClientOptions::getenv.
-inline HttpClientOptions WithEnvironment(std::map<std::string, std::string> variables) {
-  HttpClientOptions options;
+inline http::HttpClientOptions WithEnvironment(std::map<std::string, std::string> variables) {
+  http::HttpClientOptions options;
   options.getenv = [variables =
                         std::move(variables)](std::string_view name) -> std::optional<std::string> {
     const auto found = variables.find(std::string(name));
@@ -46,4 +46,4 @@ inline HttpClientOptions WithEnvironment(std::map<std::string, std::string> vari
   return options;
 }
 
-}  // namespace clarid::http::testing
+}  // namespace clarid::testsupport

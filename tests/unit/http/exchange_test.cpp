@@ -1,10 +1,6 @@
 // One exchange against a loopback server: the bytes on the wire, bodies read piece
 // by piece, and the errors of broken answers and refused requests.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <optional>
@@ -12,11 +8,14 @@
 
 #include "cli/build_stamps.hpp"
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
 #include "restclient/core/byte_stream.hpp"
-#include "test_certificates.hpp"
+#include "support/closed_port.hpp"
+#include "support/loopback_server.hpp"
+#include "support/test_authority.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
@@ -24,7 +23,7 @@ std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({}))
 TEST(ExchangeTest, SendsExactRequestBytesAndReturnsTheAnswer) {
   std::mutex mutex;
   std::string received;
-  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([&](const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     received = request.head + request.body;
     return Reply(200, "{\"id\":1}", {"Content-Type: application/json", "X-Extra: a"});
@@ -52,7 +51,7 @@ TEST(ExchangeTest, SendsExactRequestBytesAndReturnsTheAnswer) {
 TEST(ExchangeTest, StreamedBodyGoesOutChunked) {
   std::mutex mutex;
   std::string received;
-  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([&](const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     received = request.Header("Transfer-Encoding").value_or("") + "|" + request.body;
     return Reply(200, "");
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExchangeTest, LentRunsGoOutInPlace) {
   std::mutex mutex;
   std::string received;
-  LoopbackServer server(Answering([&](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([&](const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     received = request.Header("Content-Length").value_or("") + "|" + request.body;
     return Reply(200, "");
@@ -133,7 +132,7 @@ class OverWire {
  public:
   OverWire(Wire wire, LoopbackServer::Handler handler) {
     if (wire == Wire::kTls) {
-      tls_ = ServerTls(Certificates().Cert("localhost"), Certificates().Key("localhost"));
+      tls_ = ServerTls(Certificates().Certificate("localhost"), Certificates().Key("localhost"));
       scheme_ = "https";
     }
     server_.emplace(std::move(handler), LoopbackServer::Options{.tls = tls_.get()});
@@ -141,8 +140,8 @@ class OverWire {
   }
 
   // Made once for all cases; the localhost certificate holds 127.0.0.1 too.
-  static TestCertificates& Certificates() {
-    static auto* certificates = new TestCertificates();
+  static TestAuthority& Certificates() {
+    static auto* certificates = new TestAuthority();
     return *certificates;
   }
 
@@ -246,21 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "malformed HTTP response: bad version"})),
     BrokenAnswerTest::Name);
 
-// A port on which nothing listens: bound once, then released.
-std::uint16_t ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(ExchangeTest, RefusedConnectionSaysSo) {
-  const std::string authority = "127.0.0.1:" + std::to_string(ClosedPort());
+  const std::string authority = "127.0.0.1:" + std::to_string(ClosedLoopbackPort());
   const auto response = Client()->Do(MakeRequest("POST", authority, "/message"));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().Error(),
@@ -339,7 +325,7 @@ TEST(ExchangeTest, EarlyAnswerToALargeBodyIsTheOutcome) {
 }
 
 TEST(ExchangeTest, RefusesRequestsThatCannotBeSentBeforeConnecting) {
-  LoopbackServer server(Answering([](const ReceivedRequest&) { return Reply(200, ""); }));
+  LoopbackServer server(Answering([](const RecordedRequest&) { return Reply(200, ""); }));
   const struct {
     Request request;
     std::string error;
@@ -361,7 +347,7 @@ TEST(ExchangeTest, RefusesRequestsThatCannotBeSentBeforeConnecting) {
 }
 
 TEST(ExchangeTest, SpeaksToIpv6Loopback) {
-  LoopbackServer server(Answering([](const ReceivedRequest& request) {
+  LoopbackServer server(Answering([](const RecordedRequest& request) {
                           return Reply(200, request.Header("Host").value_or(""));
                         }),
                         {.ipv6 = true});
@@ -387,4 +373,4 @@ TEST(ExchangeTest, HeadAnswerHasNoBodyDespiteItsLength) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
+#include "support/loopback_server.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
@@ -25,7 +27,7 @@ Status Call(HttpClient& client, const LoopbackServer& server, std::size_t read_p
 }
 
 LoopbackServer::Handler Ok(std::string body = "{\"id\":1}") {
-  return Answering([body](const ReceivedRequest&) { return Reply(200, body); });
+  return Answering([body](const RecordedRequest&) { return Reply(200, body); });
 }
 
 TEST(KeepAliveTest, SequentialCallsShareOneConnection) {
@@ -106,7 +108,7 @@ TEST_P(KeepAliveHeaderTest, ConnectionIsKeptNoLongerThanTheServerSays) {
   std::vector<std::string> headers;
   if (!c.header.empty()) headers.push_back(c.header);
   LoopbackServer server(
-      Answering([headers](const ReceivedRequest&) { return Reply(200, "ok", headers); }));
+      Answering([headers](const RecordedRequest&) { return Reply(200, "ok", headers); }));
   auto client = Client();
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(Call(*client, server)) << "call " << i;
   EXPECT_EQ(server.Accepted(), c.connections_for_two_calls);
@@ -182,4 +184,4 @@ TEST(KeepAliveTest, CallerAskingToCloseGetsANewConnectionNextTime) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

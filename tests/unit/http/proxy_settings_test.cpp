@@ -121,8 +121,8 @@ TEST(ProxyUrlTest, BrokenAddressesAreNamedWithoutCredentials) {
     ASSERT_FALSE(proxy) << address;
     EXPECT_EQ(proxy.error().Error(), error);
   }
-  auto client = NewHttpClient(testing::WithEnvironment({{"http_proxy", cases[0].first}}));
-  const auto response = client->Do(testing::MakeRequest("GET", "127.0.0.1:1", "/"));
+  auto client = NewHttpClient(testsupport::WithEnvironment({{"http_proxy", cases[0].first}}));
+  const auto response = client->Do(testsupport::MakeRequest("GET", "127.0.0.1:1", "/"));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().Error(), "Get \"http://127.0.0.1:1/\": " + cases[0].second);
 }

@@ -7,14 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <mutex>
 
 #include "cli/build_stamps.hpp"
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
-#include "test_certificates.hpp"
+#include "support/loopback_server.hpp"
+#include "support/test_authority.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 // Copies bytes both ways until one side closes or both stay silent for 10 seconds.
@@ -47,13 +48,12 @@ int ConnectToLoopback(std::uint16_t port) {
 }
 
 // Answers plain requests itself, naming the target it got; tunnels CONNECT to the
-// loopback port asked for. Records each request head.
+// loopback port asked for. Its server records each request.
 class TestProxy {
  public:
   TestProxy()
       : server_([this](ServerConnection& connection) {
           while (auto request = connection.ReadRequest()) {
-            Record(request->head);
             if (request->method != "CONNECT") {
               connection.Write(Reply(200, "via proxy " + request->target));
               continue;
@@ -73,25 +73,19 @@ class TestProxy {
         }) {}
 
   std::string Address() const { return "http://" + server_.Authority(); }
-  std::vector<std::string> Heads() {
-    std::lock_guard lock(mutex_);
-    return heads_;
+  std::vector<std::string> Heads() const {
+    std::vector<std::string> heads;
+    for (const RecordedRequest& request : server_.Requests()) heads.push_back(request.head);
+    return heads;
   }
 
  private:
-  void Record(const std::string& head) {
-    std::lock_guard lock(mutex_);
-    heads_.push_back(head);
-  }
-
-  std::mutex mutex_;
-  std::vector<std::string> heads_;
   LoopbackServer server_;
 };
 
 LoopbackServer::Handler Direct() {
   return Answering(
-      [](const ReceivedRequest& request) { return Reply(200, "direct " + request.target); });
+      [](const RecordedRequest& request) { return Reply(200, "direct " + request.target); });
 }
 
 TEST(ProxyTest, HttpRequestGoesToTheProxyWithTheAbsoluteUrl) {
@@ -150,14 +144,14 @@ TEST(ProxyTest, UnreachableProxyIsNamedInTheError) {
 }
 
 TEST(ProxyTest, HttpsGoesThroughAConnectTunnel) {
-  TestCertificates certificates;
-  if (!certificates.Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
-  auto tls = ServerTls(certificates.Cert("localhost"), certificates.Key("localhost"));
+  TestAuthority test_authority;
+  if (!test_authority.Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
+  auto tls = ServerTls(test_authority.Certificate("localhost"), test_authority.Key("localhost"));
   LoopbackServer origin(Direct(), {.tls = tls.get()});
   TestProxy proxy;
   const std::string address = "http://user:pw@" + proxy.Address().substr(7);
   auto client = NewHttpClient(
-      WithEnvironment({{"https_proxy", address}, {"SSL_CERT_FILE", certificates.CaFile()}}));
+      WithEnvironment({{"https_proxy", address}, {"SSL_CERT_FILE", test_authority.CaFile()}}));
   const std::string authority = "localhost:" + std::to_string(origin.Port());
   auto response = client->Do(MakeRequest("GET", authority, "/version", {}, std::nullopt, "https"));
   ASSERT_TRUE(response) << response.error().Error();
@@ -171,4 +165,4 @@ TEST(ProxyTest, HttpsGoesThroughAConnectTunnel) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

@@ -2,37 +2,31 @@
 // that stay behind once a redirect leaves the first origin.
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
 #include "restclient/core/byte_stream.hpp"
+#include "support/loopback_server.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
-// Records every request it gets and answers by target from a table.
+// Answers by target from a table; the server records every request it gets.
 class RecordingServer {
  public:
   using Routes = std::map<std::string, std::function<std::string()>>;
   explicit RecordingServer(Routes routes)
-      : routes_(std::move(routes)), server_(Answering([this](const ReceivedRequest& request) {
-          std::lock_guard lock(mutex_);
-          requests_.push_back(request);
+      : routes_(std::move(routes)), server_(Answering([this](const RecordedRequest& request) {
           const auto route = routes_.find(request.target);
           return route == routes_.end() ? Reply(404, "") : route->second();
         })) {}
 
-  std::vector<ReceivedRequest> Requests() {
-    std::lock_guard lock(mutex_);
-    return requests_;
-  }
+  std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
   LoopbackServer& Server() { return server_; }
 
  private:
-  std::mutex mutex_;
   Routes routes_;
-  std::vector<ReceivedRequest> requests_;
   LoopbackServer server_;
 };
 
@@ -167,4 +161,4 @@ TEST(RedirectTest, RedirectWithoutLocationIsTheAnswer) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

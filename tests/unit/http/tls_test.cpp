@@ -3,37 +3,39 @@
 #include <gtest/gtest.h>
 
 #include "exchange_support.hpp"
-#include "loopback_server.hpp"
-#include "test_certificates.hpp"
+#include "support/loopback_server.hpp"
+#include "support/test_authority.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 class TlsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { certificates_ = new TestCertificates(); }
+  static void SetUpTestSuite() { authority_ = new TestAuthority(); }
   static void TearDownTestSuite() {
-    delete certificates_;
-    certificates_ = nullptr;
+    delete authority_;
+    authority_ = nullptr;
   }
   void SetUp() override {
-    if (!certificates_->Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
+    if (!authority_->Ok()) GTEST_SKIP() << "the openssl command could not make certificates";
   }
 
   static std::unique_ptr<LoopbackServer> Serve(
       const std::string& cert, std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>& tls) {
-    tls = ServerTls(certificates_->Cert(cert), certificates_->Key(cert));
-    return std::make_unique<LoopbackServer>(Answering([](const ReceivedRequest& request) {
+    tls = ServerTls(authority_->Certificate(cert), authority_->Key(cert));
+    return std::make_unique<LoopbackServer>(Answering([](const RecordedRequest& request) {
                                               return Reply(200, "secure " + request.target);
                                             }),
                                             LoopbackServer::Options{.tls = tls.get()});
   }
 
-  static TestCertificates* certificates_;
+  static TestAuthority* authority_;
   std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls_{nullptr, &SSL_CTX_free};
 };
 
-TestCertificates* TlsTest::certificates_ = nullptr;
+TestAuthority* TlsTest::authority_ = nullptr;
 
 struct TlsCase {
   std::string name;
@@ -49,8 +51,8 @@ TEST_P(TlsTrustTest, VerifiesChainAndName) {
   const auto& c = GetParam();
   auto server = Serve(c.cert, tls_);
   std::map<std::string, std::string> environment;
-  if (c.trust == "file") environment["SSL_CERT_FILE"] = certificates_->CaFile();
-  if (c.trust == "dir") environment["SSL_CERT_DIR"] = certificates_->HashedDir();
+  if (c.trust == "file") environment["SSL_CERT_FILE"] = authority_->CaFile();
+  if (c.trust == "dir") environment["SSL_CERT_DIR"] = authority_->HashedDir();
   auto client = NewHttpClient(WithEnvironment(environment));
   const std::string authority = c.host + ":" + std::to_string(server->Port());
   for (int call = 0; call < 2; ++call) {
@@ -86,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The server answers 401 to the head and closes without reading the body: the answer
 // that came first is the outcome, not the broken write.
 TEST_F(TlsTest, EarlyAnswerToALargeBodyIsTheOutcome) {
-  tls_ = ServerTls(certificates_->Cert("localhost"), certificates_->Key("localhost"));
+  tls_ = ServerTls(authority_->Certificate("localhost"), authority_->Key("localhost"));
   LoopbackServer server(
       [](ServerConnection& connection) {
         if (connection.ReadHead()) connection.Write(Reply(401, "no", {"Connection: close"}));
       },
       {.tls = tls_.get()});
-  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", certificates_->CaFile()}}));
+  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", authority_->CaFile()}}));
   const std::string large(16 << 20, 'm');
   auto response =
       client->Do(MakeRequest("POST", "localhost:" + std::to_string(server.Port()), "/message",
@@ -103,11 +105,11 @@ TEST_F(TlsTest, EarlyAnswerToALargeBodyIsTheOutcome) {
 }
 
 TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
-  tls_ = ServerTls(certificates_->Cert("localhost"), certificates_->Key("localhost"));
+  tls_ = ServerTls(authority_->Certificate("localhost"), authority_->Key("localhost"));
   LoopbackServer server(
-      Answering([](const ReceivedRequest&) { return Reply(200, std::string(3000, 'x')); }),
+      Answering([](const RecordedRequest&) { return Reply(200, std::string(3000, 'x')); }),
       {.tls = tls_.get()});
-  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", certificates_->CaFile()}}));
+  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", authority_->CaFile()}}));
   for (int call = 0; call < 3; ++call) {
     auto response = client->Do(MakeRequest("GET", "localhost:" + std::to_string(server.Port()), "/",
                                            {}, std::nullopt, "https"));
@@ -119,4 +121,4 @@ TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

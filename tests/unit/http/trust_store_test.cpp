@@ -20,7 +20,9 @@
 #include "restclient/http/trust_store.hpp"
 #include "support/test_authority.hpp"
 
-namespace clarid::http::testing {
+namespace clarid::http {
+
+using namespace clarid::testsupport;
 namespace {
 
 using Store = std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)>;
@@ -60,8 +62,8 @@ class TrustStoreTest : public ::testing::Test {
 
  protected:
   static void SetUpTestSuite() {
-    authority_ = new faults::TestAuthority();
-    impostor_ = new faults::TestAuthority();  // the same subject, another key
+    authority_ = new testsupport::TestAuthority();
+    impostor_ = new testsupport::TestAuthority();  // the same subject, another key
   }
   static void TearDownTestSuite() {
     delete authority_;
@@ -98,13 +100,13 @@ class TrustStoreTest : public ::testing::Test {
         std::fopen(authority_->Certificate("loopback").c_str(), "r"), &std::fclose);
     return {file ? PEM_read_X509(file.get(), nullptr, nullptr, nullptr) : nullptr, &X509_free};
   }
-  static faults::TestAuthority* authority_;
-  static faults::TestAuthority* impostor_;
+  static testsupport::TestAuthority* authority_;
+  static testsupport::TestAuthority* impostor_;
   std::string dir_;
 };
 
-faults::TestAuthority* TrustStoreTest::authority_ = nullptr;
-faults::TestAuthority* TrustStoreTest::impostor_ = nullptr;
+testsupport::TestAuthority* TrustStoreTest::authority_ = nullptr;
+testsupport::TestAuthority* TrustStoreTest::impostor_ = nullptr;
 
 std::string WithCrLf(const std::string& text) {
   std::string out;
@@ -230,4 +232,4 @@ TEST_F(TrustStoreTest, KeepsTheTrustSettingsOfATrustedCertificate) {
 }
 
 }  // namespace
-}  // namespace clarid::http::testing
+}  // namespace clarid::http

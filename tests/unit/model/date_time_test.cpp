@@ -7,7 +7,7 @@
 namespace clarid::model {
 namespace {
 
-using testing::ScopedTimeZone;
+using testsupport::ScopedTimeZone;
 
 struct ParseCase {
   const char* text;
@@ -126,7 +126,7 @@ TEST(DateTimeZero, IsMidnightOfYearOneInUTC) {
 }
 
 TEST(DateTimeZone, LocalAbbreviationWhenTheOffsetIsTheLocalOne) {
-  ScopedTimeZone zone(testing::kCentralEurope);
+  ScopedTimeZone zone(testsupport::kCentralEurope);
   struct Case {
     const char* text;
     const char* printed;

@@ -6,7 +6,7 @@
 namespace clarid::model {
 namespace {
 
-using testing::PieceSource;
+using testsupport::PieceSource;
 
 TEST(JSONDecode, KeysMatchExactlyThenWithoutRegardToCase) {
   Message message;

@@ -8,7 +8,7 @@
 
 #include "restclient/core/byte_stream.hpp"
 
-namespace clarid::model::testing {
+namespace clarid::testsupport {
 
 class PieceSource : public ByteSource {
  public:
@@ -35,4 +35,4 @@ class PieceSource : public ByteSource {
   std::size_t reads_ = 0;
 };
 
-}  // namespace clarid::model::testing
+}  // namespace clarid::testsupport

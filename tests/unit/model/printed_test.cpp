@@ -27,7 +27,7 @@ TEST(Printed, EmptyRecordsShowEveryField) {
 }
 
 TEST(Printed, ValuesAsTheyAre) {
-  testing::ScopedTimeZone utc("UTC0");
+  testsupport::ScopedTimeZone utc("UTC0");
   Message message;
   message.ID = 18446744073709551615u;
   message.Message = "two words \"quoted\" <&>\n";

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace clarid::model::testing {
+namespace clarid::testsupport {
 
 class ScopedTimeZone {
  public:
@@ -34,4 +34,4 @@ class ScopedTimeZone {
 // A POSIX rule needs no zone files: Central European time with its summer time.
 inline constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-}  // namespace clarid::model::testing
+}  // namespace clarid::testsupport

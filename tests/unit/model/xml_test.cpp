@@ -6,7 +6,7 @@
 namespace clarid::model {
 namespace {
 
-using testing::PieceSource;
+using testsupport::PieceSource;
 
 const std::string kEmptyMessageFields =
     "<ID>0</ID><ApplicationID>0</ApplicationID><Message></Message><Title></Title>"

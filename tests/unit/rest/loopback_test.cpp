@@ -6,28 +6,29 @@
 #include <chrono>
 #include <thread>
 
-#include "loopback_server.hpp"
 #include "memory_file.hpp"
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
 #include "restclient/http/http_client.hpp"
+#include "support/loopback_server.hpp"
 
 namespace clarid {
 namespace {
 
-using testing::LoopbackServer;
-using testing::ReceivedRequest;
-using testing::Reply;
+using testsupport::Answering;
+using testsupport::JsonAnswer;
+using testsupport::LoopbackServer;
+using testsupport::RecordedRequest;
 namespace message = client::message;
 
-Reply StoredMessage(const ReceivedRequest&) {
-  return {200, R"({"id":7,"appid":1,"message":"done","title":"Backup","priority":5,)"
-               R"("date":"2024-03-01T10:00:00Z"})"};
-}
+const auto StoredMessage = Answering([](const RecordedRequest&) {
+  return JsonAnswer(200, R"({"id":7,"appid":1,"message":"done","title":"Backup","priority":5,)"
+                         R"("date":"2024-03-01T10:00:00Z"})");
+});
 
 std::shared_ptr<client::ClaridREST> ClientFor(const LoopbackServer& server) {
-  auto root =
-      NewClient(ParseURLReference("http://" + server.Host() + "/").value(), http::NewHttpClient());
+  auto root = NewClient(ParseURLReference("http://" + server.Authority() + "/").value(),
+                        http::NewHttpClient());
   root->Transport->SetDebug(false);
   return root;
 }
@@ -52,17 +53,17 @@ TEST(LoopbackTest, PushesAMessage) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/message");
-  EXPECT_EQ(requests[0].headers.at("x-clarid-key"), "AbCdEfGhIjKlMnO");
-  EXPECT_EQ(requests[0].headers.at("content-type"), "application/json");
+  EXPECT_EQ(requests[0].Header("X-Clarid-Key"), "AbCdEfGhIjKlMnO");
+  EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
   EXPECT_EQ(requests[0].body, R"({"id":0,"appid":0,"message":"done","title":"Backup","priority":5,)"
                               R"("date":"0001-01-01T00:00:00Z"})"
                               "\n");
 }
 
 TEST(LoopbackTest, ErrorAnswersArriveAsRecords) {
-  LoopbackServer server([](const ReceivedRequest&) {
-    return Reply{401, R"({"error":"Unauthorized","errorCode":401,"errorDescription":"D"})"};
-  });
+  LoopbackServer server(Answering([](const RecordedRequest&) {
+    return JsonAnswer(401, R"({"error":"Unauthorized","errorCode":401,"errorDescription":"D"})");
+  }));
   auto result = ClientFor(server)->Message->CreateMessage(nullptr, auth::TokenAuth("x"));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().Error(),
@@ -79,14 +80,14 @@ TEST(LoopbackTest, SequentialCallsShareOneConnection) {
     ASSERT_TRUE(result) << i << ": " << result.error().Error();
   }
   EXPECT_EQ(server.Requests().size(), 1000u);
-  EXPECT_EQ(server.Connections(), 1);
+  EXPECT_EQ(server.Accepted(), 1);
 }
 
 TEST(LoopbackTest, ConcurrentCallsUseAtMostOneConnectionEach) {
   LoopbackServer server(StoredMessage);
   // No HTTP client given: the transport makes one at the first of these calls.
   const auto config =
-      client::DefaultTransportConfig().WithHost(server.Host()).WithSchemes({"http"});
+      client::DefaultTransportConfig().WithHost(server.Authority()).WithSchemes({"http"});
   auto root = client::NewHTTPClientWithConfig(nullptr, &config);
   root->Transport->SetDebug(false);
   std::vector<std::thread> threads;
@@ -102,28 +103,28 @@ TEST(LoopbackTest, ConcurrentCallsUseAtMostOneConnectionEach) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(server.Requests().size(), 400u);
-  EXPECT_GE(server.Connections(), 1);
-  EXPECT_LE(server.Connections(), 8);
+  EXPECT_GE(server.Accepted(), 1);
+  EXPECT_LE(server.Accepted(), 8);
 }
 
 TEST(LoopbackTest, UploadStreamsTheFileAsOnePart) {
-  LoopbackServer server([](const ReceivedRequest&) {
-    return Reply{200, R"({"id":3,"image":"logo.png"})"};
-  });
+  LoopbackServer server(Answering(
+      [](const RecordedRequest&) { return JsonAnswer(200, R"({"id":3,"image":"logo.png"})"); }));
   auto root = ClientFor(server);
   const std::string content(300000, 'p');
-  auto params = client::application::NewUploadAppImageParams()
-                    .WithFile(std::make_shared<testing::MemoryFile>("/tmp/icons/logo.png", content))
-                    .WithID(3);
+  auto params =
+      client::application::NewUploadAppImageParams()
+          .WithFile(std::make_shared<testsupport::MemoryFile>("/tmp/icons/logo.png", content))
+          .WithID(3);
   auto result = root->Application->UploadAppImage(&params, auth::BasicAuth("u", "p"));
   ASSERT_TRUE(result) << result.error().Error();
   EXPECT_EQ(result->Payload->Image, "logo.png");
 
-  const ReceivedRequest sent = server.Requests().at(0);
+  const RecordedRequest sent = server.Requests().at(0);
   EXPECT_EQ(sent.target, "/application/3/image");
-  EXPECT_EQ(sent.headers.at("authorization"), "Basic dTpw");
-  EXPECT_EQ(sent.headers.count("content-length"), 0u);
-  const std::string type = sent.headers.at("content-type");
+  EXPECT_EQ(sent.Header("Authorization"), "Basic dTpw");
+  EXPECT_FALSE(sent.Header("Content-Length"));
+  const std::string type = sent.Header("Content-Type").value_or("");
   const std::string boundary = type.substr(type.find("boundary=") + 9);
   EXPECT_EQ(sent.body,
             "--" + boundary +
@@ -146,7 +147,7 @@ TEST(LoopbackTest, CancelledContextAndZeroTimeoutFailAtOnce) {
     ASSERT_FALSE(result);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     errors.push_back(result.error().Error());
-    EXPECT_EQ(errors.back().rfind("Post \"http://" + server.Host() + "/message\": ", 0), 0u)
+    EXPECT_EQ(errors.back().rfind("Post \"http://" + server.Authority() + "/message\": ", 0), 0u)
         << errors.back();
   }
   EXPECT_NE(errors[0], errors[1]) << "cancellation and deadline are told apart";

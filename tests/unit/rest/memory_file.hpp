@@ -5,7 +5,7 @@
 
 #include "restclient/core/byte_stream.hpp"
 
-namespace clarid::testing {
+namespace clarid::testsupport {
 
 class MemoryFile : public NamedByteSource {
  public:
@@ -27,4 +27,4 @@ class MemoryFile : public NamedByteSource {
   StringSource bytes_;
 };
 
-}  // namespace clarid::testing
+}  // namespace clarid::testsupport

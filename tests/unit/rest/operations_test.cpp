@@ -1,25 +1,26 @@
 // Every one of the 23 operations in one table: what it sends (method, path, query,
 // body, credentials), what a 200 answer gives, the record and text of each error status
 // it lists, and the unexpected-status error for every status it does not list.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 
-#include "fake_http_client.hpp"
 #include "memory_file.hpp"
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
+#include "support/fake_http_client.hpp"
 
 namespace clarid {
 namespace {
 
-using testing::CountingSource;
-using testing::FakeHttpClient;
-using testing::FakeResponse;
-using testing::HeaderOf;
-using testing::MemoryFile;
-using testing::WithoutAddresses;
+using testsupport::CountingSource;
+using testsupport::FakeHttpClient;
+using testsupport::FakeResponse;
+using testsupport::HeaderOf;
+using testsupport::MemoryFile;
+using testsupport::WithoutAddresses;
 using Auth = std::shared_ptr<const auth::AuthInfoWriter>;
 
 // What a call gave back, whatever its operation.
@@ -434,31 +435,34 @@ std::string Suffix(int code) {
 
 class OperationsTest : public ::testing::TestWithParam<OperationCase> {
  protected:
-  // Answers every call with `code` and `body`, reading a streamed request body to its
-  // end as a server would.
+  // Answers the operation's request with `code` and `body`, reading a streamed request body
+  // to its end as a server would; any other request goes unanswered.
   Outcome CallWith(int code, std::string body) {
-    auto fake = std::make_shared<FakeHttpClient>(
-        [&](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
-          streamed_.clear();
-          if (request.streamed_body) {
-            char buffer[7];  // small, so parts cross piece boundaries
-            while (true) {
-              auto n = request.streamed_body->Read(buffer);
-              if (!n) return Fail(n.error());
-              if (*n == 0) break;
-              streamed_.append(buffer, *n);
-            }
-          }
-          auto response = std::make_unique<FakeResponse>(
-              code, std::to_string(code) + " Status",
-              std::vector<http::Header>{{"Content-Type", "application/json"}}, body);
-          body_ = response->BodySource();
-          return std::unique_ptr<http::Response>(std::move(response));
-        });
+    auto fake = std::make_shared<FakeHttpClient>();
+    fake->Register(GetParam().method, GetParam().target,
+                   [&](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
+                     streamed_.clear();
+                     if (request.streamed_body) {
+                       char buffer[7];  // small, so parts cross piece boundaries
+                       while (true) {
+                         auto n = request.streamed_body->Read(buffer);
+                         if (!n) return Fail(n.error());
+                         if (*n == 0) break;
+                         streamed_.append(buffer, *n);
+                       }
+                     }
+                     auto response = std::make_unique<FakeResponse>(
+                         code, std::to_string(code) + " Status",
+                         std::vector<http::Header>{{"Content-Type", "application/json"}}, body);
+                     body_ = response->BodySource();
+                     return std::unique_ptr<http::Response>(std::move(response));
+                   });
     fake_ = fake;
     auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake);
     root->Transport->SetDebug(false);
-    return GetParam().call(*root, auth::TokenAuth("tok"));
+    Outcome outcome = GetParam().call(*root, auth::TokenAuth("tok"));
+    EXPECT_THAT(fake->Verify(), ::testing::IsEmpty());
+    return outcome;
   }
 
   std::shared_ptr<FakeHttpClient> fake_;

@@ -2,15 +2,15 @@
 // empty, bodies left out or emptied, and a stream answer read to its first value only.
 #include <gtest/gtest.h>
 
-#include "fake_http_client.hpp"
 #include "restclient/clarid/factory.hpp"
+#include "support/fake_http_client.hpp"
 
 namespace clarid {
 namespace {
 
-using testing::Answer;
-using testing::FakeHttpClient;
-using testing::HeaderOf;
+using testsupport::Answer;
+using testsupport::FakeHttpClient;
+using testsupport::HeaderOf;
 
 class ServiceCasesTest : public ::testing::Test {
  protected:

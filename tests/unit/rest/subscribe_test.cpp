@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "cli/build_stamps.hpp"
-#include "loopback_server.hpp"
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
 #include "restclient/http/http_client.hpp"
+#include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"
 #include "websocket_peer.hpp"
@@ -24,9 +24,9 @@
 namespace clarid {
 namespace {
 
-using testing::PeerEnding;
-using testing::PeerSession;
-using testing::WebSocketPeer;
+using testsupport::PeerEnding;
+using testsupport::PeerSession;
+using testsupport::WebSocketPeer;
 namespace message = client::message;
 using std::chrono::milliseconds;
 
@@ -193,7 +193,7 @@ TEST(SubscribeTest, TheTimeoutBoundsTheOpening) {
 // Messages pushed through the same root client from another thread while the
 // subscription runs arrive all, in order; a dropped stream ends the subscription.
 TEST(SubscribeTest, StreamsWhatIsPushedMeanwhileOnTheSameClient) {
-  testing::TestServer server({"--client-token", kToken, "--ping-ms", "5"});
+  testsupport::TestServer server({"--client-token", kToken, "--ping-ms", "5"});
   auto root = RootFor(server.Url());
   constexpr int kCount = 100;
   Recorder recorder(kCount);
@@ -223,7 +223,7 @@ TEST(SubscribeTest, StreamsWhatIsPushedMeanwhileOnTheSameClient) {
 }
 
 TEST(SubscribeTest, AStreamDroppedByTheServerEndsTheSubscription) {
-  testing::TestServer server({"--client-token", kToken, "--drop-streams-after", "2"});
+  testsupport::TestServer server({"--client-token", kToken, "--drop-streams-after", "2"});
   auto root = RootFor(server.Url());
   Recorder recorder;
   auto subscriber = recorder.Subscriber();
@@ -254,7 +254,7 @@ TEST(SubscribeTest, ARefusedUpgradeGivesTheStreamsRecords) {
   };
   for (auto& c : cases) {
     c.flags.insert(c.flags.end(), {"--client-token", kToken});
-    testing::TestServer server(c.flags);
+    testsupport::TestServer server(c.flags);
     Recorder recorder;
     auto status = RootFor(server.Url())
                       ->Message->SubscribeMessages(
@@ -291,10 +291,10 @@ TEST(SubscribeTest, ARefusedUpgradeGivesTheStreamsRecords) {
   }
 
   // A server that answers the upgrade like an ordinary request opens no stream either.
-  testing::LoopbackServer plain([](const testing::ReceivedRequest&) {
-    return testing::Reply{200, MessageJson(1, "not a stream")};
-  });
-  auto status = RootFor("http://" + plain.Host())
+  testsupport::LoopbackServer plain(testsupport::Answering([](const testsupport::RecordedRequest&) {
+    return testsupport::JsonAnswer(200, MessageJson(1, "not a stream"));
+  }));
+  auto status = RootFor("http://" + plain.Authority())
                     ->Message->SubscribeMessages(nullptr, auth::TokenAuth(kToken), {});
   ASSERT_FALSE(status);
   auto unexpected = status.error().As<client::UnexpectedStatusError>();
@@ -316,7 +316,7 @@ class SecureSubscribeTest : public ::testing::Test {
   }
   std::string Address() const { return "127.0.0.1:" + std::to_string(peer_->Port()); }
 
-  faults::TestAuthority authority_;
+  testsupport::TestAuthority authority_;
   std::unique_ptr<WebSocketPeer> peer_;
 };
 
@@ -351,7 +351,7 @@ class Tinyproxy {
     char pattern[] = "/tmp/clarid-proxy-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
-    port_ = testing::ClosedLoopbackPort();
+    port_ = testsupport::ClosedLoopbackPort();
     std::ofstream(dir_ + "/tinyproxy.conf")
         << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 10\n"
         << "LogFile \"" << dir_ << "/log\"\nLogLevel Info\nPidFile \"" << dir_ << "/pid\"\n"

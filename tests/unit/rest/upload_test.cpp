@@ -7,20 +7,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "fake_http_client.hpp"
 #include "memory_file.hpp"
 #include "restclient/clarid/factory.hpp"
 #include "restclient/transport/file_source.hpp"
 #include "restclient/transport/multipart_body.hpp"
+#include "support/fake_http_client.hpp"
 
 namespace clarid {
 namespace {
 
-using testing::FakeHttpClient;
-using testing::FakeResponse;
 using ::testing::HasSubstr;
-using testing::HeaderOf;
-using testing::MemoryFile;
+using testsupport::FakeHttpClient;
+using testsupport::FakeResponse;
+using testsupport::HeaderOf;
+using testsupport::MemoryFile;
 namespace application = client::application;
 namespace fs = std::filesystem;
 

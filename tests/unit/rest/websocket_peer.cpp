@@ -15,7 +15,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <cctype>
 
-namespace clarid::testing {
+namespace clarid::testsupport {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -149,4 +149,4 @@ void WebSocketPeer::serve(int fd) {
   if (!ec) upgrade(session, session.Stream().next_layer());
 }
 
-}  // namespace clarid::testing
+}  // namespace clarid::testsupport

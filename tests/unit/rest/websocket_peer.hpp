@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace clarid::testing {
+namespace clarid::testsupport {
 
 // How the client ended the connection, as the peer saw it.
 struct PeerEnding {
@@ -63,4 +63,4 @@ class WebSocketPeer {
   std::thread thread_;
 };
 
-}  // namespace clarid::testing
+}  // namespace clarid::testsupport

@@ -11,23 +11,23 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "fake_http_client.hpp"
 #include "restclient/auth/auth.hpp"
 #include "restclient/clarid/factory.hpp"
 #include "restclient/clarid/url.hpp"
+#include "support/fake_http_client.hpp"
 
 namespace clarid {
 namespace {
 
-using testing::Answer;
-using testing::CountingSource;
 using ::testing::ElementsAre;
-using testing::FakeHttpClient;
 using ::testing::HasSubstr;
-using testing::HeaderNames;
-using testing::HeaderOf;
 using ::testing::Not;
-using testing::WithoutAddresses;
+using testsupport::Answer;
+using testsupport::CountingSource;
+using testsupport::FakeHttpClient;
+using testsupport::HeaderNames;
+using testsupport::HeaderOf;
+using testsupport::WithoutAddresses;
 namespace message = client::message;
 
 constexpr auto kZeroMessage =

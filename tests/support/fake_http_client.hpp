@@ -1,5 +1,7 @@
-// A test transport made of one function: it records every request exactly as the
-// REST client hands it over and answers with whatever the test's function returns.
+// The tests' HTTP client: a registry of stubs, each answering the requests of one method
+// and target (or of any), in the order registered. It records every request exactly as
+// the REST client hands it over, fails a request that no stub answers, and Verify() tells
+// which stubs went unused and which requests were not answered.
 #pragma once
 
 #include <functional>
@@ -13,7 +15,7 @@
 
 #include "restclient/http/http_client.hpp"
 
-namespace clarid::testing {
+namespace clarid::testsupport {
 
 // A body that counts how often it was pulled, so a test can tell that it was never read.
 class CountingSource : public ByteSource {
@@ -54,15 +56,40 @@ class FakeResponse : public http::Response {
 class FakeHttpClient : public http::HttpClient {
  public:
   using Handler = std::function<Result<std::unique_ptr<http::Response>>(const http::Request&)>;
+  static constexpr const char* kAny = "*";
+  enum class Times { Once, Always };
 
-  explicit FakeHttpClient(Handler handler) : handler_(std::move(handler)) {}
+  FakeHttpClient() = default;
+  // One stub that answers every request.
+  explicit FakeHttpClient(Handler handler) { Register(kAny, kAny, std::move(handler)); }
+
+  // Answers requests of `method` to `target` (the path with its query as sent; kAny matches
+  // every one). The first stub that matches and is not used up answers.
+  FakeHttpClient& Register(std::string method, std::string target, Handler handler,
+                           Times times = Times::Always) {
+    std::lock_guard lock(mutex_);
+    stubs_.push_back({std::move(method), std::move(target), std::move(handler), times});
+    return *this;
+  }
 
   Result<std::unique_ptr<http::Response>> Do(http::Request request) override {
+    Handler handler;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(request);
+      for (Stub& stub : stubs_) {
+        if (stub.Matches(request) && !(stub.times == Times::Once && stub.uses > 0)) {
+          ++stub.uses;
+          handler = stub.handler;
+          break;
+        }
+      }
+      if (!handler) {
+        unanswered_.push_back(LineOf(request));
+        return Fail("no stub for " + LineOf(request));
+      }
     }
-    return handler_(request);
+    return handler(request);
   }
 
   std::vector<http::Request> Requests() const {
@@ -74,10 +101,37 @@ class FakeHttpClient : public http::HttpClient {
     return requests_.back();
   }
 
+  // What went wrong, one line each: stubs that answered nothing, requests nobody answered.
+  std::vector<std::string> Verify() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> problems;
+    for (const Stub& stub : stubs_) {
+      if (stub.uses == 0) problems.push_back("unused stub " + stub.method + " " + stub.target);
+    }
+    for (const std::string& line : unanswered_) problems.push_back("unanswered " + line);
+    return problems;
+  }
+
  private:
-  Handler handler_;
+  struct Stub {
+    std::string method;
+    std::string target;
+    Handler handler;
+    Times times;
+    int uses = 0;
+    bool Matches(const http::Request& request) const {
+      return (method == kAny || method == request.method) &&
+             (target == kAny || target == request.url.target);
+    }
+  };
+  static std::string LineOf(const http::Request& request) {
+    return request.method + " " + request.url.target;
+  }
+
   mutable std::mutex mutex_;
+  std::vector<Stub> stubs_;
   std::vector<http::Request> requests_;
+  std::vector<std::string> unanswered_;
 };
 
 // A canned answer: the status, a body and its "Content-Type" (none when nullopt). The
@@ -114,4 +168,4 @@ inline std::string WithoutAddresses(const std::string& text) {
   return std::regex_replace(text, address, "0xADDR");
 }
 
-}  // namespace clarid::testing
+}  // namespace clarid::testsupport

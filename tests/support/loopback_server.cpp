@@ -1,34 +1,27 @@
-#include "loopback_server.hpp"
-
-#include <pthread.h>
-
-#include <csignal>
+#include "support/loopback_server.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cstring>
+#include <cerrno>
+#include <csignal>
 
-namespace clarid::http::testing {
+namespace clarid::testsupport {
 namespace {
 
-constexpr int kSilenceSeconds = 10;
+using namespace std::chrono_literals;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+constexpr int kSilenceSeconds = 10;
+constexpr auto kLongestHold = 60s;
 
 std::string_view ReasonFor(int status) {
   switch (status) {
@@ -51,24 +44,26 @@ std::string_view ReasonFor(int status) {
   }
 }
 
-}  // namespace
-
-std::optional<std::string> ReceivedRequest::Header(std::string_view name) const {
+// The header lines of a request head ("Name: value", the value without leading blanks).
+std::vector<std::pair<std::string, std::string>> HeadersOf(std::string_view head) {
+  std::vector<std::pair<std::string, std::string>> headers;
   std::size_t start = head.find("\r\n") + 2;
   while (start < head.size()) {
     const auto end = head.find("\r\n", start);
-    if (end == std::string::npos || end == start) break;
-    const std::string_view line(head.data() + start, end - start);
+    if (end == std::string_view::npos || end == start) break;
+    const std::string_view line = head.substr(start, end - start);
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && SameIgnoringCase(line.substr(0, colon), name)) {
+    if (colon != std::string_view::npos) {
       auto value = line.substr(colon + 1);
       while (value.starts_with(' ')) value.remove_prefix(1);
-      return std::string(value);
+      headers.emplace_back(line.substr(0, colon), value);
     }
     start = end + 2;
   }
-  return std::nullopt;
+  return headers;
 }
+
+}  // namespace
 
 // A TLS connection ends as an orderly server ends it: with its close_notify, so the
 // client sees the end of the stream and not a truncation. A client that is gone already
@@ -124,8 +119,8 @@ std::optional<std::string> ServerConnection::ReadHead() {
   }
 }
 
-std::optional<ReceivedRequest> ServerConnection::ReadRequest() {
-  ReceivedRequest request;
+std::optional<RecordedRequest> ServerConnection::ReadRequest() {
+  RecordedRequest request;
   auto head = ReadHead();
   if (!head) return std::nullopt;
   request.head = std::move(*head);
@@ -133,6 +128,7 @@ std::optional<ReceivedRequest> ServerConnection::ReadRequest() {
   const auto second_space = request.head.find(' ', first_space + 1);
   request.method = request.head.substr(0, first_space);
   request.target = request.head.substr(first_space + 1, second_space - first_space - 1);
+  request.headers = HeadersOf(request.head);
   if (auto length = request.Header("Content-Length")) {
     auto body = Take(std::stoul(*length));
     if (!body) return std::nullopt;
@@ -148,13 +144,15 @@ std::optional<ReceivedRequest> ServerConnection::ReadRequest() {
       request.body += data->substr(0, size);
     }
   }
+  server_.Record(request);
   return request;
 }
 
 bool ServerConnection::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const int n = ssl_ ? SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()))
-                       : static_cast<int>(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+    const std::size_t piece = std::min<std::size_t>(bytes.size(), 1 << 16);
+    const int n = ssl_ ? SSL_write(ssl_, bytes.data(), static_cast<int>(piece))
+                       : static_cast<int>(::send(fd_, bytes.data(), piece, MSG_NOSIGNAL));
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -170,8 +168,36 @@ bool ServerConnection::WaitForClose() {
   }
 }
 
+bool ServerConnection::Pause(std::chrono::milliseconds how_long) const {
+  pollfd stop{server_.stop_pipe_[0], POLLIN, 0};
+  return ::poll(&stop, 1, static_cast<int>(how_long.count())) == 0;
+}
+
+void ServerConnection::Hold() {
+  // Each read waits at most the silence limit; the server's stop shuts the socket down.
+  const auto until = std::chrono::steady_clock::now() + kLongestHold;
+  while (std::chrono::steady_clock::now() < until && !server_.stopping_) {
+    char chunk[4096];
+    const int n = ssl_ ? SSL_read(ssl_, chunk, sizeof chunk)
+                       : static_cast<int>(::recv(fd_, chunk, sizeof chunk, 0));
+    if (n == 0) return;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+  }
+}
+
+void ServerConnection::Reset() {
+  linger abrupt{1, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+}
+
+void ServerConnection::CloseOrderly() {
+  if (ssl_) SSL_shutdown(ssl_);
+  ::shutdown(fd_, SHUT_WR);
+}
+
 LoopbackServer::LoopbackServer(Handler handler, Options options)
     : handler_(std::move(handler)), options_(options) {
+  if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
   const int family = options.ipv6 ? AF_INET6 : AF_INET;
   listen_fd_ = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) return;
@@ -202,6 +228,9 @@ LoopbackServer::LoopbackServer(Handler handler, Options options)
 
 LoopbackServer::~LoopbackServer() {
   stopping_ = true;
+  if (stop_pipe_[1] >= 0) {
+    [[maybe_unused]] const auto ignored = ::write(stop_pipe_[1], "x", 1);
+  }
   if (acceptor_.joinable()) acceptor_.join();
   {
     std::lock_guard lock(mutex_);
@@ -209,6 +238,9 @@ LoopbackServer::~LoopbackServer() {
   }
   for (auto& worker : workers_) worker.join();
   if (listen_fd_ >= 0) ::close(listen_fd_);
+  for (const int fd : stop_pipe_) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 std::string LoopbackServer::Authority() const {
@@ -216,38 +248,56 @@ std::string LoopbackServer::Authority() const {
 }
 
 std::string LoopbackServer::Url(std::string_view target) const {
-  return "http://" + Authority() + std::string(target);
+  return (options_.tls ? "https://" : "http://") + Authority() + std::string(target);
+}
+
+std::vector<RecordedRequest> LoopbackServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void LoopbackServer::Record(const RecordedRequest& request) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(request);
 }
 
 void LoopbackServer::AcceptLoop() {
   while (!stopping_) {
-    pollfd waiting{listen_fd_, POLLIN, 0};
-    if (::poll(&waiting, 1, 20) <= 0) continue;
+    pollfd waiting[2] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    if (::poll(waiting, 2, 1000) <= 0 || waiting[1].revents != 0) continue;
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    ++accepted_;
+    const int index = accepted_++;
     timeval silence{kSilenceSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &silence, sizeof silence);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &silence, sizeof silence);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::lock_guard lock(mutex_);
     open_fds_.insert(fd);
-    workers_.emplace_back([this, fd] { Serve(fd); });
+    workers_.emplace_back([this, fd, index] { Serve(fd, index); });
   }
 }
 
-void LoopbackServer::Serve(int fd) {
+void LoopbackServer::Serve(int fd, int index) {
+  // OpenSSL writes with write(), which raises SIGPIPE once the client has gone; blocked in
+  // this thread, the write only fails.
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
   SSL* ssl = nullptr;
   if (options_.tls) {
     ssl = SSL_new(options_.tls);
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) != 1) {
+      ERR_clear_error();  // the client refused the certificate, as some tests want
       SSL_free(ssl);
       ssl = nullptr;
     }
   }
   if (!options_.tls || ssl) {
-    ServerConnection connection(fd, ssl);
+    ServerConnection connection(fd, ssl, index, *this);
     handler_(connection);
   }
   {
@@ -257,7 +307,7 @@ void LoopbackServer::Serve(int fd) {
   ::close(fd);
 }
 
-LoopbackServer::Handler Answering(std::function<std::string(const ReceivedRequest&)> answer) {
+LoopbackServer::Handler Answering(std::function<std::string(const RecordedRequest&)> answer) {
   return [answer = std::move(answer)](ServerConnection& connection) {
     while (auto request = connection.ReadRequest()) {
       const std::string reply = answer(*request);
@@ -277,6 +327,12 @@ std::string Reply(int status, std::string_view body, const std::vector<std::stri
   return reply;
 }
 
+std::string JsonAnswer(int status, const std::string& body) {
+  return "HTTP/1.1 " + std::to_string(status) +
+         " Answer\r\nContent-Type: application/json\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ServerTls(const std::string& cert_file,
                                                             const std::string& key_file) {
   std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()),
@@ -286,4 +342,4 @@ std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ServerTls(const std::string& c
   return context;
 }
 
-}  // namespace clarid::http::testing
+}  // namespace clarid::testsupport
