@@ -88,7 +88,8 @@ install(TARGETS clarid_rest EXPORT claridTargets
 
 file(GLOB_RECURSE CLARID_PUBLIC_HEADERS CONFIGURE_DEPENDS
   RELATIVE ${CMAKE_SOURCE_DIR}/src
-  ${CMAKE_SOURCE_DIR}/src/restclient/*.hpp ${CMAKE_SOURCE_DIR}/src/model/*.hpp)
+  ${CMAKE_SOURCE_DIR}/src/core/*.hpp ${CMAKE_SOURCE_DIR}/src/restclient/*.hpp
+  ${CMAKE_SOURCE_DIR}/src/model/*.hpp)
 list(SORT CLARID_PUBLIC_HEADERS)
 set(CLARID_UMBRELLA_INCLUDES "")
 foreach(header IN LISTS CLARID_PUBLIC_HEADERS)

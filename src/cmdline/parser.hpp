@@ -6,7 +6,7 @@
 
 #include "cmdline/option.hpp"
 #include "cmdline/parse_context.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::cmdline {
 

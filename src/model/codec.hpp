@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "restclient/core/byte_stream.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/byte_stream.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::model {
 

@@ -8,8 +8,8 @@
 
 #include "model/codec.hpp"
 #include "model/field_table.hpp"
-#include "restclient/core/byte_stream.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/byte_stream.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::model {
 

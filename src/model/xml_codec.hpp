@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "model/field_table.hpp"
-#include "restclient/core/byte_stream.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/byte_stream.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::model {
 

@@ -64,14 +64,14 @@ fi
 first_line=$("$prefix/bin/clarid" version 2>&1 | head -1)
 [[ $first_line == "Version:   1.2.0" ]] || fail "the installed program prints '$first_line'"
 
-# Every header below src/restclient and src/model, at the same path below include/clarid.
-diff <(cd "$source/src" && find restclient model -name '*.hpp' | LC_ALL=C sort) \
-  <(cd "$prefix/include/clarid" && find restclient model -name '*.hpp' | LC_ALL=C sort) ||
+# Every header below src/core, src/restclient and src/model, at the same path below include/clarid.
+diff <(cd "$source/src" && find core restclient model -name '*.hpp' | LC_ALL=C sort) \
+  <(cd "$prefix/include/clarid" && find core restclient model -name '*.hpp' | LC_ALL=C sort) ||
   fail "the installed headers differ from the public headers of the source tree (< source, > installed)"
 while read -r header; do
   grep -q -x -F "#include \"$header\"" "$prefix/include/clarid/clarid.hpp" ||
     fail "clarid/clarid.hpp does not include $header"
-done < <(cd "$source/src" && find restclient model -name '*.hpp')
+done < <(cd "$source/src" && find core restclient model -name '*.hpp')
 
 # pkg-config: our file, wherever the prefix is.
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig

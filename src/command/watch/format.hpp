@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/message.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::command::watch {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "model/message.hpp"
-#include "restclient/core/context.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/context.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::command::watch {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "restclient/core/error_value.hpp"
-#include "restclient/core/formats.hpp"
+#include "core/error_value.hpp"
+#include "core/formats.hpp"
 #include "restclient/transport/request_builder.hpp"
 
 namespace clarid::auth {

@@ -8,7 +8,7 @@
 #include <boost/url/rfc/unreserved_chars.hpp>
 #include <cctype>
 
-#include "restclient/core/authority.hpp"
+#include "core/authority.hpp"
 
 namespace clarid {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid {
 

@@ -11,7 +11,7 @@
 #include "restclient/client/message/message_client.hpp"
 #include "restclient/client/user/user_client.hpp"
 #include "restclient/client/version/version_client.hpp"
-#include "restclient/core/formats.hpp"
+#include "core/formats.hpp"
 #include "restclient/transport/transport.hpp"
 
 namespace clarid::client {

@@ -14,9 +14,9 @@
 #include "model/model.hpp"
 #include "restclient/auth/auth.hpp"
 #include "restclient/client/unexpected_status.hpp"
-#include "restclient/core/context.hpp"
-#include "restclient/core/error_value.hpp"
-#include "restclient/core/formats.hpp"
+#include "core/context.hpp"
+#include "core/error_value.hpp"
+#include "core/formats.hpp"
 #include "restclient/http/http_client.hpp"
 #include "restclient/transport/transport.hpp"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "restclient/core/quote.hpp"
+#include "core/quote.hpp"
 
 namespace clarid::client {
 

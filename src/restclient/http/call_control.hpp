@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "restclient/core/context.hpp"
+#include "core/context.hpp"
 
 namespace clarid::http {
 

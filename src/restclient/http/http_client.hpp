@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "restclient/core/byte_stream.hpp"
-#include "restclient/core/context.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/byte_stream.hpp"
+#include "core/context.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::http {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "restclient/core/authority.hpp"
+#include "core/authority.hpp"
 
 namespace clarid::http {
 namespace {

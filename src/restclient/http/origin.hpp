@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 #include "restclient/http/http_client.hpp"
 
 namespace clarid::http {

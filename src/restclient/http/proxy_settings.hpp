@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 #include "restclient/http/origin.hpp"
 
 namespace clarid::http {

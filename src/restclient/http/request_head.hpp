@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 #include "restclient/http/http_client.hpp"
 
 namespace clarid::http {

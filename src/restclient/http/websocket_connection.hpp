@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 #include "restclient/http/http_client.hpp"
 #include "restclient/http/proxy_settings.hpp"
 #include "restclient/http/wire_connection.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 #include "restclient/http/call_control.hpp"
 #include "restclient/http/http_client.hpp"
 #include "restclient/http/origin.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "restclient/core/byte_stream.hpp"
+#include "core/byte_stream.hpp"
 #include "restclient/http/http_client.hpp"
 
 namespace clarid::transport {

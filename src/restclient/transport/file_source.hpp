@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "restclient/core/byte_stream.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/byte_stream.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::transport {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::transport {
 

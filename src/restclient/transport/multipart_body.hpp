@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "restclient/core/byte_stream.hpp"
+#include "core/byte_stream.hpp"
 
 namespace clarid::transport {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "restclient/auth/auth.hpp"
-#include "restclient/core/context.hpp"
-#include "restclient/core/error_value.hpp"
-#include "restclient/core/formats.hpp"
+#include "core/context.hpp"
+#include "core/error_value.hpp"
+#include "core/formats.hpp"
 #include "restclient/http/http_client.hpp"
 #include "restclient/transport/client_response.hpp"
 #include "restclient/transport/codecs.hpp"

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "restclient/core/quote.hpp"
+#include "core/quote.hpp"
 
 namespace clarid::transport {
 namespace {

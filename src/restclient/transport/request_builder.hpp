@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/codec.hpp"
-#include "restclient/core/byte_stream.hpp"
-#include "restclient/core/error_value.hpp"
+#include "core/byte_stream.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid::transport {
 

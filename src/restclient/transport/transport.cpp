@@ -8,7 +8,7 @@
 #include <span>
 #include <sstream>
 
-#include "restclient/core/quote.hpp"
+#include "core/quote.hpp"
 #include "restclient/transport/media_type.hpp"
 #include "restclient/transport/multipart_body.hpp"
 #include "restclient/transport/request_path.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "restclient/core/error_value.hpp"
-#include "restclient/core/formats.hpp"
+#include "core/error_value.hpp"
+#include "core/formats.hpp"
 #include "restclient/http/http_client.hpp"
 #include "restclient/http/websocket_connection.hpp"
 #include "restclient/transport/codecs.hpp"

@@ -6,7 +6,7 @@
 
 #include "exchange_support.hpp"
 #include "loopback_server.hpp"
-#include "restclient/core/byte_stream.hpp"
+#include "core/byte_stream.hpp"
 
 namespace clarid::http::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "restclient/core/byte_stream.hpp"
+#include "core/byte_stream.hpp"
 
 namespace clarid::http {
 namespace {

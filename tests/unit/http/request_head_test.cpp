@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "restclient/core/byte_stream.hpp"
+#include "core/byte_stream.hpp"
 
 namespace clarid::http {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid {
 

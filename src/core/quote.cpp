@@ -1,4 +1,4 @@
-#include "restclient/core/quote.hpp"
+#include "core/quote.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "restclient/core/authority.hpp"
+#include "core/authority.hpp"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "restclient/core/error_value.hpp"
+#include "core/error_value.hpp"
 
 namespace clarid {
 

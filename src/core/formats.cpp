@@ -1,4 +1,4 @@
-#include "restclient/core/formats.hpp"
+#include "core/formats.hpp"
 
 namespace clarid {
 

@@ -1,4 +1,4 @@
-#include "restclient/core/byte_stream.hpp"
+#include "core/byte_stream.hpp"
 
 #include <algorithm>
 #include <cstring>

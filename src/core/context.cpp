@@ -1,4 +1,4 @@
-#include "restclient/core/context.hpp"
+#include "core/context.hpp"
 
 #include <vector>
 
