@@ -61,8 +61,8 @@ void checkAddress(std::string_view text) {
 }
 
 void checkPaths(std::string_view base, std::string_view pattern, std::string_view value) {
-  const std::string cleaned = transport::CleanPath(base);
-  if (transport::CleanPath(cleaned) != cleaned) std::abort();
+  const std::string cleaned = CleanPath(base);
+  if (CleanPath(cleaned) != cleaned) std::abort();
   const std::string segment = transport::EscapePathSegment(value);
   if (!segmentEscaped(segment)) std::abort();
   const std::string path = transport::BuildRequestPath(base, pattern, {{"id", std::string(value)}});

@@ -1,7 +1,8 @@
 #include "restclient/http/http_client.hpp"
 
 #include <algorithm>
-#include <cctype>
+
+#include "core/ascii.hpp"
 
 namespace clarid::http {
 
@@ -30,12 +31,7 @@ std::size_t BodySize(const Request& request) {
 
 std::optional<std::string> Response::HeaderValue(std::string_view name) const {
   for (const auto& [key, value] : Headers()) {
-    if (std::ranges::equal(key, name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return value;
-    }
+    if (EqualsIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
 }

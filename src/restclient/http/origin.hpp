@@ -35,8 +35,4 @@ ErrorValue RequestError(std::string_view method, const Url& url, std::string_vie
 // The same, of the cause's kind.
 ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValue& cause);
 
-// Lower-cases ASCII letters.
-std::string AsciiLower(std::string_view text);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace clarid::http

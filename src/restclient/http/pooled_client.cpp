@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/ascii.hpp"
 #include "restclient/http/call_control.hpp"
 #include "restclient/http/connection_pool.hpp"
 #include "restclient/http/http_client.hpp"

@@ -6,6 +6,8 @@
 #include <array>
 #include <boost/url/parse.hpp>
 
+#include "core/ascii.hpp"
+
 namespace clarid::http {
 namespace {
 

@@ -3,6 +3,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include "core/ascii.hpp"
 #include "restclient/http/origin.hpp"
 
 namespace clarid::http {

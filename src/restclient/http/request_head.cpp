@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/ascii.hpp"
 #include "restclient/http/origin.hpp"
 
 namespace clarid::http {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <set>
 
+#include "core/ascii.hpp"
+
 namespace clarid::transport {
 namespace {
 
@@ -73,9 +75,7 @@ Status CheckParameters(std::string_view rest) {
     if (rest.empty() || rest.front() != '=') return Fail("mime: invalid media parameter");
     rest = TrimLeft(rest.substr(1));
     if (!ConsumeValue(rest)) return Fail("mime: invalid media parameter");
-    std::ranges::transform(key, key.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (!seen.insert(key).second) return Fail("mime: duplicate parameter name");
+    if (!seen.insert(AsciiLower(key)).second) return Fail("mime: duplicate parameter name");
   }
 }
 
@@ -83,9 +83,7 @@ Status CheckParameters(std::string_view rest) {
 
 Result<std::string> ParseMediaType(std::string_view value) {
   const auto semicolon = value.find(';');
-  std::string base(Trim(value.substr(0, semicolon)));
-  std::ranges::transform(base, base.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string base = AsciiLower(Trim(value.substr(0, semicolon)));
   if (auto checked = CheckMediaType(base); !checked) return Fail(checked.error());
   if (semicolon != std::string_view::npos) {
     if (auto checked = CheckParameters(value.substr(semicolon)); !checked) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/quote.hpp"
+#include "core/system_error.hpp"
 
 namespace clarid::transport {
 namespace {
@@ -31,7 +32,7 @@ bool IsHeaderTokenChar(unsigned char c) { return kHeaderTokenBytes[c]; }
 Status CheckFileFromDisk(const NamedByteSource& file) {
   struct stat info {};
   if (::stat(file.Name().c_str(), &info) != 0) {
-    return Fail("stat " + file.Name() + ": " + std::generic_category().message(errno));
+    return Fail(SystemErrorText("stat", file.Name(), errno));
   }
   if (S_ISDIR(info.st_mode)) {
     return Fail(Quote(file.Name()) + " is a directory, only files are supported");

@@ -24,36 +24,6 @@ std::string Encode(std::string_view text, const urls::grammar::lut_chars& keep,
 
 }  // namespace
 
-std::string CleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  const bool rooted = path.front() == '/';
-  std::vector<std::string_view> elements;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view element = path.substr(start, end - start);
-    if (element.empty() || element == ".") {
-      // nothing to keep
-    } else if (element == "..") {
-      if (!elements.empty() && elements.back() != "..") {
-        elements.pop_back();
-      } else if (!rooted) {
-        elements.push_back(element);
-      }
-    } else {
-      elements.push_back(element);
-    }
-    start = end + 1;
-  }
-  std::string out = rooted ? "/" : "";
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) out += '/';
-    out += elements[i];
-  }
-  return out.empty() ? "." : out;
-}
-
 std::string EscapePathSegment(std::string_view segment) { return Encode(segment, kSegmentChars); }
 
 namespace {

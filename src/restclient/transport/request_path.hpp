@@ -6,11 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace clarid::transport {
+#include "core/path.hpp"
 
-// Lexical cleaning of a slash-separated path: runs of slashes become one, "." elements
-// go, ".." removes the element before it, a trailing slash is dropped.
-std::string CleanPath(std::string_view path);
+namespace clarid::transport {
 
 // One path segment escaped: letters, digits and "-_.~$&+:=@" stay, every other byte
 // becomes "%" and two upper-case hex digits.

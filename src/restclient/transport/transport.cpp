@@ -8,6 +8,7 @@
 #include <span>
 #include <sstream>
 
+#include "core/ascii.hpp"
 #include "core/quote.hpp"
 #include "restclient/transport/media_type.hpp"
 #include "restclient/transport/multipart_body.hpp"
@@ -21,12 +22,6 @@ constexpr std::string_view kMask = "********";
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
-}
-
-std::string UpperCase(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 std::string SelectScheme(const std::vector<std::string>& schemes) {
@@ -121,12 +116,7 @@ Result<std::string> ReadAll(ByteSource& source) {
 // The first value of the header, matched without regard to case; null when absent.
 const std::string* FindHeader(const http::Response& response, std::string_view name) {
   for (const auto& [key, value] : response.Headers()) {
-    if (std::ranges::equal(key, name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return &value;
-    }
+    if (EqualsIgnoringCase(key, name)) return &value;
   }
   return nullptr;
 }
@@ -186,7 +176,7 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
   Prepared prepared;
   http::Request& request = prepared.request;
   request.method = builder.Method();
-  const std::string method = UpperCase(request.method);
+  const std::string method = AsciiUpper(request.method);
   BodyHeaders body_headers;
   auto set_header = [&](std::string_view name, std::string value) {
     body_headers.Set(name, std::move(value));
