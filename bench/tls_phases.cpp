@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "restclient/http/trust_store.hpp"
+#include "restclient/http/internal/trust_store.hpp"
 
 namespace {
 

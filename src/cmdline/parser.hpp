@@ -6,7 +6,7 @@
 
 #include "cmdline/option.hpp"
 #include "cmdline/parse_context.hpp"
-#include "core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 
 namespace clarid::cmdline {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cmdline/app.hpp"
-#include "core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 #include "utils/io.hpp"
 
 namespace clarid::cmdline {

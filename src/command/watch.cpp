@@ -4,9 +4,9 @@
 #include "command/watch/options.hpp"
 #include "command/watch/server_feed.hpp"
 #include "command/watch/signals.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/clarid/url.hpp"
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "utils/exitwith.hpp"
 
 namespace clarid::command {

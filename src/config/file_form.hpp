@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/readwrite.hpp"
-#include "core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 
 namespace clarid::config {
 

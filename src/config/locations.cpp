@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/path.hpp"
+#include "core/internal/path.hpp"
 
 namespace clarid::config {
 

@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "config/file_form.hpp"
-#include "core/fd_source.hpp"
-#include "core/system_error.hpp"
+#include "core/internal/fd_source.hpp"
+#include "core/internal/system_error.hpp"
 
 namespace clarid::config {
 

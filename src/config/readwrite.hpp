@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/locations.hpp"
-#include "core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 
 namespace clarid::config {
 

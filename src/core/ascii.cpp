@@ -1,4 +1,4 @@
-#include "core/ascii.hpp"
+#include "core/internal/ascii.hpp"
 
 #include <algorithm>
 

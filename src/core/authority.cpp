@@ -1,4 +1,4 @@
-#include "core/authority.hpp"
+#include "core/internal/authority.hpp"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/context.hpp"
+#include <clarid/core/context.hpp>
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 
 namespace clarid {
 

@@ -1,4 +1,4 @@
-#include "core/fd_source.hpp"
+#include "core/internal/fd_source.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "core/formats.hpp"
+#include <clarid/core/formats.hpp>
 
 namespace clarid {
 

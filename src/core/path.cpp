@@ -1,4 +1,4 @@
-#include "core/path.hpp"
+#include "core/internal/path.hpp"
 
 #include <vector>
 

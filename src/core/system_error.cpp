@@ -1,8 +1,8 @@
-#include "core/system_error.hpp"
+#include "core/internal/system_error.hpp"
 
 #include <system_error>
 
-#include "core/ascii.hpp"
+#include "core/internal/ascii.hpp"
 
 namespace clarid {
 

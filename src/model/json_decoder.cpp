@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/json_codec.hpp"
-#include "model/key_match.hpp"
-#include "model/utf8.hpp"
+#include <clarid/model/json_codec.hpp>
+#include "model/internal/key_match.hpp"
+#include "model/internal/utf8.hpp"
 
 namespace clarid::model::detail {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/json_codec.hpp"
-#include "model/utf8.hpp"
+#include <clarid/model/json_codec.hpp>
+#include "model/internal/utf8.hpp"
 
 namespace clarid::model::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/key_match.hpp"
+#include "model/internal/key_match.hpp"
 
 namespace clarid::model::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/utf8.hpp"
+#include "model/internal/utf8.hpp"
 
 namespace clarid::model::detail {
 

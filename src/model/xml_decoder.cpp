@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "model/key_match.hpp"
-#include "model/xml_codec.hpp"
+#include "model/internal/key_match.hpp"
+#include <clarid/model/xml_codec.hpp>
 
 namespace clarid::model::detail {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/utf8.hpp"
-#include "model/xml_codec.hpp"
+#include "model/internal/utf8.hpp"
+#include <clarid/model/xml_codec.hpp>
 
 namespace clarid::model::detail {
 namespace {

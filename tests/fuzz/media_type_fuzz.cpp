@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "restclient/transport/media_type.hpp"
+#include "restclient/transport/internal/media_type.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/transport/request_path.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include "restclient/transport/internal/request_path.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "command/initialize/prompt.hpp"
-#include "restclient/clarid/url.hpp"
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "utils/io.hpp"
 
 namespace clarid::command {

@@ -1,7 +1,7 @@
 #include "command/initialize/token.hpp"
 
-#include "model/application.hpp"
-#include "model/message.hpp"
+#include <clarid/model/application.hpp>
+#include <clarid/model/message.hpp>
 #include "utils/exitwith.hpp"
 #include "utils/loader.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "command/initialize/prompt.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/client/clarid_rest_client.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/client/clarid_rest_client.hpp>
 #include "utils/io.hpp"
 
 namespace clarid::command {

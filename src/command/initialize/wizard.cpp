@@ -8,7 +8,7 @@
 #include "command/initialize/token.hpp"
 #include "config/locations.hpp"
 #include "config/readwrite.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
 #include "utils/exitwith.hpp"
 
 namespace clarid::command {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "model/message.hpp"
-#include "core/error_value.hpp"
+#include <clarid/model/message.hpp>
+#include <clarid/core/error_value.hpp>
 
 namespace clarid::command::watch {
 

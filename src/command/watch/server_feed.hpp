@@ -6,7 +6,7 @@
 #include <string>
 
 #include "command/watch/session.hpp"
-#include "restclient/client/clarid_rest_client.hpp"
+#include <clarid/restclient/client/clarid_rest_client.hpp>
 
 namespace clarid::command::watch {
 

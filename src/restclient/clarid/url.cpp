@@ -1,4 +1,4 @@
-#include "restclient/clarid/url.hpp"
+#include <clarid/restclient/clarid/url.hpp>
 
 #include <algorithm>
 #include <boost/url/encode.hpp>
@@ -8,8 +8,8 @@
 #include <boost/url/rfc/unreserved_chars.hpp>
 #include <cctype>
 
-#include "core/ascii.hpp"
-#include "core/authority.hpp"
+#include "core/internal/ascii.hpp"
+#include "core/internal/authority.hpp"
 
 namespace clarid {
 namespace {

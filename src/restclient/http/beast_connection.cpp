@@ -41,9 +41,9 @@
 #include <thread>
 #include <variant>
 
-#include "restclient/http/trust_store.hpp"
-#include "restclient/http/wire_connection.hpp"
-#include "restclient/http/wire_stream.ipp"
+#include "restclient/http/internal/trust_store.hpp"
+#include "restclient/http/internal/wire_connection.hpp"
+#include "restclient/http/internal/wire_stream.ipp"
 
 namespace clarid::http {
 

@@ -1,4 +1,4 @@
-#include "restclient/http/call_control.hpp"
+#include "restclient/http/internal/call_control.hpp"
 
 #include <algorithm>
 

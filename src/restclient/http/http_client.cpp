@@ -1,8 +1,8 @@
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/http/http_client.hpp>
 
 #include <algorithm>
 
-#include "core/ascii.hpp"
+#include "core/internal/ascii.hpp"
 
 namespace clarid::http {
 

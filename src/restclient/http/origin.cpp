@@ -1,11 +1,11 @@
-#include "restclient/http/origin.hpp"
+#include "restclient/http/internal/origin.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include "core/ascii.hpp"
-#include "core/authority.hpp"
+#include "core/internal/ascii.hpp"
+#include "core/internal/authority.hpp"
 
 namespace clarid::http {
 namespace {

@@ -1,4 +1,4 @@
-#include "restclient/http/proxy_settings.hpp"
+#include "restclient/http/internal/proxy_settings.hpp"
 
 #include <arpa/inet.h>
 #include <openssl/evp.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <boost/url/parse.hpp>
 
-#include "core/ascii.hpp"
+#include "core/internal/ascii.hpp"
 
 namespace clarid::http {
 namespace {

@@ -1,10 +1,10 @@
-#include "restclient/http/redirect.hpp"
+#include "restclient/http/internal/redirect.hpp"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-#include "core/ascii.hpp"
-#include "restclient/http/origin.hpp"
+#include "core/internal/ascii.hpp"
+#include "restclient/http/internal/origin.hpp"
 
 namespace clarid::http {
 namespace {

@@ -1,10 +1,10 @@
-#include "restclient/http/request_head.hpp"
+#include "restclient/http/internal/request_head.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "core/ascii.hpp"
-#include "restclient/http/origin.hpp"
+#include "core/internal/ascii.hpp"
+#include "restclient/http/internal/origin.hpp"
 
 namespace clarid::http {
 namespace {

@@ -2,7 +2,7 @@
 // started asynchronously on the connection's own event loop, and that loop runs on the
 // calling thread until the operation ends: a timer in the same loop watches for silence
 // and bounds the close handshake, and a cancellation posts the close into the loop.
-#include "restclient/http/websocket_connection.hpp"
+#include "restclient/http/internal/websocket_connection.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -11,10 +11,10 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "restclient/http/call_control.hpp"
-#include "restclient/http/origin.hpp"
-#include "restclient/http/request_head.hpp"
-#include "restclient/http/wire_stream.ipp"
+#include "restclient/http/internal/call_control.hpp"
+#include "restclient/http/internal/origin.hpp"
+#include "restclient/http/internal/request_head.hpp"
+#include "restclient/http/internal/wire_stream.ipp"
 
 namespace clarid::http {
 

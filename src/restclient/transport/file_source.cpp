@@ -1,11 +1,11 @@
-#include "restclient/transport/file_source.hpp"
+#include <clarid/restclient/transport/file_source.hpp>
 
 #include <fcntl.h>
 
 #include <cerrno>
 
-#include "core/fd_source.hpp"
-#include "core/system_error.hpp"
+#include "core/internal/fd_source.hpp"
+#include "core/internal/system_error.hpp"
 
 namespace clarid::transport {
 

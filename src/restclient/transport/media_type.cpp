@@ -1,10 +1,10 @@
-#include "restclient/transport/media_type.hpp"
+#include "restclient/transport/internal/media_type.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
-#include "core/ascii.hpp"
+#include "core/internal/ascii.hpp"
 
 namespace clarid::transport {
 namespace {

@@ -1,4 +1,4 @@
-#include "restclient/transport/multipart_body.hpp"
+#include "restclient/transport/internal/multipart_body.hpp"
 
 #include <openssl/rand.h>
 

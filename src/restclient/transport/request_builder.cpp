@@ -1,4 +1,4 @@
-#include "restclient/transport/request_builder.hpp"
+#include <clarid/restclient/transport/request_builder.hpp>
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <cctype>
 #include <system_error>
 
-#include "core/quote.hpp"
-#include "core/system_error.hpp"
+#include <clarid/core/quote.hpp>
+#include "core/internal/system_error.hpp"
 
 namespace clarid::transport {
 namespace {

@@ -1,4 +1,4 @@
-#include "restclient/transport/request_path.hpp"
+#include "restclient/transport/internal/request_path.hpp"
 
 #include <boost/url/encode.hpp>
 #include <boost/url/grammar/lut_chars.hpp>

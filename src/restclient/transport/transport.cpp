@@ -1,4 +1,4 @@
-#include "restclient/transport/transport.hpp"
+#include <clarid/restclient/transport/transport.hpp>
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <span>
 #include <sstream>
 
-#include "core/ascii.hpp"
-#include "core/quote.hpp"
-#include "restclient/transport/media_type.hpp"
-#include "restclient/transport/multipart_body.hpp"
-#include "restclient/transport/request_path.hpp"
+#include "core/internal/ascii.hpp"
+#include <clarid/core/quote.hpp>
+#include "restclient/transport/internal/media_type.hpp"
+#include "restclient/transport/internal/multipart_body.hpp"
+#include "restclient/transport/internal/request_path.hpp"
 
 namespace clarid::transport {
 namespace {

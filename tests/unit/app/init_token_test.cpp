@@ -12,7 +12,7 @@
 #include "command/initialize/token.hpp"
 #include "command/initialize/wizard.hpp"
 #include "init_fake_io.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
 
 namespace clarid::command {
 namespace {

@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "core/ascii.hpp"
-#include "core/fd_source.hpp"
-#include "core/path.hpp"
-#include "core/system_error.hpp"
+#include "core/internal/ascii.hpp"
+#include "core/internal/fd_source.hpp"
+#include "core/internal/path.hpp"
+#include "core/internal/system_error.hpp"
 
 namespace clarid {
 namespace {

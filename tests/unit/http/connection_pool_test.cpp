@@ -1,4 +1,4 @@
-#include "restclient/http/connection_pool.hpp"
+#include "restclient/http/internal/connection_pool.hpp"
 
 #include <gtest/gtest.h>
 

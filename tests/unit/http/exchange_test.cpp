@@ -10,7 +10,7 @@
 
 #include "exchange_support.hpp"
 #include "loopback_server.hpp"
-#include "core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 
 namespace clarid::http::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "restclient/http/origin.hpp"
+#include "restclient/http/internal/origin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "restclient/http/proxy_settings.hpp"
+#include "restclient/http/internal/proxy_settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "restclient/http/redirect.hpp"
+#include "restclient/http/internal/redirect.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 
 namespace clarid::http {
 namespace {

@@ -1,8 +1,8 @@
-#include "restclient/http/request_head.hpp"
+#include "restclient/http/internal/request_head.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 
 namespace clarid::http {
 namespace {

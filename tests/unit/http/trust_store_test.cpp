@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "restclient/http/trust_store.hpp"
+#include "restclient/http/internal/trust_store.hpp"
 #include "support/test_authority.hpp"
 
 namespace clarid::http::testing {

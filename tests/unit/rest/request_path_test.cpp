@@ -1,9 +1,9 @@
 // The pieces of the request target and the media type of an answer.
 #include <gtest/gtest.h>
 
-#include "restclient/transport/media_type.hpp"
-#include "restclient/transport/request_builder.hpp"
-#include "restclient/transport/request_path.hpp"
+#include "restclient/transport/internal/media_type.hpp"
+#include <clarid/restclient/transport/request_builder.hpp>
+#include "restclient/transport/internal/request_path.hpp"
 
 namespace clarid::transport {
 namespace {

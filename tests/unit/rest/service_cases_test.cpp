@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_http_client.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
 
 namespace clarid {
 namespace {

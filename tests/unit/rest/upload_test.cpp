@@ -9,9 +9,9 @@
 
 #include "fake_http_client.hpp"
 #include "memory_file.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/transport/file_source.hpp"
-#include "restclient/transport/multipart_body.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/transport/file_source.hpp>
+#include "restclient/transport/internal/multipart_body.hpp"
 
 namespace clarid {
 namespace {

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "fake_http_client.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/clarid/url.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/clarid/url.hpp>
 
 namespace clarid {
 namespace {
