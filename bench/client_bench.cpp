@@ -15,6 +15,11 @@
 #include <clarid/restclient/http/http_client.hpp>
 #include "restclient/http/internal/request_head.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
+
 namespace clarid {
 namespace {
 

@@ -20,6 +20,11 @@
 
 #include "restclient/http/internal/trust_store.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

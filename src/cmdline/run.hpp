@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cmdline/app.hpp"
 #include <clarid/core/error_value.hpp>
+#include "cmdline/app.hpp"
 #include "utils/io.hpp"
 
 namespace clarid::cmdline {

@@ -1,7 +1,7 @@
 #include "command/initialize.hpp"
 
-#include "command/initialize/wizard.hpp"
 #include <clarid/restclient/http/http_client.hpp>
+#include "command/initialize/wizard.hpp"
 
 namespace clarid::command {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "config/readwrite.hpp"
 #include <clarid/core/byte_stream.hpp>
+#include "config/readwrite.hpp"
 
 namespace clarid::config {
 

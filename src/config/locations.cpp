@@ -10,6 +10,11 @@
 
 #include "core/internal/path.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
 namespace clarid::config {
 
 namespace {

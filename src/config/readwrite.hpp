@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "config/locations.hpp"
 #include <clarid/core/error_value.hpp>
+#include "config/locations.hpp"
 
 namespace clarid::config {
 

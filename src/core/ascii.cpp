@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+// Internals of the library that this file builds on.
 namespace clarid {
+using namespace internal;
+}
+
+namespace clarid::internal {
 
 std::string AsciiLower(std::string_view text) {
   std::string lower(text);
@@ -20,4 +25,4 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-}  // namespace clarid
+}  // namespace clarid::internal

@@ -4,7 +4,12 @@
 
 #include <string>
 
+// Internals of the library that this file builds on.
 namespace clarid {
+using namespace internal;
+}
+
+namespace clarid::internal {
 namespace {
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -96,4 +101,4 @@ Result<AuthorityParts> SplitAuthority(std::string_view authority) {
   return parts;
 }
 
-}  // namespace clarid
+}  // namespace clarid::internal

@@ -4,7 +4,12 @@
 
 #include <cerrno>
 
+// Internals of the library that this file builds on.
 namespace clarid {
+using namespace internal;
+}
+
+namespace clarid::internal {
 
 Result<std::size_t> FdSource::Read(std::span<char> buffer) {
   if (fd_ < 0) return Fail("read " + path_ + ": file already closed");
@@ -24,4 +29,4 @@ Status FdSource::Close() {
   return {};
 }
 
-}  // namespace clarid
+}  // namespace clarid::internal

@@ -2,7 +2,12 @@
 
 #include <vector>
 
+// Internals of the library that this file builds on.
 namespace clarid {
+using namespace internal;
+}
+
+namespace clarid::internal {
 
 std::string CleanPath(std::string_view path) {
   const bool rooted = !path.empty() && path.front() == '/';
@@ -32,4 +37,4 @@ std::string CleanPath(std::string_view path) {
   return cleaned.empty() ? "." : cleaned;
 }
 
-}  // namespace clarid
+}  // namespace clarid::internal

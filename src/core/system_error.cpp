@@ -4,7 +4,12 @@
 
 #include "core/internal/ascii.hpp"
 
+// Internals of the library that this file builds on.
 namespace clarid {
+using namespace internal;
+}
+
+namespace clarid::internal {
 
 std::string SystemErrorText(std::string_view operation, std::string_view path, int number,
                             ReasonCase reason_case) {
@@ -20,4 +25,4 @@ std::string SystemErrorText(std::string_view operation, std::string_view path, i
   return text;
 }
 
-}  // namespace clarid
+}  // namespace clarid::internal

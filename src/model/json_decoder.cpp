@@ -13,6 +13,11 @@
 #include "model/internal/key_match.hpp"
 #include "model/internal/utf8.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
+
 namespace clarid::model::detail {
 namespace {
 

@@ -8,6 +8,11 @@
 #include <clarid/model/json_codec.hpp>
 #include "model/internal/utf8.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
+
 namespace clarid::model::detail {
 namespace {
 

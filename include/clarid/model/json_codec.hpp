@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include <clarid/model/codec.hpp>
-#include <clarid/model/field_table.hpp>
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/model/codec.hpp>
+#include <clarid/model/field_table.hpp>
 
 namespace clarid::model {
 

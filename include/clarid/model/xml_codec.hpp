@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include <clarid/model/field_table.hpp>
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/model/field_table.hpp>
 
 namespace clarid::model {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "command/watch/session.hpp"
 #include <clarid/restclient/client/clarid_rest_client.hpp>
+#include "command/watch/session.hpp"
 
 namespace clarid::command::watch {
 

@@ -8,7 +8,7 @@
 #include <clarid/core/error_value.hpp>
 #include "core/internal/system_error.hpp"
 
-namespace clarid {
+namespace clarid::internal {
 
 class FdSource : public NamedByteSource {
  public:
@@ -35,4 +35,4 @@ class FdSource : public NamedByteSource {
   ReasonCase reason_case_;
 };
 
-}  // namespace clarid
+}  // namespace clarid::internal

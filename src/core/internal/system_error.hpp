@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace clarid {
+namespace clarid::internal {
 
 // How the system's reason is written. The library hands on the C library's text as it is
 // ("No such file or directory"); the configuration store's sentences begin the reason in
@@ -15,4 +15,4 @@ enum class ReasonCase { kAsGiven, kLowerFirst };
 std::string SystemErrorText(std::string_view operation, std::string_view path, int number,
                             ReasonCase reason_case = ReasonCase::kAsGiven);
 
-}  // namespace clarid
+}  // namespace clarid::internal

@@ -7,7 +7,10 @@
 
 #include <clarid/model/field_table.hpp>
 
-namespace clarid::model::detail {
+namespace clarid::model::internal {
+
+using detail::FieldInfo;
+using detail::RecordSchema;
 
 struct FieldSlot {
   const FieldInfo* field = nullptr;  // nullptr: no field matches
@@ -22,4 +25,4 @@ FieldSlot FindField(const RecordSchema& schema, void* record, std::string_view n
 // ASCII letters, the Kelvin sign folds to k and the long s to s.
 bool EqualFoldASCII(std::string_view text, std::string_view ascii);
 
-}  // namespace clarid::model::detail
+}  // namespace clarid::model::internal

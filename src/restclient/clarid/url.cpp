@@ -11,6 +11,11 @@
 #include "core/internal/ascii.hpp"
 #include "core/internal/authority.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
 namespace clarid {
 namespace {
 

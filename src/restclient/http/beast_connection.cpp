@@ -45,7 +45,12 @@
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -784,4 +789,4 @@ std::string WireCause(const error_code& ec, const CallControl& control) {
   return CauseOf(ec, control);
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

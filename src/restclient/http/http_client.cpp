@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include <clarid/restclient/http/websocket.hpp>
 #include "core/internal/ascii.hpp"
+#include "restclient/http/internal/origin.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
+namespace clarid {
+using namespace internal;
+}
 
 namespace clarid::http {
 
@@ -34,6 +44,10 @@ std::optional<std::string> Response::HeaderValue(std::string_view name) const {
     if (EqualsIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
+}
+
+Result<WebSocketUpgrade> HttpClient::Upgrade(Request request, std::chrono::nanoseconds) {
+  return Fail(RequestError(request.method, request.url, "this HTTP client opens no WebSocket"));
 }
 
 }  // namespace clarid::http

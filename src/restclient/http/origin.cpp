@@ -7,7 +7,15 @@
 #include "core/internal/ascii.hpp"
 #include "core/internal/authority.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 Result<std::uint16_t> ParsePort(std::string_view digits, std::uint16_t fallback) {
@@ -89,4 +97,4 @@ ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValu
   return RequestError(method, url, cause.Error(), cause.Kind());
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

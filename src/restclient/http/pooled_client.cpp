@@ -5,16 +5,24 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <clarid/restclient/http/http_client.hpp>
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/connection_pool.hpp"
-#include <clarid/restclient/http/http_client.hpp>
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/proxy_settings.hpp"
 #include "restclient/http/internal/redirect.hpp"
 #include "restclient/http/internal/request_head.hpp"
 #include "restclient/http/internal/websocket_connection.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 namespace {

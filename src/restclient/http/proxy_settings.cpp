@@ -8,7 +8,15 @@
 
 #include "core/internal/ascii.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 std::string FirstSet(const ProxySettings::Getenv& getenv,
@@ -135,4 +143,4 @@ Result<std::optional<ProxyServer>> ProxySettings::ProxyFor(const Origin& target)
   return std::optional<ProxyServer>(std::move(*proxy));
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -6,7 +6,15 @@
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/origin.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 void RemoveHeaders(Request& request, std::initializer_list<std::string_view> names) {
@@ -106,4 +114,4 @@ void DropCredentials(Request& request) {
   RemoveHeaders(request, {"X-Clarid-Key", "Authorization"});
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

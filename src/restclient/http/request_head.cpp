@@ -6,7 +6,15 @@
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/origin.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 bool HasForbiddenByte(std::string_view text) {
@@ -80,4 +88,4 @@ bool AsksToClose(const Request& request) {
   });
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

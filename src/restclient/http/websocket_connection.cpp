@@ -16,16 +16,17 @@
 #include "restclient/http/internal/request_head.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using boost::system::error_code;
-
-Result<WebSocketUpgrade> HttpClient::Upgrade(Request request, std::chrono::nanoseconds) {
-  return Fail(RequestError(request.method, request.url, "this HTTP client opens no WebSocket"));
-}
 
 namespace {
 
@@ -299,4 +300,4 @@ Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds
               idle_timeout, control);
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

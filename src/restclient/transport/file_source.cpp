@@ -7,6 +7,11 @@
 #include "core/internal/fd_source.hpp"
 #include "core/internal/system_error.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
 namespace clarid::transport {
 
 Result<std::shared_ptr<NamedByteSource>> OpenFile(const std::string& path) {

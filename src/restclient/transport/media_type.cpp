@@ -6,7 +6,15 @@
 
 #include "core/internal/ascii.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::transport {
+using namespace internal;
+}
+
+namespace clarid::transport::internal {
 namespace {
 
 bool IsTokenChar(char ch) {
@@ -93,4 +101,4 @@ Result<std::string> ParseMediaType(std::string_view value) {
   return base;
 }
 
-}  // namespace clarid::transport
+}  // namespace clarid::transport::internal

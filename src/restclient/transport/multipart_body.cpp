@@ -6,7 +6,12 @@
 #include <cstring>
 #include <random>
 
+// Internals of the library that this file builds on.
 namespace clarid::transport {
+using namespace internal;
+}
+
+namespace clarid::transport::internal {
 namespace {
 
 std::string EscapeParameter(std::string_view value) {
@@ -131,4 +136,4 @@ Result<std::size_t> MultipartBody::ReadFile(Segment& segment, std::span<char> bu
   return 0;
 }
 
-}  // namespace clarid::transport
+}  // namespace clarid::transport::internal

@@ -9,6 +9,11 @@
 #include <clarid/core/quote.hpp>
 #include "core/internal/system_error.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
 namespace clarid::transport {
 namespace {
 

@@ -5,7 +5,15 @@
 #include <boost/url/rfc/pchars.hpp>
 #include <boost/url/rfc/unreserved_chars.hpp>
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::transport {
+using namespace internal;
+}
+
+namespace clarid::transport::internal {
 namespace {
 
 namespace urls = boost::urls;
@@ -65,4 +73,4 @@ std::string EncodeQuery(const std::map<std::string, std::vector<std::string>>& p
   return out;
 }
 
-}  // namespace clarid::transport
+}  // namespace clarid::transport::internal

@@ -8,11 +8,19 @@
 #include <span>
 #include <sstream>
 
-#include "core/internal/ascii.hpp"
 #include <clarid/core/quote.hpp>
+#include "core/internal/ascii.hpp"
 #include "restclient/transport/internal/media_type.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
 #include "restclient/transport/internal/request_path.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+namespace clarid::transport {
+using namespace internal;
+}
 
 namespace clarid::transport {
 namespace {

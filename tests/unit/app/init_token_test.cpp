@@ -9,10 +9,10 @@
 #include <map>
 #include <mutex>
 
+#include <clarid/restclient/clarid/factory.hpp>
 #include "command/initialize/token.hpp"
 #include "command/initialize/wizard.hpp"
 #include "init_fake_io.hpp"
-#include <clarid/restclient/clarid/factory.hpp>
 
 namespace clarid::command {
 namespace {

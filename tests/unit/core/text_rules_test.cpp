@@ -14,6 +14,11 @@
 #include "core/internal/path.hpp"
 #include "core/internal/system_error.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
 namespace clarid {
 namespace {
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
+
 namespace clarid::http {
 namespace {
 

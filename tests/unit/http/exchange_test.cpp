@@ -8,9 +8,9 @@
 
 #include <mutex>
 
+#include <clarid/core/byte_stream.hpp>
 #include "exchange_support.hpp"
 #include "loopback_server.hpp"
-#include <clarid/core/byte_stream.hpp>
 
 namespace clarid::http::testing {
 namespace {

@@ -4,6 +4,11 @@
 
 #include <clarid/core/byte_stream.hpp>
 
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
+
 namespace clarid::http {
 namespace {
 

@@ -20,6 +20,11 @@
 #include "restclient/http/internal/trust_store.hpp"
 #include "support/test_authority.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
+
 namespace clarid::http::testing {
 namespace {
 

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <thread>
 
-#include "loopback_server.hpp"
-#include "memory_file.hpp"
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include "loopback_server.hpp"
+#include "memory_file.hpp"
 
 namespace clarid {
 namespace {

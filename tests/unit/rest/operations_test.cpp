@@ -6,10 +6,10 @@
 #include <functional>
 #include <set>
 
-#include "fake_http_client.hpp"
-#include "memory_file.hpp"
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
+#include "fake_http_client.hpp"
+#include "memory_file.hpp"
 
 namespace clarid {
 namespace {

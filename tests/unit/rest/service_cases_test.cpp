@@ -2,8 +2,8 @@
 // empty, bodies left out or emptied, and a stream answer read to its first value only.
 #include <gtest/gtest.h>
 
-#include "fake_http_client.hpp"
 #include <clarid/restclient/clarid/factory.hpp>
+#include "fake_http_client.hpp"
 
 namespace clarid {
 namespace {

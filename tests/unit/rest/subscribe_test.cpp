@@ -12,10 +12,10 @@
 #include <future>
 #include <thread>
 
-#include "loopback_server.hpp"
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include "loopback_server.hpp"
 #include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"
 #include "websocket_peer.hpp"

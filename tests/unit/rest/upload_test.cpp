@@ -7,11 +7,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "fake_http_client.hpp"
-#include "memory_file.hpp"
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/transport/file_source.hpp>
+#include "fake_http_client.hpp"
+#include "memory_file.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::transport {
+using namespace internal;
+}
 
 namespace clarid {
 namespace {

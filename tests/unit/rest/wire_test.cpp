@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "fake_http_client.hpp"
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
+#include "fake_http_client.hpp"
 
 namespace clarid {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <clarid/core/formats.hpp>
 #include <clarid/restclient/client/application/application_client.hpp>
 #include <clarid/restclient/client/client/client_client.hpp>
 #include <clarid/restclient/client/message/message_client.hpp>
 #include <clarid/restclient/client/user/user_client.hpp>
 #include <clarid/restclient/client/version/version_client.hpp>
-#include <clarid/core/formats.hpp>
 #include <clarid/restclient/transport/transport.hpp>
 
 namespace clarid::client {

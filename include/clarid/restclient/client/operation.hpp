@@ -11,12 +11,12 @@
 #include <string_view>
 #include <utility>
 
-#include <clarid/model/model.hpp>
-#include <clarid/restclient/auth/auth.hpp>
-#include <clarid/restclient/client/unexpected_status.hpp>
 #include <clarid/core/context.hpp>
 #include <clarid/core/error_value.hpp>
 #include <clarid/core/formats.hpp>
+#include <clarid/model/model.hpp>
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/client/unexpected_status.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 #include <clarid/restclient/transport/transport.hpp>
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include <clarid/model/codec.hpp>
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/model/codec.hpp>
 
 namespace clarid::transport {
 

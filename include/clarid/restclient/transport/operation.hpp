@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <clarid/restclient/auth/auth.hpp>
 #include <clarid/core/context.hpp>
 #include <clarid/core/error_value.hpp>
 #include <clarid/core/formats.hpp>
+#include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 #include <clarid/restclient/transport/client_response.hpp>
 #include <clarid/restclient/transport/codecs.hpp>

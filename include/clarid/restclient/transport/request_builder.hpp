@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include <clarid/model/codec.hpp>
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/model/codec.hpp>
 
 namespace clarid::transport {
 

@@ -12,7 +12,7 @@
 
 #include <clarid/core/context.hpp>
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 inline constexpr std::string_view kCanceled = "context canceled";
 inline constexpr std::string_view kDeadlineExceeded = "context deadline exceeded";
@@ -56,4 +56,4 @@ class CallControl {
   std::uint64_t callback_id_ = 0;
 };
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

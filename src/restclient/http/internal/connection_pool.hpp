@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 // Connection needs `bool LooksAlive()`: a check that does not block and says false
 // when the peer has closed the connection or sent something nobody asked for.
@@ -83,4 +83,4 @@ class ConnectionPool {
   std::map<std::string, std::deque<Idle>> idle_;
 };
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

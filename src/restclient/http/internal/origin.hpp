@@ -9,7 +9,7 @@
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 struct Origin {
   std::string scheme;  // "http" or "https"
@@ -35,4 +35,4 @@ ErrorValue RequestError(std::string_view method, const Url& url, std::string_vie
 // The same, of the cause's kind.
 ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValue& cause);
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

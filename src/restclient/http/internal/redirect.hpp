@@ -8,7 +8,7 @@
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 inline constexpr int kMaxRedirects = 10;
 
@@ -28,4 +28,4 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
 // the caller's secrets along.
 void DropCredentials(Request& request);
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

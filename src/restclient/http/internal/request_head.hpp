@@ -8,7 +8,7 @@
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 inline constexpr std::string_view kUserAgent = "clarid/1.2.0";
 
@@ -29,4 +29,4 @@ std::string RequestHead(const Request& request, const HeadForm& form);
 // True when the caller asked for the connection to close after this exchange.
 bool AsksToClose(const Request& request);
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

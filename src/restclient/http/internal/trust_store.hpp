@@ -10,7 +10,7 @@
 
 struct x509_store_st;  // OpenSSL's X509_STORE, named here without its headers
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 // Makes `store` trust the certificates of the PEM bundle at `path` as loading the whole
 // file would: the bundle's certificates of a subject come before any lookup added
@@ -19,4 +19,4 @@ namespace clarid::http {
 // False when the lookup could not be installed.
 bool AddIndexedBundle(x509_store_st* store, const std::string& path);
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -12,11 +12,11 @@
 
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
-#include "restclient/http/internal/proxy_settings.hpp"
 #include <clarid/restclient/http/websocket.hpp>
+#include "restclient/http/internal/proxy_settings.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 // What a client opens a WebSocket with: its proxies, its TLS state (made at first use),
 // and the count of the connections it opened, when it keeps one.
@@ -32,4 +32,4 @@ struct WebSocketDialer {
 Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds idle_timeout,
                                        const WebSocketDialer& dialer);
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include <clarid/core/error_value.hpp>
-#include "restclient/http/internal/call_control.hpp"
 #include <clarid/restclient/http/http_client.hpp>
+#include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/proxy_settings.hpp"
 #include "restclient/http/internal/request_head.hpp"
 
-namespace clarid::http {
+namespace clarid::http::internal {
 
 // Where trust in servers comes from: a file of certificates and hashed folders (looked
 // up lazily, one file per issuer, so the whole system bundle is never parsed).
@@ -95,4 +95,4 @@ class WireConnection {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -11,7 +11,7 @@
 
 #include <clarid/core/byte_stream.hpp>
 
-namespace clarid::transport {
+namespace clarid::transport::internal {
 
 // 60 hex digits from the system's random source.
 std::string RandomBoundary();
@@ -48,4 +48,4 @@ class MultipartBody : public ByteSource {
   std::ostream& error_log_;
 };
 
-}  // namespace clarid::transport
+}  // namespace clarid::transport::internal
