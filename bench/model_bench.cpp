@@ -2,7 +2,7 @@
 // a page of 100 messages as a listing returns it.
 #include <benchmark/benchmark.h>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 
 namespace clarid::model {
 namespace {

@@ -18,7 +18,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "restclient/http/trust_store.hpp"
+#include "restclient/http/internal/trust_store.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace {
 

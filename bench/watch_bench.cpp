@@ -24,12 +24,12 @@
 #include <thread>
 #include <vector>
 
-#include "model/message.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/clarid/url.hpp"
-#include "restclient/client/message/create_message_parameters.hpp"
-#include "restclient/http/http_client.hpp"
+#include <clarid/model/message.hpp>
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/client/message/create_message_parameters.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 
 extern char** environ;
 

@@ -13,8 +13,9 @@ endif()
 
 set(CLARID_SOVERSION 0)
 set(CLARID_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/clarid)
-# Every public header keeps its path below src/, so users write the same #include
-# lines as the library itself ("restclient/clarid/factory.hpp", "model/message.hpp").
+# The public headers are include/clarid of the source tree, installed as they are: users
+# write the same #include lines as the library itself (<clarid/model/message.hpp>) and
+# add only the include folder, so no header of theirs can stand in for one of ours.
 set(CLARID_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/clarid)
 
 # --- the library ------------------------------------------------------------------------
@@ -25,9 +26,7 @@ set_target_properties(clarid_rest PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${CLARID_SOVERSION})
 target_compile_features(clarid_rest PUBLIC cxx_std_23)
-target_include_directories(clarid_rest INTERFACE
-  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
-  $<INSTALL_INTERFACE:${CLARID_HEADER_DIR}>)
+target_include_directories(clarid_rest INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 # The library is made of object libraries that exist only in this build tree. The
 # installed target must not name them: it keeps their usage requirements for the build
@@ -86,15 +85,15 @@ install(TARGETS clarid_rest EXPORT claridTargets
 
 # --- public headers ---------------------------------------------------------------------
 
+# Only include/clarid: the internal/ folders below src/ stay in the source tree.
 file(GLOB_RECURSE CLARID_PUBLIC_HEADERS CONFIGURE_DEPENDS
-  RELATIVE ${CMAKE_SOURCE_DIR}/src
-  ${CMAKE_SOURCE_DIR}/src/restclient/*.hpp ${CMAKE_SOURCE_DIR}/src/model/*.hpp)
+  RELATIVE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/include/clarid/*.hpp)
 list(SORT CLARID_PUBLIC_HEADERS)
 set(CLARID_UMBRELLA_INCLUDES "")
 foreach(header IN LISTS CLARID_PUBLIC_HEADERS)
   get_filename_component(dir ${header} DIRECTORY)
-  install(FILES src/${header} DESTINATION ${CLARID_HEADER_DIR}/${dir})
-  string(APPEND CLARID_UMBRELLA_INCLUDES "#include \"${header}\"\n")
+  install(FILES include/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${dir})
+  string(APPEND CLARID_UMBRELLA_INCLUDES "#include <${header}>\n")
 endforeach()
 configure_file(cmake/clarid.hpp.in ${CMAKE_BINARY_DIR}/packaging/clarid.hpp @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.hpp DESTINATION ${CLARID_HEADER_DIR})

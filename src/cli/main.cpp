@@ -6,7 +6,7 @@
 
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/http/http_client.hpp>
 #include "utils/exitwith.hpp"
 #include "utils/stdin_terminal.hpp"
 #include "utils/steady_ticker.hpp"

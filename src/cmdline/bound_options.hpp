@@ -17,7 +17,7 @@
 #include "cmdline/option.hpp"
 #include "cmdline/parse_context.hpp"
 #include "cmdline/parser.hpp"
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 #include "utils/io.hpp"
 
 namespace clarid::cmdline {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "restclient/core/quote.hpp"
+#include <clarid/core/quote.hpp>
 #include "cmdline/values.hpp"
 
 namespace clarid::cmdline {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <clarid/core/error_value.hpp>
 #include "cmdline/option.hpp"
 #include "cmdline/parse_context.hpp"
-#include "restclient/core/error_value.hpp"
 
 namespace clarid::cmdline {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <clarid/core/error_value.hpp>
 #include "cmdline/app.hpp"
-#include "restclient/core/error_value.hpp"
 #include "utils/io.hpp"
 
 namespace clarid::cmdline {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 
 namespace clarid::cmdline {
 

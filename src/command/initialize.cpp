@@ -1,5 +1,6 @@
 #include "command/initialize.hpp"
 
+#include <clarid/restclient/http/http_client.hpp>
 #include "command/initialize/wizard.hpp"
 
 namespace clarid::command {

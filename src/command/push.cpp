@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <clarid/model/message.hpp>
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/client/message/create_message_parameters.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "command/push/retry.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
-#include "model/message.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/clarid/url.hpp"
-#include "restclient/client/message/create_message_parameters.hpp"
-#include "restclient/http/http_client.hpp"
 #include "utils/exitwith.hpp"
 #include "utils/readfromstdin.hpp"
 

@@ -1,11 +1,12 @@
 #include "command/watch.hpp"
 
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "command/watch/format.hpp"
 #include "command/watch/options.hpp"
 #include "command/watch/server_feed.hpp"
 #include "command/watch/signals.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/clarid/url.hpp"
 #include "utils/exitwith.hpp"
 
 namespace clarid::command {

@@ -1,6 +1,6 @@
 #include "config/file_form.hpp"
 
-#include "model/json_codec.hpp"
+#include <clarid/model/json_codec.hpp>
 
 namespace clarid::model {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include <clarid/core/byte_stream.hpp>
 #include "config/readwrite.hpp"
-#include "restclient/core/byte_stream.hpp"
 
 namespace clarid::config {
 

@@ -8,42 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/internal/path.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
 namespace clarid::config {
 
 namespace {
 
 bool isSetAndNotEmpty(const std::optional<std::string>& value) {
   return value.has_value() && !value->empty();
-}
-
-// Lexical cleaning of a slash-separated path: no doubled or trailing separators, no
-// "." elements, ".." folded into its parent where there is one.
-std::string cleanPath(std::string_view path) {
-  const bool rooted = !path.empty() && path.front() == '/';
-  std::vector<std::string_view> kept;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view element = path.substr(start, end - start);
-    start = end + 1;
-    if (element.empty() || element == ".") continue;
-    if (element == "..") {
-      if (!kept.empty() && kept.back() != "..") {
-        kept.pop_back();
-      } else if (!rooted) {
-        kept.push_back(element);
-      }
-      continue;
-    }
-    kept.push_back(element);
-  }
-  std::string cleaned = rooted ? "/" : "";
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) cleaned += '/';
-    cleaned += kept[i];
-  }
-  return cleaned.empty() ? "." : cleaned;
 }
 
 }  // namespace
@@ -75,7 +52,7 @@ Result<std::string> userDir(Io& io) {
 Result<std::vector<std::string>> GetLocations(Io& io) {
   Result<std::string> home = userDir(io);
   if (!home) return Fail(home.error());
-  return std::vector<std::string>{"./cli.json", cleanPath(*home + "/.clarid/cli.json"),
+  return std::vector<std::string>{"./cli.json", CleanPath(*home + "/.clarid/cli.json"),
                                   "/etc/clarid/cli.json"};
 }
 

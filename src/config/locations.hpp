@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 #include "utils/io.hpp"
 
 namespace clarid::config {

@@ -11,6 +11,13 @@
 #include <system_error>
 
 #include "config/file_form.hpp"
+#include "core/internal/fd_source.hpp"
+#include "core/internal/system_error.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 
 namespace clarid::config {
 
@@ -18,11 +25,7 @@ namespace {
 
 // "open ./cli.json: permission denied": the operation, the path and the system's text.
 ErrorValue systemError(std::string_view operation, const std::string& path, int number) {
-  std::string reason = std::error_code(number, std::generic_category()).message();
-  if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z') {
-    reason.front() = static_cast<char>(reason.front() - 'A' + 'a');
-  }
-  return MakeError(std::string(operation) + " " + path + ": " + reason);
+  return MakeError(SystemErrorText(operation, path, number, ReasonCase::kLowerFirst));
 }
 
 class Descriptor {
@@ -42,23 +45,6 @@ class Descriptor {
 
  private:
   int fd_;
-};
-
-// The open file being decoded; a failed read tells which file it was.
-class FileSource : public ByteSource {
- public:
-  FileSource(int fd, const std::string& path) : fd_(fd), path_(path) {}
-  Result<std::size_t> Read(std::span<char> buffer) override {
-    for (;;) {
-      const ssize_t length = ::read(fd_, buffer.data(), buffer.size());
-      if (length >= 0) return static_cast<std::size_t>(length);
-      if (errno != EINTR) return Fail(systemError("read", path_, errno));
-    }
-  }
-
- private:
-  int fd_;
-  const std::string& path_;
 };
 
 // The folder part of a path, with its final separator ("" for a bare name).
@@ -183,7 +169,8 @@ Result<Config> ReadConfig(const std::vector<std::string>& locations, uid_t reade
   if (Status usable = CheckFileInForce(path, status, reader); !usable) return Fail(usable.error());
 
   Config record{.Token = "", .URL = "", .FromLocation = path};
-  FileSource source(file.get(), path);
+  // A failed read tells which file it was; the descriptor stays file's to close.
+  FdSource source(path, file.get(), FdSource::Ownership::kBorrows, ReasonCase::kLowerFirst);
   if (Status decoded = DecodeFileForm(source, record); !decoded) {
     return Fail("Error while decoding " + decoded.error().Error());
   }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <clarid/core/error_value.hpp>
 #include "config/locations.hpp"
-#include "restclient/core/error_value.hpp"
 
 namespace clarid::config {
 

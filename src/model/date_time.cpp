@@ -1,4 +1,4 @@
-#include "model/date_time.hpp"
+#include <clarid/model/date_time.hpp>
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "model/field_table.hpp"
+#include <clarid/model/field_table.hpp>
 
 namespace clarid::model::detail {
 

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "model/json_codec.hpp"
-#include "model/key_match.hpp"
-#include "model/utf8.hpp"
+#include <clarid/model/json_codec.hpp>
+#include "model/internal/key_match.hpp"
+#include "model/internal/utf8.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
 
 namespace clarid::model::detail {
 namespace {

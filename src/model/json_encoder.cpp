@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "model/json_codec.hpp"
-#include "model/utf8.hpp"
+#include <clarid/model/json_codec.hpp>
+#include "model/internal/utf8.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
 
 namespace clarid::model::detail {
 namespace {

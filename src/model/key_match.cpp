@@ -1,6 +1,11 @@
-#include "model/key_match.hpp"
+#include "model/internal/key_match.hpp"
 
-namespace clarid::model::detail {
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
+
+namespace clarid::model::internal {
 namespace {
 
 char LowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -48,4 +53,4 @@ FieldSlot FindField(const RecordSchema& schema, void* record, std::string_view n
   return Search(schema, record, name, by, false);
 }
 
-}  // namespace clarid::model::detail
+}  // namespace clarid::model::internal

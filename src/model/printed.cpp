@@ -1,4 +1,4 @@
-#include "model/printed.hpp"
+#include <clarid/model/printed.hpp>
 
 #include <cstdint>
 #include <cstdio>

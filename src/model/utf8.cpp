@@ -1,6 +1,11 @@
-#include "model/utf8.hpp"
+#include "model/internal/utf8.hpp"
 
-namespace clarid::model::detail {
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
+
+namespace clarid::model::internal {
 
 std::size_t Utf8SequenceLength(std::string_view text) {
   if (text.empty()) return 0;
@@ -45,4 +50,4 @@ std::string ReplaceInvalidUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace clarid::model::detail
+}  // namespace clarid::model::internal

@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "model/key_match.hpp"
-#include "model/xml_codec.hpp"
+#include <clarid/model/xml_codec.hpp>
+#include "model/internal/key_match.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
 
 namespace clarid::model::detail {
 namespace {

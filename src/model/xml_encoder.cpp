@@ -3,8 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "model/utf8.hpp"
-#include "model/xml_codec.hpp"
+#include <clarid/model/xml_codec.hpp>
+#include "model/internal/utf8.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::model {
+using namespace internal;
+}
 
 namespace clarid::model::detail {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 #include "utils/io.hpp"
 
 namespace clarid {

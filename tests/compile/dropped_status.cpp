@@ -2,7 +2,7 @@
 // while one dropped with static_cast<void> must; and the mark costs no byte.
 #include <expected>
 
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 
 static_assert(sizeof(clarid::Result<int>) == sizeof(std::expected<int, clarid::ErrorValue>));
 static_assert(sizeof(clarid::Status) == sizeof(std::expected<void, clarid::ErrorValue>));

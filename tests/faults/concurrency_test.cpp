@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
 #include "support/scripted_server.hpp"
 #include "testserver_fixture.hpp"
 

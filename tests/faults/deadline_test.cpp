@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
 #include "support/scripted_server.hpp"
 
 namespace clarid::faults {

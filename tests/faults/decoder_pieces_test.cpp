@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 
 namespace clarid::faults {
 namespace {

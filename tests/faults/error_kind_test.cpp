@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/client/unexpected_status.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/client/unexpected_status.hpp>
 #include "support/closed_port.hpp"
 #include "support/scripted_server.hpp"
 #include "support/test_authority.hpp"

@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "restclient/transport/media_type.hpp"
+#include "restclient/transport/internal/media_type.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::transport {
+using namespace internal;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 
 namespace {
 

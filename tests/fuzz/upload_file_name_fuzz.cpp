@@ -7,7 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "restclient/transport/multipart_body.hpp"
+#include "restclient/transport/internal/multipart_body.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::transport {
+using namespace internal;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view name(reinterpret_cast<const char*>(data), size);

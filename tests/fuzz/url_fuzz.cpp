@@ -10,9 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/transport/request_path.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include "restclient/transport/internal/request_path.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+namespace clarid::transport {
+using namespace internal;
+}
 
 namespace {
 
@@ -61,8 +69,8 @@ void checkAddress(std::string_view text) {
 }
 
 void checkPaths(std::string_view base, std::string_view pattern, std::string_view value) {
-  const std::string cleaned = transport::CleanPath(base);
-  if (transport::CleanPath(cleaned) != cleaned) std::abort();
+  const std::string cleaned = CleanPath(base);
+  if (CleanPath(cleaned) != cleaned) std::abort();
   const std::string segment = transport::EscapePathSegment(value);
   if (!segmentEscaped(segment)) std::abort();
   const std::string path = transport::BuildRequestPath(base, pattern, {{"id", std::string(value)}});

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every installed public header compiles on its own with nothing but the installed include
-# folder, and reaches nothing beyond it except the C++ standard library (and the C and
+# Every installed public header compiles on its own, included as users write it
+# (<clarid/...>) with nothing but the installed include folder, and reaches nothing beyond it except the C++ standard library (and the C and
 # kernel headers below it): no Boost, no OpenSSL, no expat, nothing from the source tree.
 # Usage: headers_test.sh PREFIX [CXX]
 set -euo pipefail
@@ -17,8 +17,8 @@ mapfile -t headers < <(cd "$include/clarid" && find . -name '*.hpp' -printf '%P\
 compile_one() {  # header work include cxx
   local header=$1 work=$2 include=$3 cxx=$4
   local name=${header//\//_}
-  printf '#include "%s"\n' "$header" >"$work/$name.cpp"
-  if ! "$cxx" -std=c++23 -Wall -Wextra -Werror -fsyntax-only -I"$include" -I"$include/clarid" \
+  printf '#include <clarid/%s>\n' "$header" >"$work/$name.cpp"
+  if ! "$cxx" -std=c++23 -Wall -Wextra -Werror -fsyntax-only -I"$include" \
       -MD -MF "$work/$name.d" "$work/$name.cpp" 2>"$work/$name.err"; then
     echo "FAIL: $header does not compile alone:"
     head -20 "$work/$name.err"
@@ -32,8 +32,7 @@ printf '%s\n' "${headers[@]}" |
 
 # The umbrella header as users write it.
 printf '#include <clarid/clarid.hpp>\nint main() {}\n' >"$work/umbrella.cpp"
-if ! "$cxx" -std=c++23 -Wall -Wextra -Werror -fsyntax-only -I"$include" -I"$include/clarid" \
-    "$work/umbrella.cpp"; then
+if ! "$cxx" -std=c++23 -Wall -Wextra -Werror -fsyntax-only -I"$include" "$work/umbrella.cpp"; then
   echo "FAIL: #include <clarid/clarid.hpp> does not compile"
   status=1
 fi

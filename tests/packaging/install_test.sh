@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, as `make install PREFIX=...` does, and checks
-# what lands where: program, library with its soname, every public header, the CMake
-# package with its version rules, the pkg-config file, the manual page, the completions.
+# what lands where: program, library with its soname, the public headers and no others,
+# the CMake package with its version rules, the pkg-config file, the manual page, the
+# completions.
 # The prefix then serves the other packaging tests.
 # Usage: install_test.sh BUILD_DIR PREFIX LIBDIR shared|static SOURCE_DIR
 set -uo pipefail
@@ -64,14 +65,21 @@ fi
 first_line=$("$prefix/bin/clarid" version 2>&1 | head -1)
 [[ $first_line == "Version:   1.2.0" ]] || fail "the installed program prints '$first_line'"
 
-# Every header below src/restclient and src/model, at the same path below include/clarid.
-diff <(cd "$source/src" && find restclient model -name '*.hpp' | LC_ALL=C sort) \
-  <(cd "$prefix/include/clarid" && find restclient model -name '*.hpp' | LC_ALL=C sort) ||
-  fail "the installed headers differ from the public headers of the source tree (< source, > installed)"
+# The public headers and no others: the list pinned beside this test, which is what
+# include/clarid of the source tree holds; the internal/ folders of src/ stay behind.
+pinned=$(dirname "$0")/installed_headers.txt
+diff "$pinned" <(cd "$prefix/include" && find clarid -type f | LC_ALL=C sort) ||
+  fail "the installed headers differ from $pinned (< pinned, > installed)"
+diff <(grep -v -x clarid/clarid.hpp "$pinned") <(cd "$source/include" && find clarid -type f | LC_ALL=C sort) ||
+  fail "include/clarid of the source tree differs from $pinned (< pinned, > source)"
 while read -r header; do
-  grep -q -x -F "#include \"$header\"" "$prefix/include/clarid/clarid.hpp" ||
+  [[ $header == clarid/clarid.hpp ]] && continue
+  grep -q -x -F "#include <$header>" "$prefix/include/clarid/clarid.hpp" ||
     fail "clarid/clarid.hpp does not include $header"
-done < <(cd "$source/src" && find restclient model -name '*.hpp')
+done <"$pinned"
+if grep -r -l -E '#include "(core|model|restclient)/' "$prefix/include" >"$log"; then
+  fail "installed headers include ours by a path that a user's own header could answer: $(head -3 "$log")"
+fi
 
 # pkg-config: our file, wherever the prefix is.
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
@@ -79,8 +87,7 @@ export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 for flag in $(pkg-config --cflags-only-I clarid) $(pkg-config --libs-only-L clarid); do
   dir=$(realpath -m "${flag:2}")
   case $dir in
-    "$(realpath "$prefix")/include" | "$(realpath "$prefix")/include/clarid" | \
-      "$(realpath "$prefix")/$libdir") ;;
+    "$(realpath "$prefix")/include" | "$(realpath "$prefix")/$libdir") ;;
     *) fail "pkg-config names $dir, outside the prefix" ;;
   esac
 done

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/http/http_client.hpp>
 
 namespace clarid::testsupport {
 

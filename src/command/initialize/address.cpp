@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/version_info.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/model/version_info.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
 #include "utils/exitwith.hpp"
 #include "utils/loader.hpp"
 

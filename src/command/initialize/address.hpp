@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "command/initialize/prompt.hpp"
-#include "restclient/clarid/url.hpp"
-#include "restclient/http/http_client.hpp"
 #include "utils/io.hpp"
 
 namespace clarid::command {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 #include "utils/exitwith.hpp"
 #include "utils/io.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "model/application.hpp"
-#include "model/message.hpp"
+#include <clarid/model/application.hpp>
+#include <clarid/model/message.hpp>
 #include "utils/exitwith.hpp"
 #include "utils/loader.hpp"
 

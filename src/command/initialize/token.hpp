@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/client/clarid_rest_client.hpp>
 #include "command/initialize/prompt.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/client/clarid_rest_client.hpp"
 #include "utils/io.hpp"
 
 namespace clarid::command {

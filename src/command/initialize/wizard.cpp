@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <clarid/restclient/clarid/factory.hpp>
 #include "command/initialize/location.hpp"
 #include "command/initialize/prompt.hpp"
 #include "command/initialize/token.hpp"
 #include "config/locations.hpp"
 #include "config/readwrite.hpp"
-#include "restclient/clarid/factory.hpp"
 #include "utils/exitwith.hpp"
 
 namespace clarid::command {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "restclient/client/unexpected_status.hpp"
+#include <clarid/restclient/client/unexpected_status.hpp>
 
 namespace clarid::command {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
 
 namespace clarid::command {
 

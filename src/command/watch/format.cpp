@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "model/json_codec.hpp"
+#include <clarid/model/json_codec.hpp>
 
 namespace clarid::command::watch {
 

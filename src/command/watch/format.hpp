@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "model/message.hpp"
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/error_value.hpp>
+#include <clarid/model/message.hpp>
 
 namespace clarid::command::watch {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/message.hpp"
-#include "restclient/core/context.hpp"
-#include "restclient/core/error_value.hpp"
+#include <clarid/core/context.hpp>
+#include <clarid/core/error_value.hpp>
+#include <clarid/model/message.hpp>
 
 namespace clarid::command::watch {
 

@@ -1,7 +1,7 @@
 #include "command/watch/server_feed.hpp"
 
-#include "restclient/auth/auth.hpp"
-#include "restclient/client/message/message_client.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/client/message/message_client.hpp>
 
 namespace clarid::command::watch {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <clarid/restclient/client/clarid_rest_client.hpp>
 #include "command/watch/session.hpp"
-#include "restclient/client/clarid_rest_client.hpp"
 
 namespace clarid::command::watch {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "restclient/client/message/get_messages_responses.hpp"
-#include "restclient/client/message/stream_messages_responses.hpp"
+#include <clarid/restclient/client/message/get_messages_responses.hpp>
+#include <clarid/restclient/client/message/stream_messages_responses.hpp>
 #include "utils/exitwith.hpp"
 
 namespace clarid::command::watch {

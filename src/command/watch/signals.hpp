@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "restclient/core/context.hpp"
+#include <clarid/core/context.hpp>
 
 namespace clarid::command::watch {
 

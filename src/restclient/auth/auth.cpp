@@ -1,4 +1,4 @@
-#include "restclient/auth/auth.hpp"
+#include <clarid/restclient/auth/auth.hpp>
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
 
 namespace clarid {
 

@@ -1,4 +1,4 @@
-#include "restclient/clarid/url.hpp"
+#include <clarid/restclient/clarid/url.hpp>
 
 #include <algorithm>
 #include <boost/url/encode.hpp>
@@ -8,7 +8,13 @@
 #include <boost/url/rfc/unreserved_chars.hpp>
 #include <cctype>
 
-#include "restclient/core/authority.hpp"
+#include "core/internal/ascii.hpp"
+#include "core/internal/authority.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 
 namespace clarid {
 namespace {
@@ -18,13 +24,6 @@ namespace urls = boost::urls;
 // Characters that a path may carry unescaped.
 constexpr urls::grammar::lut_chars kPathChars = urls::pchars + '/';
 constexpr urls::grammar::lut_chars kEscapedPathChars = urls::pchars + '/' + '%';
-
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 // The typed path is kept only while it is a valid escaped form of the decoded path.
 std::string EscapedPath(const URL& url) {
@@ -42,7 +41,7 @@ std::string EscapedPath(const URL& url) {
 
 std::string URL::String() const {
   std::string out;
-  if (!Scheme.empty()) out += LowerCase(Scheme) + ":";
+  if (!Scheme.empty()) out += AsciiLower(Scheme) + ":";
   if (HasAuthority || !Host.empty() || !User.empty()) {
     out += "//";
     if (!User.empty()) out += User + "@";
@@ -83,7 +82,7 @@ Result<URL> ParseURLReference(std::string_view text) {
     }
   }
   const urls::url_view& view = *parsed;
-  url.Scheme = LowerCase(std::string_view(view.scheme().data(), view.scheme().size()));
+  url.Scheme = AsciiLower(std::string_view(view.scheme().data(), view.scheme().size()));
   url.Path = std::string(view.path());
   url.RawPath = std::string(view.encoded_path());
   url.HasQuery = view.has_query();

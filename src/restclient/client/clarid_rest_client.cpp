@@ -1,4 +1,4 @@
-#include "restclient/client/clarid_rest_client.hpp"
+#include <clarid/restclient/client/clarid_rest_client.hpp>
 
 namespace clarid::client {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/operation.hpp"
+#include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::detail {
 namespace {

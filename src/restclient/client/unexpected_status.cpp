@@ -1,10 +1,10 @@
-#include "restclient/client/unexpected_status.hpp"
+#include <clarid/restclient/client/unexpected_status.hpp>
 
 #include <array>
 #include <span>
 #include <string_view>
 
-#include "restclient/core/quote.hpp"
+#include <clarid/core/quote.hpp>
 
 namespace clarid::client {
 

@@ -27,13 +27,19 @@
 #include <system_error>
 #include <variant>
 
-#include "restclient/http/direct_socket.ipp"
-#include "restclient/http/resolver.hpp"
-#include "restclient/http/tls.ipp"
-#include "restclient/http/wire_connection.hpp"
-#include "restclient/http/wire_stream.ipp"
+#include "restclient/http/internal/direct_socket.ipp"
+#include "restclient/http/internal/resolver.hpp"
+#include "restclient/http/internal/tls.ipp"
+#include "restclient/http/internal/trust_store.hpp"
+#include "restclient/http/internal/wire_connection.hpp"
+#include "restclient/http/internal/wire_stream.ipp"
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -558,4 +564,4 @@ std::string WireCause(const error_code& ec, const CallControl& control) {
   return CauseOf(ec, control);
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

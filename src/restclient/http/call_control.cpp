@@ -1,8 +1,13 @@
-#include "restclient/http/call_control.hpp"
+#include "restclient/http/internal/call_control.hpp"
 
 #include <algorithm>
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 namespace {
 
@@ -71,4 +76,4 @@ void CallControl::ClearInterrupt() {
   shared_->interrupt = nullptr;
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -1,5 +1,5 @@
 // The system calls of a plain connection that bypass the event loop.
-#include "restclient/http/direct_socket.ipp"
+#include "restclient/http/internal/direct_socket.ipp"
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -11,7 +11,12 @@
 #include <boost/beast/http/error.hpp>
 #include <cerrno>
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 using boost::system::error_code;
 namespace asio = boost::asio;
@@ -100,4 +105,4 @@ bool DirectSocket::LooksAlive(asio::ip::tcp::socket& socket) {
   return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -1,7 +1,18 @@
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/http/http_client.hpp>
 
 #include <algorithm>
-#include <cctype>
+
+#include <clarid/restclient/http/websocket.hpp>
+#include "core/internal/ascii.hpp"
+#include "restclient/http/internal/origin.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
+namespace clarid {
+using namespace internal;
+}
 
 namespace clarid::http {
 
@@ -30,14 +41,13 @@ std::size_t BodySize(const Request& request) {
 
 std::optional<std::string> Response::HeaderValue(std::string_view name) const {
   for (const auto& [key, value] : Headers()) {
-    if (std::ranges::equal(key, name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return value;
-    }
+    if (EqualsIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
+}
+
+Result<WebSocketUpgrade> HttpClient::Upgrade(Request request, std::chrono::nanoseconds) {
+  return Fail(RequestError(request.method, request.url, "this HTTP client opens no WebSocket"));
 }
 
 }  // namespace clarid::http

@@ -1,12 +1,21 @@
-#include "restclient/http/origin.hpp"
+#include "restclient/http/internal/origin.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include "restclient/core/authority.hpp"
+#include "core/internal/ascii.hpp"
+#include "core/internal/authority.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 Result<std::uint16_t> ParsePort(std::string_view digits, std::uint16_t fallback) {
@@ -46,23 +55,6 @@ std::string SchemeHint(const Url& url, std::string_view scheme) {
 
 }  // namespace
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  return lower;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  // Header names and schemes are ASCII: only its letters have cases.
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-  };
-  return a.size() == b.size() &&
-         std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::string Origin::HostPort() const {
   const std::string name = IsIpv6() ? "[" + host + "]" : host;
   return name + ":" + std::to_string(port);
@@ -92,7 +84,7 @@ Result<Origin> OriginOf(const Url& url) {
 
 std::string MethodWord(std::string_view method) {
   std::string word = AsciiLower(method.empty() ? std::string_view("GET") : method);
-  word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  word[0] = AsciiUpper(word[0]);
   return word;
 }
 
@@ -105,4 +97,4 @@ ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValu
   return RequestError(method, url, cause.Error(), cause.Kind());
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

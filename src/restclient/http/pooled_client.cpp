@@ -5,15 +5,24 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "restclient/http/call_control.hpp"
-#include "restclient/http/connection_pool.hpp"
-#include "restclient/http/http_client.hpp"
-#include "restclient/http/origin.hpp"
-#include "restclient/http/proxy_settings.hpp"
-#include "restclient/http/redirect.hpp"
-#include "restclient/http/request_head.hpp"
-#include "restclient/http/websocket_connection.hpp"
-#include "restclient/http/wire_connection.hpp"
+#include <clarid/restclient/http/http_client.hpp>
+#include "core/internal/ascii.hpp"
+#include "restclient/http/internal/call_control.hpp"
+#include "restclient/http/internal/connection_pool.hpp"
+#include "restclient/http/internal/origin.hpp"
+#include "restclient/http/internal/proxy_settings.hpp"
+#include "restclient/http/internal/redirect.hpp"
+#include "restclient/http/internal/request_head.hpp"
+#include "restclient/http/internal/websocket_connection.hpp"
+#include "restclient/http/internal/wire_connection.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 namespace {

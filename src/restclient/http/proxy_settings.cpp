@@ -1,4 +1,4 @@
-#include "restclient/http/proxy_settings.hpp"
+#include "restclient/http/internal/proxy_settings.hpp"
 
 #include <arpa/inet.h>
 #include <openssl/evp.h>
@@ -6,7 +6,17 @@
 #include <array>
 #include <boost/url/parse.hpp>
 
+#include "core/internal/ascii.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 std::string FirstSet(const ProxySettings::Getenv& getenv,
@@ -133,4 +143,4 @@ Result<std::optional<ProxyServer>> ProxySettings::ProxyFor(const Origin& target)
   return std::optional<ProxyServer>(std::move(*proxy));
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -1,11 +1,20 @@
-#include "restclient/http/redirect.hpp"
+#include "restclient/http/internal/redirect.hpp"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-#include "restclient/http/origin.hpp"
+#include "core/internal/ascii.hpp"
+#include "restclient/http/internal/origin.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 void RemoveHeaders(Request& request, std::initializer_list<std::string_view> names) {
@@ -105,4 +114,4 @@ void DropCredentials(Request& request) {
   RemoveHeaders(request, {"X-Clarid-Key", "Authorization"});
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -1,11 +1,20 @@
-#include "restclient/http/request_head.hpp"
+#include "restclient/http/internal/request_head.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "restclient/http/origin.hpp"
+#include "core/internal/ascii.hpp"
+#include "restclient/http/internal/origin.hpp"
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 constexpr std::string_view kUserAgent = "clarid/" CLARID_VERSION;
 
@@ -82,4 +91,4 @@ bool AsksToClose(const Request& request) {
   });
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -1,5 +1,5 @@
 // Name lookup: the one place that calls the system's resolver.
-#include "restclient/http/resolver.hpp"
+#include "restclient/http/internal/resolver.hpp"
 
 #include <netdb.h>
 
@@ -11,9 +11,14 @@
 #include <mutex>
 #include <thread>
 
-#include "restclient/http/wire_connection.hpp"
+#include "restclient/http/internal/wire_connection.hpp"
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 namespace {
 
@@ -122,4 +127,4 @@ Result<std::vector<ResolvedAddress>> Resolve(const std::string& host, std::uint1
   return addresses;
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

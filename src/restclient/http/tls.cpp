@@ -7,9 +7,14 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ssl.hpp>
 
-#include "restclient/http/tls.ipp"
-#include "restclient/http/trust_store.hpp"
-#include "restclient/http/wire_connection.hpp"
+#include "restclient/http/internal/tls.ipp"
+#include "restclient/http/internal/trust_store.hpp"
+#include "restclient/http/internal/wire_connection.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 

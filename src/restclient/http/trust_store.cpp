@@ -3,7 +3,7 @@
 // decoding the name alone; the certificate itself is decoded when a chain asks for that
 // subject. Whatever the index does not understand plainly, OpenSSL reads as it always
 // would, so the roots trusted are those of loading the whole file.
-#include "restclient/http/trust_store.hpp"
+#include "restclient/http/internal/trust_store.hpp"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -23,7 +23,12 @@
 #include <string_view>
 #include <vector>
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 namespace {
 
 // OpenSSL's PEM reader takes lines in pieces of this size; a longer line could be read
@@ -402,4 +407,4 @@ bool AddIndexedBundle(X509_STORE* store, const std::string& path) {
   return X509_LOOKUP_set_method_data(lookup, new BundleIndex(path)) == 1;
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

@@ -2,7 +2,7 @@
 // started asynchronously on the connection's own event loop, and that loop runs on the
 // calling thread until the operation ends: a timer in the same loop watches for silence
 // and bounds the close handshake, and a cancellation posts the close into the loop.
-#include "restclient/http/websocket_connection.hpp"
+#include "restclient/http/internal/websocket_connection.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -11,21 +11,22 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "restclient/http/call_control.hpp"
-#include "restclient/http/origin.hpp"
-#include "restclient/http/request_head.hpp"
-#include "restclient/http/wire_stream.ipp"
+#include "restclient/http/internal/call_control.hpp"
+#include "restclient/http/internal/origin.hpp"
+#include "restclient/http/internal/request_head.hpp"
+#include "restclient/http/internal/wire_stream.ipp"
 
+// Internals of the library that this file builds on.
 namespace clarid::http {
+using namespace internal;
+}
+
+namespace clarid::http::internal {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using boost::system::error_code;
-
-Result<WebSocketUpgrade> HttpClient::Upgrade(Request request, std::chrono::nanoseconds) {
-  return Fail(RequestError(request.method, request.url, "this HTTP client opens no WebSocket"));
-}
 
 namespace {
 
@@ -299,4 +300,4 @@ Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds
               idle_timeout, control);
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal

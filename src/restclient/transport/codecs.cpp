@@ -1,4 +1,4 @@
-#include "restclient/transport/codecs.hpp"
+#include <clarid/restclient/transport/codecs.hpp>
 
 namespace clarid::transport {
 namespace {

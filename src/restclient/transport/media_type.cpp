@@ -1,10 +1,20 @@
-#include "restclient/transport/media_type.hpp"
+#include "restclient/transport/internal/media_type.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
+#include "core/internal/ascii.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::transport {
+using namespace internal;
+}
+
+namespace clarid::transport::internal {
 namespace {
 
 bool IsTokenChar(char ch) {
@@ -73,9 +83,7 @@ Status CheckParameters(std::string_view rest) {
     if (rest.empty() || rest.front() != '=') return Fail("mime: invalid media parameter");
     rest = TrimLeft(rest.substr(1));
     if (!ConsumeValue(rest)) return Fail("mime: invalid media parameter");
-    std::ranges::transform(key, key.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (!seen.insert(key).second) return Fail("mime: duplicate parameter name");
+    if (!seen.insert(AsciiLower(key)).second) return Fail("mime: duplicate parameter name");
   }
 }
 
@@ -83,9 +91,7 @@ Status CheckParameters(std::string_view rest) {
 
 Result<std::string> ParseMediaType(std::string_view value) {
   const auto semicolon = value.find(';');
-  std::string base(Trim(value.substr(0, semicolon)));
-  std::ranges::transform(base, base.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string base = AsciiLower(Trim(value.substr(0, semicolon)));
   if (auto checked = CheckMediaType(base); !checked) return Fail(checked.error());
   if (semicolon != std::string_view::npos) {
     if (auto checked = CheckParameters(value.substr(semicolon)); !checked) {
@@ -95,4 +101,4 @@ Result<std::string> ParseMediaType(std::string_view value) {
   return base;
 }
 
-}  // namespace clarid::transport
+}  // namespace clarid::transport::internal

@@ -1,4 +1,4 @@
-#include "restclient/transport/multipart_body.hpp"
+#include "restclient/transport/internal/multipart_body.hpp"
 
 #include <openssl/rand.h>
 
@@ -6,7 +6,12 @@
 #include <cstring>
 #include <random>
 
+// Internals of the library that this file builds on.
 namespace clarid::transport {
+using namespace internal;
+}
+
+namespace clarid::transport::internal {
 namespace {
 
 std::string EscapeParameter(std::string_view value) {
@@ -132,4 +137,4 @@ Result<std::size_t> MultipartBody::ReadFile(Segment& segment, std::span<char> bu
   return 0;
 }
 
-}  // namespace clarid::transport
+}  // namespace clarid::transport::internal

@@ -1,4 +1,4 @@
-#include "restclient/transport/request_builder.hpp"
+#include <clarid/restclient/transport/request_builder.hpp>
 
 #include <sys/stat.h>
 
@@ -6,7 +6,13 @@
 #include <cctype>
 #include <system_error>
 
-#include "restclient/core/quote.hpp"
+#include <clarid/core/quote.hpp>
+#include "core/internal/system_error.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 
 namespace clarid::transport {
 namespace {
@@ -31,7 +37,7 @@ bool IsHeaderTokenChar(unsigned char c) { return kHeaderTokenBytes[c]; }
 Status CheckFileFromDisk(const NamedByteSource& file) {
   struct stat info {};
   if (::stat(file.Name().c_str(), &info) != 0) {
-    return Fail("stat " + file.Name() + ": " + std::generic_category().message(errno));
+    return Fail(SystemErrorText("stat", file.Name(), errno));
   }
   if (S_ISDIR(info.st_mode)) {
     return Fail(Quote(file.Name()) + " is a directory, only files are supported");

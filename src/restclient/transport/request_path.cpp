@@ -1,11 +1,19 @@
-#include "restclient/transport/request_path.hpp"
+#include "restclient/transport/internal/request_path.hpp"
 
 #include <boost/url/encode.hpp>
 #include <boost/url/grammar/lut_chars.hpp>
 #include <boost/url/rfc/pchars.hpp>
 #include <boost/url/rfc/unreserved_chars.hpp>
 
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::transport {
+using namespace internal;
+}
+
+namespace clarid::transport::internal {
 namespace {
 
 namespace urls = boost::urls;
@@ -23,36 +31,6 @@ std::string Encode(std::string_view text, const urls::grammar::lut_chars& keep,
 }
 
 }  // namespace
-
-std::string CleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  const bool rooted = path.front() == '/';
-  std::vector<std::string_view> elements;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view element = path.substr(start, end - start);
-    if (element.empty() || element == ".") {
-      // nothing to keep
-    } else if (element == "..") {
-      if (!elements.empty() && elements.back() != "..") {
-        elements.pop_back();
-      } else if (!rooted) {
-        elements.push_back(element);
-      }
-    } else {
-      elements.push_back(element);
-    }
-    start = end + 1;
-  }
-  std::string out = rooted ? "/" : "";
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) out += '/';
-    out += elements[i];
-  }
-  return out.empty() ? "." : out;
-}
 
 std::string EscapePathSegment(std::string_view segment) { return Encode(segment, kSegmentChars); }
 
@@ -95,4 +73,4 @@ std::string EncodeQuery(const std::map<std::string, std::vector<std::string>>& p
   return out;
 }
 
-}  // namespace clarid::transport
+}  // namespace clarid::transport::internal

@@ -1,4 +1,4 @@
-#include "restclient/transport/transport.hpp"
+#include <clarid/restclient/transport/transport.hpp>
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,19 @@
 #include <span>
 #include <sstream>
 
-#include "restclient/core/quote.hpp"
-#include "restclient/transport/media_type.hpp"
-#include "restclient/transport/multipart_body.hpp"
-#include "restclient/transport/request_path.hpp"
+#include <clarid/core/quote.hpp>
+#include "core/internal/ascii.hpp"
+#include "restclient/transport/internal/media_type.hpp"
+#include "restclient/transport/internal/multipart_body.hpp"
+#include "restclient/transport/internal/request_path.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+namespace clarid::transport {
+using namespace internal;
+}
 
 namespace clarid::transport {
 namespace {
@@ -21,12 +30,6 @@ constexpr std::string_view kMask = "********";
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
-}
-
-std::string UpperCase(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 // The transport's list holds strings, an operation's views of its descriptor.
@@ -123,12 +126,7 @@ Result<std::string> ReadAll(ByteSource& source) {
 // The first value of the header, matched without regard to case; null when absent.
 const std::string* FindHeader(const http::Response& response, std::string_view name) {
   for (const auto& [key, value] : response.Headers()) {
-    if (std::ranges::equal(key, name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return &value;
-    }
+    if (EqualsIgnoringCase(key, name)) return &value;
   }
   return nullptr;
 }
@@ -190,7 +188,7 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
   Prepared prepared;
   http::Request& request = prepared.request;
   request.method = builder.Method();
-  const std::string method = UpperCase(request.method);
+  const std::string method = AsciiUpper(request.method);
   BodyHeaders body_headers;
   auto set_header = [&](std::string_view name, std::string value) {
     body_headers.Set(name, std::move(value));

@@ -10,9 +10,10 @@
 #include <map>
 #include <mutex>
 
+#include <clarid/restclient/clarid/factory.hpp>
 #include "command/initialize/token.hpp"
 #include "command/initialize/wizard.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
 #include "support/fake_http_client.hpp"
 #include "utils_fakes.hpp"
 

@@ -16,7 +16,7 @@
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/http/http_client.hpp>
 #include "testserver_fixture.hpp"
 #include "support/fake_http_client.hpp"
 #include "utils_fakes.hpp"

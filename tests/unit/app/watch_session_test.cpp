@@ -9,8 +9,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "restclient/client/message/get_messages_responses.hpp"
-#include "restclient/client/message/stream_messages_responses.hpp"
+#include <clarid/restclient/client/message/get_messages_responses.hpp>
+#include <clarid/restclient/client/message/stream_messages_responses.hpp>
 
 namespace clarid::command::watch {
 namespace {

@@ -1,4 +1,4 @@
-#include "restclient/core/quote.hpp"
+#include <clarid/core/quote.hpp>
 
 #include <gtest/gtest.h>
 

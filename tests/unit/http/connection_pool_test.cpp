@@ -1,6 +1,11 @@
-#include "restclient/http/connection_pool.hpp"
+#include "restclient/http/internal/connection_pool.hpp"
 
 #include <gtest/gtest.h>
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 namespace {

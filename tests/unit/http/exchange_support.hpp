@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/http/http_client.hpp>
 
 namespace clarid::testsupport {
 

@@ -8,7 +8,7 @@
 
 #include "cli/build_stamps.hpp"
 #include "exchange_support.hpp"
-#include "restclient/core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 #include "support/closed_port.hpp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"

@@ -1,10 +1,15 @@
-#include "restclient/http/proxy_settings.hpp"
+#include "restclient/http/internal/proxy_settings.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "exchange_support.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 namespace {

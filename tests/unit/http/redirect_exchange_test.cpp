@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 
+#include <clarid/core/byte_stream.hpp>
 #include "exchange_support.hpp"
-#include "restclient/core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 #include "support/loopback_server.hpp"
 
 namespace clarid::http {

@@ -1,10 +1,15 @@
-#include "restclient/http/redirect.hpp"
+#include "restclient/http/internal/redirect.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "restclient/core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 namespace {

@@ -1,9 +1,14 @@
-#include "restclient/http/request_head.hpp"
+#include "restclient/http/internal/request_head.hpp"
 
 #include <gtest/gtest.h>
 
 #include "cli/build_stamps.hpp"
-#include "restclient/core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 namespace {

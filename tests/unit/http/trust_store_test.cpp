@@ -17,8 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "restclient/http/trust_store.hpp"
+#include "restclient/http/internal/trust_store.hpp"
 #include "support/test_authority.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::http {
+using namespace internal;
+}
 
 namespace clarid::http {
 

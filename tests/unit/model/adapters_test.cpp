@@ -1,8 +1,8 @@
-#include "model/adapters.hpp"
+#include <clarid/model/adapters.hpp>
 
 #include <gtest/gtest.h>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 
 namespace clarid::model {
 namespace {

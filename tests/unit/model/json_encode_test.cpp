@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 
 namespace clarid::model {
 namespace {

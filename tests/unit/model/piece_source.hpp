@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "restclient/core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 
 namespace clarid::testsupport {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 #include "scoped_time_zone.hpp"
 
 namespace clarid::model {

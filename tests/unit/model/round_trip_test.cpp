@@ -1,7 +1,7 @@
 // Every record, filled in every field, survives its JSON and its XML form.
 #include <gtest/gtest.h>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 
 namespace clarid::model {
 namespace {

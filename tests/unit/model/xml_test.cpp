@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/model.hpp"
+#include <clarid/model/model.hpp>
 #include "piece_source.hpp"
 
 namespace clarid::model {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "memory_file.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "support/loopback_server.hpp"
 
 namespace clarid {

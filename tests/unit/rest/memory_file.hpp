@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "restclient/core/byte_stream.hpp"
+#include <clarid/core/byte_stream.hpp>
 
 namespace clarid::testsupport {
 

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "memory_file.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
 #include "support/fake_http_client.hpp"
 
 namespace clarid {

@@ -1,9 +1,17 @@
 // The pieces of the request target and the media type of an answer.
 #include <gtest/gtest.h>
 
-#include "restclient/transport/media_type.hpp"
-#include "restclient/transport/request_builder.hpp"
-#include "restclient/transport/request_path.hpp"
+#include <clarid/restclient/transport/request_builder.hpp>
+#include "restclient/transport/internal/media_type.hpp"
+#include "restclient/transport/internal/request_path.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+namespace clarid::transport {
+using namespace internal;
+}
 
 namespace clarid::transport {
 namespace {

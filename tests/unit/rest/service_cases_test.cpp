@@ -2,7 +2,7 @@
 // empty, bodies left out or emptied, and a stream answer read to its first value only.
 #include <gtest/gtest.h>
 
-#include "restclient/clarid/factory.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
 #include "support/fake_http_client.hpp"
 
 namespace clarid {

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "cli/build_stamps.hpp"
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/http/http_client.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"

@@ -1,6 +1,6 @@
 // The unexpected-status error tells what the server said: its reason phrase and the first
 // line of its body, on one line, from a bounded read.
-#include "restclient/client/unexpected_status.hpp"
+#include <clarid/restclient/client/unexpected_status.hpp>
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,15 @@
 #include <sstream>
 
 #include "memory_file.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/transport/file_source.hpp"
-#include "restclient/transport/multipart_body.hpp"
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/transport/file_source.hpp>
+#include "restclient/transport/internal/multipart_body.hpp"
 #include "support/fake_http_client.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid::transport {
+using namespace internal;
+}
 
 namespace clarid {
 namespace {

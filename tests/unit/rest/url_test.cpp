@@ -1,7 +1,7 @@
 // Parsing server addresses as URL references and writing them back as text.
 #include <gtest/gtest.h>
 
-#include "restclient/clarid/url.hpp"
+#include <clarid/restclient/clarid/url.hpp>
 
 namespace clarid {
 namespace {

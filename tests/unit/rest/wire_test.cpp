@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "restclient/auth/auth.hpp"
-#include "restclient/clarid/factory.hpp"
-#include "restclient/clarid/url.hpp"
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/clarid/factory.hpp>
+#include <clarid/restclient/clarid/url.hpp>
 #include "support/fake_http_client.hpp"
 
 namespace clarid {

@@ -1,4 +1,4 @@
-#include "restclient/client/application/application_client.hpp"
+#include <clarid/restclient/client/application/application_client.hpp>
 
 namespace clarid::client::application {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/application/create_app_parameters.hpp"
+#include <clarid/restclient/client/application/create_app_parameters.hpp>
 
 namespace clarid::client::application {
 

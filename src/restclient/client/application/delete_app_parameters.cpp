@@ -1,4 +1,4 @@
-#include "restclient/client/application/delete_app_parameters.hpp"
+#include <clarid/restclient/client/application/delete_app_parameters.hpp>
 
 namespace clarid::client::application {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/application/delete_app_responses.hpp"
+#include <clarid/restclient/client/application/delete_app_responses.hpp>
 
 namespace clarid::client::application {
 

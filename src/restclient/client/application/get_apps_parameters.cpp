@@ -1,4 +1,4 @@
-#include "restclient/client/application/get_apps_parameters.hpp"
+#include <clarid/restclient/client/application/get_apps_parameters.hpp>
 
 namespace clarid::client::application {
 

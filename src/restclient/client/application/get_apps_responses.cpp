@@ -1,4 +1,4 @@
-#include "restclient/client/application/get_apps_responses.hpp"
+#include <clarid/restclient/client/application/get_apps_responses.hpp>
 
 namespace clarid::client::application {
 

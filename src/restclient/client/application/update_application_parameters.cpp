@@ -1,4 +1,4 @@
-#include "restclient/client/application/update_application_parameters.hpp"
+#include <clarid/restclient/client/application/update_application_parameters.hpp>
 
 namespace clarid::client::application {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/application/update_application_responses.hpp"
+#include <clarid/restclient/client/application/update_application_responses.hpp>
 
 namespace clarid::client::application {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/application/upload_app_image_parameters.hpp"
+#include <clarid/restclient/client/application/upload_app_image_parameters.hpp>
 
 namespace clarid::client::application {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/application/upload_app_image_responses.hpp"
+#include <clarid/restclient/client/application/upload_app_image_responses.hpp>
 
 namespace clarid::client::application {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/client/client_client.hpp"
+#include <clarid/restclient/client/client/client_client.hpp>
 
 namespace clarid::client::client {
 

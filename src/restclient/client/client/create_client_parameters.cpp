@@ -1,4 +1,4 @@
-#include "restclient/client/client/create_client_parameters.hpp"
+#include <clarid/restclient/client/client/create_client_parameters.hpp>
 
 namespace clarid::client::client {
 

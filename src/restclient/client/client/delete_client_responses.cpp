@@ -1,4 +1,4 @@
-#include "restclient/client/client/delete_client_responses.hpp"
+#include <clarid/restclient/client/client/delete_client_responses.hpp>
 
 namespace clarid::client::client {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/client/get_clients_parameters.hpp"
+#include <clarid/restclient/client/client/get_clients_parameters.hpp>
 
 namespace clarid::client::client {
 

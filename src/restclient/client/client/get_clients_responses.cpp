@@ -1,4 +1,4 @@
-#include "restclient/client/client/get_clients_responses.hpp"
+#include <clarid/restclient/client/client/get_clients_responses.hpp>
 
 namespace clarid::client::client {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/message/create_message_parameters.hpp"
+#include <clarid/restclient/client/message/create_message_parameters.hpp>
 
 namespace clarid::client::message {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/message/delete_app_messages_responses.hpp"
+#include <clarid/restclient/client/message/delete_app_messages_responses.hpp>
 
 namespace clarid::client::message {
 

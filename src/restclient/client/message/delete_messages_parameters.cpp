@@ -1,4 +1,4 @@
-#include "restclient/client/message/delete_messages_parameters.hpp"
+#include <clarid/restclient/client/message/delete_messages_parameters.hpp>
 
 namespace clarid::client::message {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/message/get_app_messages_parameters.hpp"
+#include <clarid/restclient/client/message/get_app_messages_parameters.hpp>
 
 namespace clarid::client::message {
 

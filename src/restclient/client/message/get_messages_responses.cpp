@@ -1,4 +1,4 @@
-#include "restclient/client/message/get_messages_responses.hpp"
+#include <clarid/restclient/client/message/get_messages_responses.hpp>
 
 namespace clarid::client::message {
 

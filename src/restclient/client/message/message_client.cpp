@@ -1,8 +1,8 @@
-#include "restclient/client/message/message_client.hpp"
+#include <clarid/restclient/client/message/message_client.hpp>
 
 #include <optional>
 
-#include "model/json_codec.hpp"
+#include <clarid/model/json_codec.hpp>
 
 namespace clarid::client::message {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/user/get_users_parameters.hpp"
+#include <clarid/restclient/client/user/get_users_parameters.hpp>
 
 namespace clarid::client::user {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/user/get_users_responses.hpp"
+#include <clarid/restclient/client/user/get_users_responses.hpp>
 
 namespace clarid::client::user {
 

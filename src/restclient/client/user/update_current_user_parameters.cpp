@@ -1,4 +1,4 @@
-#include "restclient/client/user/update_current_user_parameters.hpp"
+#include <clarid/restclient/client/user/update_current_user_parameters.hpp>
 
 namespace clarid::client::user {
 

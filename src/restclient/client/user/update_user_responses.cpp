@@ -1,4 +1,4 @@
-#include "restclient/client/user/update_user_responses.hpp"
+#include <clarid/restclient/client/user/update_user_responses.hpp>
 
 namespace clarid::client::user {
 

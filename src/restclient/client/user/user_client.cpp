@@ -1,4 +1,4 @@
-#include "restclient/client/user/user_client.hpp"
+#include <clarid/restclient/client/user/user_client.hpp>
 
 namespace clarid::client::user {
 

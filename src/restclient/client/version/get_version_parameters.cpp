@@ -1,4 +1,4 @@
-#include "restclient/client/version/get_version_parameters.hpp"
+#include <clarid/restclient/client/version/get_version_parameters.hpp>
 
 namespace clarid::client::version {
 

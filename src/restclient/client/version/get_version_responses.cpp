@@ -1,4 +1,4 @@
-#include "restclient/client/version/get_version_responses.hpp"
+#include <clarid/restclient/client/version/get_version_responses.hpp>
 
 namespace clarid::client::version {
 

@@ -1,4 +1,4 @@
-#include "restclient/client/version/version_client.hpp"
+#include <clarid/restclient/client/version/version_client.hpp>
 
 namespace clarid::client::version {
 

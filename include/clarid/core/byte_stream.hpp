@@ -1,0 +1,48 @@
+// Byte streams between the connection and the codecs, pulled piece by piece so that
+// a body is decoded as it arrives and never has to be held whole.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include <clarid/core/error_value.hpp>
+
+namespace clarid {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads at most buffer.size() bytes; 0 means the end of the stream.
+  virtual Result<std::size_t> Read(std::span<char> buffer) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual Status Write(std::span<const char> bytes) = 0;
+};
+
+// A source over bytes already in memory.
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  Result<std::size_t> Read(std::span<char> buffer) override;
+
+ private:
+  std::string bytes_;
+  std::size_t offset_ = 0;
+};
+
+// A source that reads one named, readable stream: a file opened from disk or any
+// other source with a name (the image upload sends one).
+class NamedByteSource : public ByteSource {
+ public:
+  virtual std::string Name() const = 0;
+  // Closes the stream; later reads fail. Closing twice is harmless.
+  virtual Status Close() = 0;
+  // True for a file opened from disk, whose current state can be looked up by Name().
+  virtual bool IsFileFromDisk() const { return false; }
+};
+
+}  // namespace clarid

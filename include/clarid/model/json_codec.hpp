@@ -1,0 +1,51 @@
+// The JSON forms of the records: the encoder writes a record as one compact object
+// with its keys in field order; the decoder reads the first JSON value of a stream
+// into a record or a list of references to records.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <clarid/core/byte_stream.hpp>
+#include <clarid/core/error_value.hpp>
+#include <clarid/model/codec.hpp>
+#include <clarid/model/field_table.hpp>
+
+namespace clarid::model {
+
+namespace detail {
+Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value);
+Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* value);
+Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target);
+}  // namespace detail
+
+// The JSON form without a final line feed; fails for a date-time out of range.
+template <Codable T>
+Result<std::string> EncodeJSON(const T& value) {
+  return detail::EncodeJSONValue(detail::TypeOf<T>(), &value);
+}
+
+// The same form with every run of at least kLentRun plain bytes of a text lent from the
+// value instead of copied: the value must outlive the pieces.
+inline constexpr std::size_t kLentRun = 16 * 1024;
+template <Codable T>
+Result<EncodedPieces> EncodeJSONPieces(const T& value) {
+  return detail::EncodeJSONValuePieces(detail::TypeOf<T>(), &value);
+}
+
+// Decodes the first JSON value of the body into target, reading the body no further
+// than the piece in which that value ends. The end of input before any value gives
+// ErrEOF() itself. Type errors let decoding go on and the first one is returned at
+// the end; malformed JSON and a bad date-time stop at once.
+template <Codable T>
+Status DecodeJSON(ByteSource& body, T& target) {
+  return detail::DecodeJSONValue(body, detail::TypeOf<T>(), &target);
+}
+
+template <Codable T>
+Status DecodeJSON(std::string_view text, T& target) {
+  StringSource body{std::string(text)};
+  return DecodeJSON(body, target);
+}
+
+}  // namespace clarid::model

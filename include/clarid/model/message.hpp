@@ -1,0 +1,34 @@
+// A notification as the server stores it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <clarid/model/date_time.hpp>
+#include <clarid/model/field_table.hpp>
+
+namespace clarid::model {
+
+struct Message {
+  std::uint64_t ID = 0;
+  std::uint64_t ApplicationID = 0;
+  std::string Message;
+  std::string Title;
+  std::int64_t Priority = 0;
+  DateTime Date;
+};
+
+template <>
+struct RecordFields<Message> {
+  static constexpr std::string_view kName = "Message";
+  static constexpr std::tuple kFields{
+      Field{"ID", "id", &Message::ID},
+      Field{"ApplicationID", "appid", &Message::ApplicationID},
+      Field{"Message", "message", &Message::Message},
+      Field{"Title", "title", &Message::Title},
+      Field{"Priority", "priority", &Message::Priority},
+      Field{"Date", "date", &Message::Date},
+  };
+};
+
+}  // namespace clarid::model

@@ -1,0 +1,27 @@
+// Authentication writers: credentials added to the request of a single call, after the
+// parameter object has written its parameters (so their header wins).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <clarid/core/error_value.hpp>
+#include <clarid/core/formats.hpp>
+#include <clarid/restclient/transport/request_builder.hpp>
+
+namespace clarid::auth {
+
+class AuthInfoWriter {
+ public:
+  virtual ~AuthInfoWriter() = default;
+  virtual Status AuthenticateRequest(transport::RequestBuilder& request,
+                                     const Formats& formats) const = 0;
+};
+
+// Sets "X-Clarid-Key" to the token, unchanged, as its single value.
+std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token);
+
+// Sets "Authorization" to "Basic " and the Base64 form of "user:password".
+std::shared_ptr<const AuthInfoWriter> BasicAuth(std::string user, std::string password);
+
+}  // namespace clarid::auth

@@ -1,0 +1,34 @@
+// The service client of clients, the receivers of messages.
+#pragma once
+
+#include <memory>
+
+#include <clarid/restclient/client/client/create_client_parameters.hpp>
+#include <clarid/restclient/client/client/create_client_responses.hpp>
+#include <clarid/restclient/client/client/delete_client_parameters.hpp>
+#include <clarid/restclient/client/client/delete_client_responses.hpp>
+#include <clarid/restclient/client/client/get_clients_parameters.hpp>
+#include <clarid/restclient/client/client/get_clients_responses.hpp>
+#include <clarid/restclient/client/operation.hpp>
+
+namespace clarid::client::client {
+
+class Client : public ServiceClient {
+ public:
+  using ServiceClient::ServiceClient;
+
+  Result<GetClientsOK> GetClients(
+      const GetClientsParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<CreateClientOK> CreateClient(
+      const CreateClientParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<DeleteClientOK> DeleteClient(
+      const DeleteClientParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+};
+
+std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                            std::shared_ptr<const Formats> formats);
+
+}  // namespace clarid::client::client

@@ -1,0 +1,21 @@
+// Result records of CreateClient, one per status it knows.
+#pragma once
+
+#include <clarid/restclient/client/operation.hpp>
+
+namespace clarid::client::client {
+
+inline constexpr OpInfo kCreateClient{"createClient", "POST", "/client"};
+using CreateClientOK = StatusRecord<kCreateClient, 200, model::Client>;
+using CreateClientBadRequest = StatusRecord<kCreateClient, 400, model::Error>;
+using CreateClientUnauthorized = StatusRecord<kCreateClient, 401, model::Error>;
+using CreateClientForbidden = StatusRecord<kCreateClient, 403, model::Error>;
+using CreateClientReader =
+    Reader<CreateClientOK, CreateClientBadRequest, CreateClientUnauthorized, CreateClientForbidden>;
+
+CreateClientOK NewCreateClientOK();
+CreateClientBadRequest NewCreateClientBadRequest();
+CreateClientUnauthorized NewCreateClientUnauthorized();
+CreateClientForbidden NewCreateClientForbidden();
+
+}  // namespace clarid::client::client

@@ -1,0 +1,23 @@
+// Parameters of DeleteAppMessages.
+#pragma once
+
+#include <clarid/restclient/client/operation.hpp>
+
+namespace clarid::client::message {
+
+class DeleteAppMessagesParams : public ParamsBase<DeleteAppMessagesParams> {
+ public:
+  std::int64_t ID = 0;
+
+  DeleteAppMessagesParams& WithID(std::int64_t id) {
+    SetID(id);
+    return *this;
+  }
+  void SetID(std::int64_t id) { ID = id; }
+
+  Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
+};
+
+DeleteAppMessagesParams NewDeleteAppMessagesParams();
+
+}  // namespace clarid::client::message

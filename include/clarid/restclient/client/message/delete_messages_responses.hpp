@@ -1,0 +1,19 @@
+// Result records of DeleteMessages, one per status it knows.
+#pragma once
+
+#include <clarid/restclient/client/operation.hpp>
+
+namespace clarid::client::message {
+
+inline constexpr OpInfo kDeleteMessages{"deleteMessages", "DELETE", "/message"};
+using DeleteMessagesOK = StatusRecord<kDeleteMessages, 200>;
+using DeleteMessagesUnauthorized = StatusRecord<kDeleteMessages, 401, model::Error>;
+using DeleteMessagesForbidden = StatusRecord<kDeleteMessages, 403, model::Error>;
+using DeleteMessagesReader =
+    Reader<DeleteMessagesOK, DeleteMessagesUnauthorized, DeleteMessagesForbidden>;
+
+DeleteMessagesOK NewDeleteMessagesOK();
+DeleteMessagesUnauthorized NewDeleteMessagesUnauthorized();
+DeleteMessagesForbidden NewDeleteMessagesForbidden();
+
+}  // namespace clarid::client::message

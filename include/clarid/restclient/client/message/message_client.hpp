@@ -1,0 +1,74 @@
+// The service client of messages: create, list, delete, stream.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <clarid/restclient/client/message/create_message_parameters.hpp>
+#include <clarid/restclient/client/message/create_message_responses.hpp>
+#include <clarid/restclient/client/message/delete_app_messages_parameters.hpp>
+#include <clarid/restclient/client/message/delete_app_messages_responses.hpp>
+#include <clarid/restclient/client/message/delete_message_parameters.hpp>
+#include <clarid/restclient/client/message/delete_message_responses.hpp>
+#include <clarid/restclient/client/message/delete_messages_parameters.hpp>
+#include <clarid/restclient/client/message/delete_messages_responses.hpp>
+#include <clarid/restclient/client/message/get_app_messages_parameters.hpp>
+#include <clarid/restclient/client/message/get_app_messages_responses.hpp>
+#include <clarid/restclient/client/message/get_messages_parameters.hpp>
+#include <clarid/restclient/client/message/get_messages_responses.hpp>
+#include <clarid/restclient/client/message/stream_messages_parameters.hpp>
+#include <clarid/restclient/client/message/stream_messages_responses.hpp>
+#include <clarid/restclient/client/message/subscribe_messages_parameters.hpp>
+#include <clarid/restclient/client/operation.hpp>
+
+namespace clarid::client::message {
+
+// What a subscription calls, on the subscribing thread, one call at a time.
+struct MessageSubscriber {
+  // The upgrade succeeded: every message created from now on arrives.
+  std::function<void()> on_open;
+  // Each text frame: its record, or the error why it is not one (the subscription goes on).
+  std::function<void(Result<std::shared_ptr<model::Message>>)> on_message;
+};
+
+class Client : public ServiceClient {
+ public:
+  using ServiceClient::ServiceClient;
+
+  Result<CreateMessageOK> CreateMessage(
+      const CreateMessageParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<GetMessagesOK> GetMessages(
+      const GetMessagesParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<DeleteMessagesOK> DeleteMessages(
+      const DeleteMessagesParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<DeleteMessageOK> DeleteMessage(
+      const DeleteMessageParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<GetAppMessagesOK> GetAppMessages(
+      const GetAppMessagesParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<DeleteAppMessagesOK> DeleteAppMessages(
+      const DeleteAppMessagesParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<StreamMessagesOK> StreamMessages(
+      const StreamMessagesParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+
+  // The live stream of new messages over a WebSocket on GET /stream, on the root client's
+  // address and connection rules. Blocks until the context is cancelled (success, after
+  // the close handshake), the connection ends or is found dead (an error saying which),
+  // or the upgrade is refused: StreamMessagesBadRequest, StreamMessagesUnauthorized,
+  // StreamMessagesForbidden, StreamMessagesInternalServerError, or the unexpected-status
+  // error for any other status. Safe beside other calls on the same client.
+  Status SubscribeMessages(const SubscribeMessagesParams* params,
+                           std::shared_ptr<const auth::AuthInfoWriter> authInfo,
+                           const MessageSubscriber& subscriber) const;
+};
+
+std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                            std::shared_ptr<const Formats> formats);
+
+}  // namespace clarid::client::message

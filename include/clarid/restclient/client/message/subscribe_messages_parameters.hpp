@@ -1,0 +1,34 @@
+// Parameters of SubscribeMessages, the live stream of new messages.
+#pragma once
+
+#include <chrono>
+
+#include <clarid/restclient/client/operation.hpp>
+
+namespace clarid::client::message {
+
+// How long a subscription may hear nothing, not even a ping, before its connection
+// counts as dead.
+inline constexpr std::chrono::nanoseconds kDefaultIdleTimeout = std::chrono::seconds(90);
+
+class SubscribeMessagesParams : public ParamsBase<SubscribeMessagesParams> {
+ public:
+  // The base's timeout bounds the opening (connect, TLS, upgrade); the context, when set,
+  // ends the subscription with a close handshake when cancelled.
+  SubscribeMessagesParams& WithIdleTimeout(std::chrono::nanoseconds timeout) {
+    SetIdleTimeout(timeout);
+    return *this;
+  }
+  void SetIdleTimeout(std::chrono::nanoseconds timeout) { idle_timeout_ = timeout; }
+  std::chrono::nanoseconds IdleTimeout() const { return idle_timeout_; }
+
+  Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
+
+ private:
+  std::chrono::nanoseconds idle_timeout_ = kDefaultIdleTimeout;
+};
+
+// The default timeout for the opening and an idle timeout of 90 seconds.
+SubscribeMessagesParams NewSubscribeMessagesParams();
+
+}  // namespace clarid::client::message

@@ -1,0 +1,247 @@
+// The one shape of every operation: a descriptor, result records per status whose
+// texts come from the descriptor, a reader folding over the listed statuses, a
+// parameter base with timeout, context and HTTP client, and the submit of a call.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <clarid/core/context.hpp>
+#include <clarid/core/error_value.hpp>
+#include <clarid/core/formats.hpp>
+#include <clarid/model/model.hpp>
+#include <clarid/restclient/auth/auth.hpp>
+#include <clarid/restclient/client/unexpected_status.hpp>
+#include <clarid/restclient/http/http_client.hpp>
+#include <clarid/restclient/transport/transport.hpp>
+
+namespace clarid::client {
+
+// What names an operation: its ID, method and path pattern, and the media type of its
+// request. Every answer is JSON and every operation may go over "http" or "https".
+struct OpInfo {
+  std::string_view id;
+  std::string_view method;
+  std::string_view path;
+  std::string_view request_media_type = "application/json";
+};
+
+struct NoPayload {};
+// A payload that is a list of references to records.
+template <class T>
+struct ListOf {};
+
+namespace detail {
+
+template <class P>
+struct PayloadOf {
+  using type = std::shared_ptr<P>;
+};
+template <class T>
+struct PayloadOf<ListOf<T>> {
+  using type = model::RefList<T>;
+};
+
+// "[POST /message][401] createMessageUnauthorized"
+std::string RecordTitle(const OpInfo& op, int code);
+
+// Decodes the body into the payload; an empty body leaves it as it is.
+template <class Payload>
+Status DecodePayload(transport::ClientResponse& response, const transport::Consumer& consumer,
+                     Payload& payload) {
+  auto target = model::MakeDecodable(payload);
+  if (auto decoded = consumer.Consume(response.Body(), *target);
+      !decoded && !decoded.error().Is(ErrEOF())) {
+    return decoded;
+  }
+  return {};
+}
+
+}  // namespace detail
+
+// The record of one status of one operation; it serves as the success value and, for
+// the error statuses, as the error (recovered with As<Record>()).
+template <const OpInfo& Op, int Code, class P = NoPayload>
+class StatusRecord : public ErrorInfoBase {
+  static_assert(Code == 200 || Code == 400 || Code == 401 || Code == 403 || Code == 404 ||
+                Code == 500);
+
+ public:
+  static constexpr int kCode = Code;
+  using PayloadType = typename detail::PayloadOf<P>::type;
+
+  PayloadType Payload{};
+
+  int StatusCode() const override { return Code; }
+  std::string Error() const override {
+    return detail::RecordTitle(Op, Code) + "  " + model::PrintPayload(Payload);
+  }
+  // A single record is made before decoding; a list starts absent and gets one record
+  // per element.
+  Status readResponse(transport::ClientResponse& response, const transport::Consumer& consumer) {
+    if constexpr (std::is_same_v<PayloadType, std::shared_ptr<P>>) {
+      Payload = std::make_shared<P>();
+      return detail::DecodePayload(response, consumer, *Payload);
+    } else {
+      return detail::DecodePayload(response, consumer, Payload);
+    }
+  }
+};
+
+// A status without body: its record has no field and the body is never read.
+template <const OpInfo& Op, int Code>
+class StatusRecord<Op, Code, NoPayload> : public ErrorInfoBase {
+ public:
+  static constexpr int kCode = Code;
+
+  int StatusCode() const override { return Code; }
+  std::string Error() const override { return detail::RecordTitle(Op, Code) + " "; }
+  Status readResponse(transport::ClientResponse&, const transport::Consumer&) { return {}; }
+};
+
+// Picks the record by status: the success record is the value, each listed error
+// record the error, any other status the unexpected-status error, for which only the
+// start of the body is read.
+template <class Ok, class... Errs>
+class Reader {
+ public:
+  using OK = Ok;
+
+  explicit Reader(std::shared_ptr<const Formats> formats) : formats(std::move(formats)) {}
+
+  Result<Ok> ReadResponse(transport::ClientResponse& response,
+                          const transport::Consumer& consumer) const {
+    const int code = response.Code();
+    if (code == Ok::kCode) {
+      Ok record;
+      if (auto read = record.readResponse(response, consumer); !read) return Fail(read.error());
+      return record;
+    }
+    std::optional<ErrorValue> error;
+    static_cast<void>((readError<Errs>(code, response, consumer, error) || ...));
+    if (error) return Fail(std::move(*error));
+    return Fail(MakeTypedError<UnexpectedStatusError>("unknown error", response.Snapshot(), code,
+                                                      ReadFirstLine(response.Body())));
+  }
+
+  std::shared_ptr<const Formats> formats;
+
+ private:
+  template <class Err>
+  static bool readError(int code, transport::ClientResponse& response,
+                        const transport::Consumer& consumer, std::optional<ErrorValue>& error) {
+    if (code != Err::kCode) return false;
+    Err record;
+    if (auto read = record.readResponse(response, consumer); !read) {
+      error = read.error();
+    } else {
+      error = MakeTypedError<Err>(std::move(record));
+    }
+    return true;
+  }
+};
+
+// The fields that every parameter object has after its own: the timeout (30 seconds
+// unless set), a cancellation context and an HTTP client, with their With/Set pairs.
+template <class Derived>
+class ParamsBase : public transport::RequestWriter {
+ public:
+  Derived& WithTimeout(std::chrono::nanoseconds timeout) {
+    SetTimeout(timeout);
+    return self();
+  }
+  void SetTimeout(std::chrono::nanoseconds timeout) { timeout_ = timeout; }
+  Derived& WithContext(std::shared_ptr<clarid::Context> context) {
+    SetContext(std::move(context));
+    return self();
+  }
+  void SetContext(std::shared_ptr<clarid::Context> context) { Context = std::move(context); }
+  Derived& WithHTTPClient(std::shared_ptr<http::HttpClient> client) {
+    SetHTTPClient(std::move(client));
+    return self();
+  }
+  void SetHTTPClient(std::shared_ptr<http::HttpClient> client) { HTTPClient = std::move(client); }
+
+  std::shared_ptr<clarid::Context> Context;
+  std::shared_ptr<http::HttpClient> HTTPClient;
+
+ protected:
+  // The steps of WriteToRequest, in the order the operations use them.
+  void writeTimeout(transport::RequestBuilder& request) const { request.SetTimeout(timeout_); }
+  template <class T>
+  static void writeBody(transport::RequestBuilder& request, const std::shared_ptr<T>& body) {
+    if (body) request.SetBodyParam(model::MakeEncodable(body));
+  }
+  static void writePath(transport::RequestBuilder& request, std::string name, std::int64_t value) {
+    request.SetPathParam(std::move(name), std::to_string(value));
+  }
+  static void writeQuery(transport::RequestBuilder& request, std::string name,
+                         const std::optional<std::int64_t>& value) {
+    if (value) request.SetQueryParam(std::move(name), {std::to_string(*value)});
+  }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+
+  std::chrono::nanoseconds timeout_ = transport::kDefaultTimeout;
+};
+
+// What each service client holds: the shared transport and format registry.
+class ServiceClient {
+ public:
+  ServiceClient(std::shared_ptr<transport::Transport> transport,
+                std::shared_ptr<const Formats> formats)
+      : transport(std::move(transport)), formats(formats ? std::move(formats) : DefaultFormats()) {}
+
+  // Meant for set-up: not synchronised with calls in flight.
+  void SetTransport(std::shared_ptr<transport::Transport> replacement) {
+    transport = std::move(replacement);
+  }
+
+ protected:
+  // One call: a parameter object made with its defaults when none is given, a new
+  // reader, the description, one submit, no retry.
+  template <class ReaderType, class Params>
+  Result<typename ReaderType::OK> Submit(const OpInfo& op, const Params* params,
+                                         std::shared_ptr<const auth::AuthInfoWriter> auth) const {
+    std::optional<Params> defaults;
+    const Params& used = params ? *params : defaults.emplace();
+    transport::ClientOperation operation = Describe(op);
+    operation.AuthInfo = std::move(auth);
+    operation.Params = &used;
+    operation.Context = used.Context;
+    operation.Client = used.HTTPClient;
+    const ReaderType reader(formats);
+    const std::shared_ptr<transport::Transport> through = transport;
+    return through->Submit(operation, [&reader](transport::ClientResponse& response,
+                                                const transport::Consumer& consumer) {
+      return reader.ReadResponse(response, consumer);
+    });
+  }
+
+  // The fixed part of a call's description: views of the static descriptor, so it is
+  // made per call without allocating.
+  static transport::ClientOperation Describe(const OpInfo& op) {
+    static constexpr std::string_view kProduces[] = {"application/json"};
+    static constexpr std::string_view kSchemes[] = {"http", "https"};
+    transport::ClientOperation operation;
+    operation.ID = op.id;
+    operation.Method = op.method;
+    operation.PathPattern = op.path;
+    operation.ProducesMediaTypes = kProduces;
+    operation.ConsumesMediaTypes = std::span(&op.request_media_type, 1);
+    operation.Schemes = kSchemes;
+    return operation;
+  }
+
+  std::shared_ptr<transport::Transport> transport;
+  std::shared_ptr<const Formats> formats;
+};
+
+}  // namespace clarid::client

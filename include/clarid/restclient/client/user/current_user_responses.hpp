@@ -1,0 +1,18 @@
+// Result records of CurrentUser, one per status it knows.
+#pragma once
+
+#include <clarid/restclient/client/operation.hpp>
+
+namespace clarid::client::user {
+
+inline constexpr OpInfo kCurrentUser{"currentUser", "GET", "/current/user"};
+using CurrentUserOK = StatusRecord<kCurrentUser, 200, model::UserExternal>;
+using CurrentUserUnauthorized = StatusRecord<kCurrentUser, 401, model::Error>;
+using CurrentUserForbidden = StatusRecord<kCurrentUser, 403, model::Error>;
+using CurrentUserReader = Reader<CurrentUserOK, CurrentUserUnauthorized, CurrentUserForbidden>;
+
+CurrentUserOK NewCurrentUserOK();
+CurrentUserUnauthorized NewCurrentUserUnauthorized();
+CurrentUserForbidden NewCurrentUserForbidden();
+
+}  // namespace clarid::client::user

@@ -1,0 +1,23 @@
+// The service client of the server version.
+#pragma once
+
+#include <memory>
+
+#include <clarid/restclient/client/operation.hpp>
+#include <clarid/restclient/client/version/get_version_parameters.hpp>
+#include <clarid/restclient/client/version/get_version_responses.hpp>
+
+namespace clarid::client::version {
+
+class Client : public ServiceClient {
+ public:
+  using ServiceClient::ServiceClient;
+
+  // Sent without credentials.
+  Result<GetVersionOK> GetVersion(const GetVersionParams* params = nullptr) const;
+};
+
+std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                            std::shared_ptr<const Formats> formats);
+
+}  // namespace clarid::client::version

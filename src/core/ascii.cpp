@@ -1,0 +1,28 @@
+#include "core/internal/ascii.hpp"
+
+#include <algorithm>
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
+namespace clarid::internal {
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+}  // namespace clarid::internal

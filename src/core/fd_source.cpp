@@ -1,0 +1,32 @@
+#include "core/internal/fd_source.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
+namespace clarid::internal {
+
+Result<std::size_t> FdSource::Read(std::span<char> buffer) {
+  if (fd_ < 0) return Fail("read " + path_ + ": file already closed");
+  while (true) {
+    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return Fail(SystemErrorText("read", path_, errno, reason_case_));
+  }
+}
+
+Status FdSource::Close() {
+  if (fd_ < 0) return {};
+  const int fd = fd_;
+  fd_ = -1;
+  if (ownership_ == Ownership::kBorrows) return {};
+  if (::close(fd) != 0) return Fail(SystemErrorText("close", path_, errno, reason_case_));
+  return {};
+}
+
+}  // namespace clarid::internal

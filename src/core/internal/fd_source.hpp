@@ -1,0 +1,38 @@
+// A byte source over an open file descriptor, named by the path it was opened from: the
+// image upload's file from disk and the configuration file being decoded.
+#pragma once
+
+#include <string>
+
+#include <clarid/core/byte_stream.hpp>
+#include <clarid/core/error_value.hpp>
+#include "core/internal/system_error.hpp"
+
+namespace clarid::internal {
+
+class FdSource : public NamedByteSource {
+ public:
+  enum class Ownership { kCloses, kBorrows };
+
+  // A borrowed descriptor stays open when the source closes or goes; its owner closes it.
+  FdSource(std::string path, int fd, Ownership ownership,
+           ReasonCase reason_case = ReasonCase::kAsGiven)
+      : path_(std::move(path)), fd_(fd), ownership_(ownership), reason_case_(reason_case) {}
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+  ~FdSource() override { static_cast<void>(Close()); }
+
+  std::string Name() const override { return path_; }
+  bool IsFileFromDisk() const override { return true; }
+  // Reads again when a signal interrupts the read.
+  Result<std::size_t> Read(std::span<char> buffer) override;
+  Status Close() override;
+
+ private:
+  std::string path_;
+  int fd_;
+  Ownership ownership_;
+  ReasonCase reason_case_;
+};
+
+}  // namespace clarid::internal

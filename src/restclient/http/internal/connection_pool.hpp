@@ -1,0 +1,86 @@
+// Idle kept-alive connections by origin, shared by all threads of a client. A
+// connection is taken by one call at a time and comes back only when its answer was
+// read to the end.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace clarid::http::internal {
+
+// Connection needs `bool LooksAlive()`: a check that does not block and says false
+// when the peer has closed the connection or sent something nobody asked for.
+template <class Connection>
+class ConnectionPool {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ConnectionPool(std::size_t max_idle_per_key, Clock::duration idle_timeout)
+      : max_idle_per_key_(max_idle_per_key), idle_timeout_(idle_timeout) {}
+
+  // The most recently returned idle connection for the key that still looks alive,
+  // or null. Dead and stale ones met on the way are closed.
+  std::unique_ptr<Connection> Take(const std::string& key) {
+    for (;;) {
+      Idle idle;
+      {
+        std::lock_guard lock(mutex_);
+        // An emptied list stays: its key comes back with the connection, mostly at once.
+        auto found = idle_.find(key);
+        if (found == idle_.end() || found->second.empty()) return nullptr;
+        idle = std::move(found->second.back());
+        found->second.pop_back();
+      }
+      // Checked outside the lock: the check is a system call, and other keys wait.
+      if (Clock::now() < idle.expires && idle.connection->LooksAlive()) {
+        return std::move(idle.connection);
+      }
+    }
+  }
+
+  // Kept for the pool's idle timeout, or `keep_for` when that is shorter (the time the
+  // server said it keeps the connection, less a margin).
+  void Put(const std::string& key, std::unique_ptr<Connection> connection,
+           Clock::duration keep_for = Clock::duration::max()) {
+    std::unique_ptr<Connection> closed;
+    const auto keep = std::min(keep_for, idle_timeout_);
+    if (keep <= Clock::duration::zero()) return;  // closed at once
+    std::lock_guard lock(mutex_);
+    auto& list = idle_[key];
+    if (list.size() >= max_idle_per_key_) {
+      closed = std::move(connection);  // closed after the lock is released
+      return;
+    }
+    const auto now = Clock::now();
+    const auto expires =
+        keep > Clock::time_point::max() - now ? Clock::time_point::max() : now + keep;
+    list.push_back(Idle{std::move(connection), expires});
+  }
+
+  std::size_t IdleCount(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto found = idle_.find(key);
+    return found == idle_.end() ? 0 : found->second.size();
+  }
+
+ private:
+  struct Idle {
+    std::unique_ptr<Connection> connection;
+    Clock::time_point expires;
+  };
+
+  const std::size_t max_idle_per_key_;
+  const Clock::duration idle_timeout_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::deque<Idle>> idle_;
+};
+
+}  // namespace clarid::http::internal

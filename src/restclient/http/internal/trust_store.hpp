@@ -1,0 +1,22 @@
+// Trust in a bundle of certificates without decoding the whole bundle.
+//
+// A system bundle holds some 150 roots, and OpenSSL 3 takes tens of milliseconds to
+// decode them all, while one server's chain needs one or two. The bundle is indexed by
+// subject instead (each certificate's subject found in its encoding, the rest left
+// undecoded) and a certificate is decoded when a chain asks for its subject.
+#pragma once
+
+#include <string>
+
+struct x509_store_st;  // OpenSSL's X509_STORE, named here without its headers
+
+namespace clarid::http::internal {
+
+// Makes `store` trust the certificates of the PEM bundle at `path` as loading the whole
+// file would: the bundle's certificates of a subject come before any lookup added
+// later (a hashed folder), and a file that is not plainly a list of certificates is
+// loaded whole by OpenSSL's own reader. The file is read at the first lookup.
+// False when the lookup could not be installed.
+bool AddIndexedBundle(x509_store_st* store, const std::string& path);
+
+}  // namespace clarid::http::internal

@@ -1,0 +1,111 @@
+// The small rules every layer shares: ASCII case, lexical paths, system-error texts and
+// the descriptor byte source.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/internal/ascii.hpp"
+#include "core/internal/fd_source.hpp"
+#include "core/internal/path.hpp"
+#include "core/internal/system_error.hpp"
+
+// Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
+
+namespace clarid {
+namespace {
+
+TEST(AsciiCase, OnlyTheAsciiLettersChange) {
+  // Bytes above 0x7f are parts of UTF-8 letters and keep their value in every locale.
+  const std::string latin1_capital_e_acute = "\xc3\x89";
+  EXPECT_EQ(AsciiLower("Content-TYPE/" + latin1_capital_e_acute + "@[`{"),
+            "content-type/" + latin1_capital_e_acute + "@[`{");
+  EXPECT_EQ(AsciiUpper("post-\xc3\xa9@[`{"), "POST-\xc3\xa9@[`{");
+}
+
+TEST(AsciiCase, EqualsIgnoringCase) {
+  const std::vector<std::tuple<std::string, std::string, bool>> cases{
+      {"Content-Length", "content-length", true},
+      {"X-CLARID-KEY", "x-clarid-key", true},
+      {"", "", true},
+      {"Host", "Hos", false},
+      {"Hos", "Host", false},
+      {"@", "`", false},  // neighbours of the letters, 0x40 and 0x60
+      {"[", "{", false},
+      {"\xc3\x89", "\xc3\xa9", false},
+  };
+  for (const auto& [a, b, equal] : cases)
+    EXPECT_EQ(EqualsIgnoringCase(a, b), equal) << a << " " << b;
+}
+
+TEST(CleanPathRule, Cases) {
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"", "."},
+           {"/", "/"},
+           {"a//b/./c/", "a/b/c"},
+           {"/../a/..", "/"},
+           {"../../a", "../../a"},
+           {"a/../../b", "../b"},
+           {"/home/u/.clarid/../.clarid/cli.json", "/home/u/.clarid/cli.json"},
+       }) {
+    EXPECT_EQ(CleanPath(in), out) << in;
+  }
+}
+
+TEST(SystemErrorTextRule, OperationPathAndReason) {
+  EXPECT_EQ(SystemErrorText("stat", "/x", ENOENT), "stat /x: No such file or directory");
+  EXPECT_EQ(SystemErrorText("open", "./cli.json", EACCES, ReasonCase::kLowerFirst),
+            "open ./cli.json: permission denied");
+}
+
+class FdSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::pipe2(fds_, O_CLOEXEC), 0); }
+  void TearDown() override {
+    for (int fd : fds_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  bool Open(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(FdSourceTest, ReadsToTheEndAndClosesOnlyWhatItOwns) {
+  ASSERT_EQ(::write(fds_[1], "abc", 3), 3);
+  ::close(fds_[1]);
+  fds_[1] = -1;
+  {
+    FdSource borrowed("pipe", fds_[0], FdSource::Ownership::kBorrows);
+    char buffer[8];
+    EXPECT_EQ(borrowed.Read(buffer).value(), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    EXPECT_EQ(borrowed.Read(buffer).value(), 0u);
+    EXPECT_TRUE(borrowed.Close().has_value());
+    EXPECT_EQ(borrowed.Read(buffer).error().Error(), "read pipe: file already closed");
+  }
+  ASSERT_TRUE(Open(fds_[0]));
+  { FdSource owner("pipe", fds_[0], FdSource::Ownership::kCloses); }
+  EXPECT_FALSE(Open(fds_[0]));
+  fds_[0] = -1;
+}
+
+TEST_F(FdSourceTest, AFailedReadNamesThePathInTheChosenCase) {
+  // The write end cannot be read: EBADF, "Bad file descriptor".
+  for (const auto& [reason_case, want] : std::vector<std::pair<ReasonCase, std::string>>{
+           {ReasonCase::kAsGiven, "read w: Bad file descriptor"},
+           {ReasonCase::kLowerFirst, "read w: bad file descriptor"}}) {
+    FdSource source("w", fds_[1], FdSource::Ownership::kBorrows, reason_case);
+    char buffer[4];
+    EXPECT_EQ(source.Read(buffer).error().Error(), want);
+  }
+}
+
+}  // namespace
+}  // namespace clarid
