@@ -11,12 +11,7 @@
 #include "restclient/http/internal/trust_store.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
-
-namespace clarid::http {
+namespace clarid::http::internal {
 
 Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust) {
   try {
@@ -60,4 +55,4 @@ ErrorValue HandshakeFailure(TlsStream& secure, const boost::system::error_code& 
   return MakeError("tls: handshake failed: " + WireCause(ec, control), ErrorKind::kTlsFailure);
 }
 
-}  // namespace clarid::http
+}  // namespace clarid::http::internal
