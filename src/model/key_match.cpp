@@ -1,14 +1,17 @@
 #include "model/internal/key_match.hpp"
 
+#include "core/internal/ascii.hpp"
+
 // Internals of the library that this file builds on.
+namespace clarid {
+using namespace internal;
+}
 namespace clarid::model {
 using namespace internal;
 }
 
 namespace clarid::model::internal {
 namespace {
-
-char LowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 FieldSlot Search(const RecordSchema& schema, void* record, std::string_view name, MatchBy by,
                  bool exact) {
@@ -34,12 +37,12 @@ bool EqualFoldASCII(std::string_view text, std::string_view ascii) {
   for (const char want : ascii) {
     if (i >= text.size()) return false;
     const std::string_view rest = text.substr(i);
-    const char lower = LowerASCII(want);
+    const char lower = AsciiLower(want);
     if (lower == 'k' && rest.starts_with("\xe2\x84\xaa")) {
       i += 3;
     } else if (lower == 's' && rest.starts_with("\xc5\xbf")) {
       i += 2;
-    } else if (LowerASCII(text[i]) == lower) {
+    } else if (AsciiLower(text[i]) == lower) {
       ++i;
     } else {
       return false;
