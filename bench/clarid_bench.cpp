@@ -120,7 +120,7 @@ int RunPushes(const Options& options, const clarid::URL& url) {
   auto opened = std::make_shared<std::atomic<std::uint64_t>>(0);
   clarid::http::HttpClientOptions http_options;
   http_options.connections_opened = opened;
-  auto root = clarid::NewClient(url, clarid::http::NewHttpClient(http_options));
+  auto root = clarid::NewClient(url, clarid::http::MakeHttpClient(http_options));
 
   std::atomic<std::uint64_t> next{0};
   Outcome outcome;
@@ -145,7 +145,7 @@ int RunPushes(const Options& options, const clarid::URL& url) {
 }
 
 int RunUpload(const Options& options, const clarid::URL& url) {
-  auto root = clarid::NewClient(url, clarid::http::NewHttpClient());
+  auto root = clarid::NewClient(url, clarid::http::MakeHttpClient());
   auto file = clarid::transport::OpenFile(options.upload);
   if (!file) {
     std::fprintf(stderr, "clarid-bench: %s\n", file.error().Error().c_str());

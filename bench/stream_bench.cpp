@@ -157,7 +157,7 @@ int Run(const Options& options) {
     std::fprintf(stderr, "clarid-stream-bench: invalid url %s\n", url.c_str());
     return 2;
   }
-  auto root = clarid::NewClient(*parsed, clarid::http::NewHttpClient());
+  auto root = clarid::NewClient(*parsed, clarid::http::MakeHttpClient());
   Receiver receiver;
   receiver.expected = options.messages;
   std::atomic<std::uint64_t> next{0};

@@ -185,7 +185,7 @@ class LineClock {
 class Pusher {
  public:
   Pusher(const clarid::URL& url, std::string token)
-      : root_(clarid::NewClient(url, clarid::http::NewHttpClient())),
+      : root_(clarid::NewClient(url, clarid::http::MakeHttpClient())),
         auth_(clarid::auth::TokenAuth(std::move(token))) {}
 
   bool Push(const std::string& text) const {

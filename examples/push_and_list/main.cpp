@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // One root client for both calls: they share its transport and its kept-alive connection.
-  auto server = clarid::NewClient(*url, clarid::http::NewHttpClient());
+  auto server = clarid::NewClient(*url, clarid::http::MakeHttpClient());
 
   auto message = std::make_shared<clarid::model::Message>();
   message->Title = "push_and_list";

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
             std::cerr.flush();
             std::exit(status);
           },
-      .new_http_client = [] { return clarid::http::NewHttpClient(); },
+      .new_http_client = [] { return clarid::http::MakeHttpClient(); },
   };
   const std::vector<std::string> words(argv, argv + argc);
   const clarid::cmdline::App app = clarid::cli::ClaridApp();

@@ -9,7 +9,7 @@ namespace {
 using Row = std::pair<std::string, std::string>;
 
 // Rows as two aligned columns, at least two blanks between them.
-void AppendTable(std::string& out, const std::vector<Row>& rows, std::string_view indent) {
+void appendTable(std::string& out, const std::vector<Row>& rows, std::string_view indent) {
   std::size_t width = 0;
   for (const Row& row : rows) width = std::max(width, row.first.size());
   for (const Row& row : rows) {
@@ -21,7 +21,7 @@ void AppendTable(std::string& out, const std::vector<Row>& rows, std::string_vie
   }
 }
 
-std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string joined;
   for (const std::string& part : parts) {
     if (!joined.empty()) joined += separator;
@@ -30,14 +30,14 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
   return joined;
 }
 
-std::vector<Row> OptionRows(const std::vector<Option>& options) {
+std::vector<Row> optionRows(const std::vector<Option>& options) {
   std::vector<Row> rows;
   for (const Option& option : options) rows.emplace_back(OptionNames(option), OptionUsage(option));
   return rows;
 }
 
 // Each line of a possibly multi-line text, indented.
-void AppendIndented(std::string& out, std::string_view text, std::string_view indent) {
+void appendIndented(std::string& out, std::string_view text, std::string_view indent) {
   while (true) {
     const auto end = text.find('\n');
     out += indent;
@@ -60,14 +60,14 @@ std::string OptionNames(const Option& option) {
   std::vector<std::string> names;
   for (const std::string& name : NamesOf(option)) {
     std::string shown = (name.size() == 1 ? "-" : "--") + name;
-    if (option.kind != OptionKind::Switch) shown += " value";
+    if (option.kind != OptionKind::kSwitch) shown += " value";
     names.push_back(std::move(shown));
   }
-  return Join(names, ", ");
+  return join(names, ", ");
 }
 
 std::string OptionUsage(const Option& option) {
-  if (option.kind == OptionKind::Integer) {
+  if (option.kind == OptionKind::kInteger) {
     return option.usage + " (default: " + std::to_string(option.default_integer) + ")";
   }
   return option.usage;
@@ -83,11 +83,11 @@ std::string AppHelp(const App& app, std::string_view program) {
   for (const Command& command : app.commands) {
     std::vector<std::string> names{command.name};
     names.insert(names.end(), command.aliases.begin(), command.aliases.end());
-    commands.emplace_back(Join(names, ", "), command.usage);
+    commands.emplace_back(join(names, ", "), command.usage);
   }
-  AppendTable(out, commands, "     ");
+  appendTable(out, commands, "     ");
   out += "\nGLOBAL OPTIONS:\n";
-  AppendTable(out, OptionRows(GlobalOptions()), "   ");
+  appendTable(out, optionRows(GlobalOptions()), "   ");
   return out;
 }
 
@@ -100,11 +100,11 @@ std::string CommandHelp(const Command& command, std::string_view program) {
   out += "\n";
   if (!command.description.empty()) {
     out += "\nDESCRIPTION:\n";
-    AppendIndented(out, command.description, "   ");
+    appendIndented(out, command.description, "   ");
   }
   if (!command.options.empty()) {
     out += "\nOPTIONS:\n";
-    AppendTable(out, OptionRows(command.options), "   ");
+    appendTable(out, optionRows(command.options), "   ");
   }
   return out;
 }

@@ -8,12 +8,12 @@
 
 namespace clarid::cmdline {
 
-enum class OptionKind { Switch, Integer, Text };
+enum class OptionKind { kSwitch, kInteger, kText };
 
 struct Option {
   std::string name;        // long name, also the key of its value in the parse context
   std::string short_name;  // empty when there is none
-  OptionKind kind = OptionKind::Switch;
+  OptionKind kind = OptionKind::kSwitch;
   std::string usage;
   std::int64_t default_integer = 0;
   std::string default_text;
@@ -21,19 +21,19 @@ struct Option {
 
 inline Option SwitchOption(std::string name, std::string short_name, std::string usage) {
   return Option{
-      std::move(name), std::move(short_name), OptionKind::Switch, std::move(usage), 0, ""};
+      std::move(name), std::move(short_name), OptionKind::kSwitch, std::move(usage), 0, ""};
 }
 
 inline Option IntegerOption(std::string name, std::string short_name, std::string usage,
                             std::int64_t default_value = 0) {
-  return Option{std::move(name),  std::move(short_name), OptionKind::Integer,
+  return Option{std::move(name),  std::move(short_name), OptionKind::kInteger,
                 std::move(usage), default_value,         ""};
 }
 
 inline Option TextOption(std::string name, std::string short_name, std::string usage,
                          std::string default_value = "") {
   return Option{
-      std::move(name),         std::move(short_name), OptionKind::Text, std::move(usage), 0,
+      std::move(name),         std::move(short_name), OptionKind::kText, std::move(usage), 0,
       std::move(default_value)};
 }
 

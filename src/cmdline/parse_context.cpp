@@ -5,13 +5,13 @@ namespace clarid::cmdline {
 OptionValues::OptionValues(const std::vector<Option>& options) {
   for (const Option& option : options) {
     switch (option.kind) {
-      case OptionKind::Switch:
+      case OptionKind::kSwitch:
         values_[option.name] = false;
         break;
-      case OptionKind::Integer:
+      case OptionKind::kInteger:
         values_[option.name] = option.default_integer;
         break;
-      case OptionKind::Text:
+      case OptionKind::kText:
         values_[option.name] = option.default_text;
         break;
     }
@@ -27,7 +27,7 @@ bool OptionValues::IsSet(std::string_view name) const { return set_.contains(nam
 
 namespace {
 template <class T>
-T ValueOr(const std::map<std::string, OptionValue, std::less<>>& values, std::string_view name) {
+T valueOr(const std::map<std::string, OptionValue, std::less<>>& values, std::string_view name) {
   auto it = values.find(name);
   if (it == values.end()) return T{};
   if (const T* value = std::get_if<T>(&it->second)) return *value;
@@ -35,14 +35,14 @@ T ValueOr(const std::map<std::string, OptionValue, std::less<>>& values, std::st
 }
 }  // namespace
 
-bool OptionValues::Switch(std::string_view name) const { return ValueOr<bool>(values_, name); }
+bool OptionValues::Switch(std::string_view name) const { return valueOr<bool>(values_, name); }
 
 std::int64_t OptionValues::Integer(std::string_view name) const {
-  return ValueOr<std::int64_t>(values_, name);
+  return valueOr<std::int64_t>(values_, name);
 }
 
 std::string OptionValues::Text(std::string_view name) const {
-  return ValueOr<std::string>(values_, name);
+  return valueOr<std::string>(values_, name);
 }
 
 }  // namespace clarid::cmdline

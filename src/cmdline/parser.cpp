@@ -10,9 +10,9 @@ namespace clarid::cmdline {
 
 namespace {
 
-bool IsOptionWord(const std::string& word) { return word.size() >= 2 && word[0] == '-'; }
+bool isOptionWord(const std::string& word) { return word.size() >= 2 && word[0] == '-'; }
 
-const Option* FindOption(const std::vector<Option>& options, std::string_view name) {
+const Option* findOption(const std::vector<Option>& options, std::string_view name) {
   auto it = std::ranges::find_if(options, [&](const Option& option) {
     return option.name == name || (!option.short_name.empty() && option.short_name == name);
   });
@@ -21,10 +21,10 @@ const Option* FindOption(const std::vector<Option>& options, std::string_view na
 
 // Reads the option word at words[next] (and its value word, if it takes one).
 // Returns false when words[next] ends the options.
-Result<bool> ReadOne(const std::vector<Option>& options, const std::vector<std::string>& words,
+Result<bool> readOne(const std::vector<Option>& options, const std::vector<std::string>& words,
                      std::size_t& next, OptionValues& values) {
   const std::string& word = words[next];
-  if (!IsOptionWord(word)) return false;
+  if (!isOptionWord(word)) return false;
   std::size_t dashes = 1;
   if (word[1] == '-') {
     dashes = 2;
@@ -43,10 +43,10 @@ Result<bool> ReadOne(const std::vector<Option>& options, const std::vector<std::
     value = name.substr(equals + 1);
     name.resize(equals);
   }
-  const Option* option = FindOption(options, name);
+  const Option* option = findOption(options, name);
   if (option == nullptr) return Fail("flag provided but not defined: -" + name);
 
-  if (option->kind == OptionKind::Switch) {
+  if (option->kind == OptionKind::kSwitch) {
     bool on = true;
     if (value) {
       auto truth = ParseTruth(*value);
@@ -61,7 +61,7 @@ Result<bool> ReadOne(const std::vector<Option>& options, const std::vector<std::
   }
   if (!value && next < words.size()) value = words[next++];
   if (!value) return Fail("flag needs an argument: -" + name);
-  if (option->kind == OptionKind::Text) {
+  if (option->kind == OptionKind::kText) {
     values.Set(option->name, *value);
     return true;
   }
@@ -81,7 +81,7 @@ Result<ParsedWords> ParseOptions(const std::vector<Option>& options,
   ParsedWords parsed{OptionValues(options), {}};
   std::size_t next = 0;
   while (next < words.size()) {
-    auto more = ReadOne(options, words, next, parsed.values);
+    auto more = readOne(options, words, next, parsed.values);
     if (!more) return Fail(more.error());
     if (!*more) break;
   }

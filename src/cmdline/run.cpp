@@ -7,7 +7,7 @@ namespace clarid::cmdline {
 
 namespace {
 
-void Show(Io& io, const std::string& text) {
+void show(Io& io, const std::string& text) {
   io.out << text;
   io.out.flush();
 }
@@ -15,12 +15,12 @@ void Show(Io& io, const std::string& text) {
 void showHelpTopic(Io& io, const ParseContext& context) {
   const App& app = *context.Application();
   if (context.Args().empty()) {
-    Show(io, AppHelp(app, context.Program()));
+    show(io, AppHelp(app, context.Program()));
     return;
   }
   const std::string& topic = context.Args().front();
   if (const Command* command = app.Find(topic)) {
-    Show(io, CommandHelp(*command, context.Program()));
+    show(io, CommandHelp(*command, context.Program()));
     return;
   }
   io.err << "No help topic for '" << topic << "'\n";
@@ -28,20 +28,20 @@ void showHelpTopic(Io& io, const ParseContext& context) {
   io.exit(3);
 }
 
-std::string FileNameOf(std::string_view path) {
+std::string fileNameOf(std::string_view path) {
   const auto slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-Status RunCommand(const App& app, const Command& command, Io& io, const std::string& program,
+Status runCommand(const App& app, const Command& command, Io& io, const std::string& program,
                   const std::vector<std::string>& words) {
   auto parsed = ParseCommandWords(command.options, words);
   if (!parsed) {
-    Show(io, "Incorrect Usage: " + parsed.error().Error() + "\n\n" + CommandHelp(command, program));
+    show(io, "Incorrect Usage: " + parsed.error().Error() + "\n\n" + CommandHelp(command, program));
     return Fail(parsed.error());
   }
   if (parsed->values.Switch(HelpSwitch().name)) {
-    Show(io, CommandHelp(command, program));
+    show(io, CommandHelp(command, program));
     return {};
   }
   const ParseContext context(std::move(parsed->values), std::move(parsed->args), &app, program);
@@ -66,16 +66,16 @@ Command HelpCommand() {
 Status RunApp(const App& described, Io& io, const std::vector<std::string>& argv) {
   App app = described;
   app.commands.push_back(HelpCommand());
-  const std::string program = argv.empty() ? app.name : FileNameOf(argv.front());
+  const std::string program = argv.empty() ? app.name : fileNameOf(argv.front());
   const std::vector<std::string> words(argv.empty() ? argv.end() : argv.begin() + 1, argv.end());
 
   auto global = ParseOptions(GlobalOptions(), words);
   if (!global) {
-    Show(io, "Incorrect Usage. " + global.error().Error() + "\n\n" + AppHelp(app, program));
+    show(io, "Incorrect Usage. " + global.error().Error() + "\n\n" + AppHelp(app, program));
     return Fail(global.error());
   }
   if (global->values.Switch("help")) {
-    Show(io, AppHelp(app, program));
+    show(io, AppHelp(app, program));
     return {};
   }
   std::vector<std::string>& rest = global->args;
@@ -88,7 +88,7 @@ Status RunApp(const App& described, Io& io, const std::vector<std::string>& argv
     showHelpTopic(io, ParseContext(std::move(global->values), rest, &app, program));
     return {};
   }
-  return RunCommand(app, *command, io, program, {rest.begin() + 1, rest.end()});
+  return runCommand(app, *command, io, program, {rest.begin() + 1, rest.end()});
 }
 
 }  // namespace clarid::cmdline

@@ -7,7 +7,7 @@ namespace clarid::cmdline {
 
 namespace {
 
-int DigitValue(char c) {
+int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -32,7 +32,7 @@ Result<std::int64_t> ParseInteger(std::string_view word) {
   }
   if (word.empty()) return Fail("parse error");
   for (char c : word) {
-    if (static_cast<unsigned>(DigitValue(c)) >= base) return Fail("parse error");
+    if (static_cast<unsigned>(digitValue(c)) >= base) return Fail("parse error");
   }
   // The magnitude may reach 2^63 for the most negative value.
   const std::uint64_t limit =
@@ -40,7 +40,7 @@ Result<std::int64_t> ParseInteger(std::string_view word) {
                : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t magnitude = 0;
   for (char c : word) {
-    const auto digit = static_cast<std::uint64_t>(DigitValue(c));
+    const auto digit = static_cast<std::uint64_t>(digitValue(c));
     if (magnitude > (limit - digit) / base) return Fail("value out of range");
     magnitude = magnitude * base + digit;
   }

@@ -12,26 +12,26 @@ using namespace internal;
 namespace clarid::internal {
 namespace {
 
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsUnreserved(char c) {
-  return IsAlpha(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isUnreserved(char c) {
+  return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
-bool IsSubDelimiter(char c) {
+bool isSubDelimiter(char c) {
   return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
 // Unreserved characters, sub-delimiters, percent escapes and the extra characters given.
-bool IsEscapedText(std::string_view text, std::string_view extra) {
+bool isEscapedText(std::string_view text, std::string_view extra) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '%') {
-      if (i + 2 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2])) return false;
+      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
       i += 2;
       continue;
     }
-    if (!IsUnreserved(c) && !IsSubDelimiter(c) && extra.find(c) == std::string_view::npos) {
+    if (!isUnreserved(c) && !isSubDelimiter(c) && extra.find(c) == std::string_view::npos) {
       return false;
     }
   }
@@ -39,18 +39,18 @@ bool IsEscapedText(std::string_view text, std::string_view extra) {
 }
 
 // "v" HEXDIG "." followed by unreserved characters, sub-delimiters or ":".
-bool IsIpvFuture(std::string_view text) {
+bool isIpvFuture(std::string_view text) {
   if (text.size() < 4 || (text[0] != 'v' && text[0] != 'V')) return false;
   std::size_t i = 1;
-  while (i < text.size() && IsHex(text[i])) ++i;
+  while (i < text.size() && isHex(text[i])) ++i;
   if (i == 1 || i + 1 >= text.size() || text[i] != '.') return false;
   for (const char c : text.substr(i + 1)) {
-    if (!IsUnreserved(c) && !IsSubDelimiter(c) && c != ':') return false;
+    if (!isUnreserved(c) && !isSubDelimiter(c) && c != ':') return false;
   }
   return true;
 }
 
-bool IsIpv6(std::string_view text) {
+bool isIpv6(std::string_view text) {
   if (text.empty() || text.size() > 45) return false;
   const std::string copy(text);
   in6_addr address{};
@@ -65,7 +65,7 @@ Result<AuthorityParts> SplitAuthority(std::string_view authority) {
   if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
     parts.user_info = rest.substr(0, at);
     parts.has_user_info = true;
-    if (!IsEscapedText(parts.user_info, ":")) return Fail("invalid userinfo");
+    if (!isEscapedText(parts.user_info, ":")) return Fail("invalid userinfo");
     rest.remove_prefix(at + 1);
   }
   std::string_view after_host;
@@ -73,7 +73,7 @@ Result<AuthorityParts> SplitAuthority(std::string_view authority) {
     const auto close = rest.find(']');
     if (close == std::string_view::npos) return Fail("missing ']' in host");
     const auto literal = rest.substr(1, close - 1);
-    if (!IsIpv6(literal) && !IsIpvFuture(literal)) {
+    if (!isIpv6(literal) && !isIpvFuture(literal)) {
       return Fail("invalid IP-literal \"" + std::string(rest.substr(0, close + 1)) + "\"");
     }
     parts.host = rest.substr(0, close + 1);
@@ -83,11 +83,11 @@ Result<AuthorityParts> SplitAuthority(std::string_view authority) {
     parts.host = rest.substr(0, colon);
     after_host = colon == std::string_view::npos ? std::string_view() : rest.substr(colon);
     for (const char c : parts.host) {
-      if (!IsUnreserved(c) && !IsSubDelimiter(c) && c != '%') {
+      if (!isUnreserved(c) && !isSubDelimiter(c) && c != '%') {
         return Fail("invalid character \"" + std::string(1, c) + "\" in host name");
       }
     }
-    if (!IsEscapedText(parts.host, "")) return Fail("invalid URL escape in host name");
+    if (!isEscapedText(parts.host, "")) return Fail("invalid URL escape in host name");
   }
   if (after_host.empty()) return parts;
   if (after_host.front() != ':') {
@@ -96,7 +96,7 @@ Result<AuthorityParts> SplitAuthority(std::string_view authority) {
   parts.has_port = true;
   parts.port = after_host.substr(1);
   for (const char c : parts.port) {
-    if (!IsDigit(c)) return Fail("invalid port \"" + std::string(after_host) + "\" after host");
+    if (!isDigit(c)) return Fail("invalid port \"" + std::string(after_host) + "\" after host");
   }
   return parts;
 }

@@ -9,7 +9,7 @@ namespace {
 
 // Length of the UTF-8 sequence at the front of `text` and its code point, or 0 when
 // the bytes there are not a valid, shortest-form sequence.
-std::size_t DecodeUtf8(std::string_view text, char32_t& code_point) {
+std::size_t decodeUtf8(std::string_view text, char32_t& code_point) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const std::uint8_t lead = byte(0);
   std::size_t length = 0;
@@ -36,7 +36,7 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& code_point) {
   return length;
 }
 
-void AppendHex(std::string& out, const char* format, unsigned value) {
+void appendHex(std::string& out, const char* format, unsigned value) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, format, value);
   out += buffer;
@@ -44,12 +44,12 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
 
 // Appends `text` with its control characters and stray bytes escaped; quotes and
 // backslashes too when `quoted`, so that the result reads back unambiguously.
-void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
+void appendEscaped(std::string& out, std::string_view text, bool quoted) {
   while (!text.empty()) {
     char32_t code_point = 0;
-    const std::size_t length = DecodeUtf8(text, code_point);
+    const std::size_t length = decodeUtf8(text, code_point);
     if (length == 0) {
-      AppendHex(out, "\\x%02x", static_cast<std::uint8_t>(text[0]));
+      appendHex(out, "\\x%02x", static_cast<std::uint8_t>(text[0]));
       text.remove_prefix(1);
       continue;
     }
@@ -88,9 +88,9 @@ void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
         break;
       default:
         if (code_point < 0x20 || code_point == 0x7F) {
-          AppendHex(out, "\\x%02x", static_cast<unsigned>(code_point));
+          appendHex(out, "\\x%02x", static_cast<unsigned>(code_point));
         } else if (code_point >= 0x80 && code_point < 0xA0) {
-          AppendHex(out, "\\u%04x", static_cast<unsigned>(code_point));
+          appendHex(out, "\\u%04x", static_cast<unsigned>(code_point));
         } else {
           out.append(text.substr(0, length));
         }
@@ -103,14 +103,14 @@ void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
 
 std::string Quote(std::string_view text) {
   std::string out = "\"";
-  AppendEscaped(out, text, true);
+  appendEscaped(out, text, true);
   out += '"';
   return out;
 }
 
 std::string EscapeControls(std::string_view text) {
   std::string out;
-  AppendEscaped(out, text, false);
+  appendEscaped(out, text, false);
   return out;
 }
 

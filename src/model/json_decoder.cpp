@@ -151,10 +151,10 @@ class Decoder {
   bool on_comment_part(json::string_view, json::error_code&) { return true; }
   bool on_comment(json::string_view, json::error_code&) { return true; }
 
-  bool RootDone() const { return rootDone_; }
+  bool RootDone() const { return root_done_; }
   // The error that stopped decoding from inside, if any.
   const std::optional<ErrorValue>& Fatal() const { return fatal_; }
-  const std::optional<ErrorValue>& FirstTypeError() const { return typeError_; }
+  const std::optional<ErrorValue>& FirstTypeError() const { return type_error_; }
 
  private:
   enum class Scalar { kString, kNonNegative, kNegative, kLargeUnsigned, kFraction, kBool, kNull };
@@ -198,7 +198,7 @@ class Decoder {
   Slot NextSlot() const {
     Slot slot;
     if (frames_.empty()) {
-      if (rootDone_) return slot;
+      if (root_done_) return slot;
       slot.how = Slot::kValue;
       slot.type = root_;
       slot.ptr = target_;
@@ -224,7 +224,7 @@ class Decoder {
   // The value that the top frame waited for is complete.
   void ValueDone() {
     if (frames_.empty()) {
-      rootDone_ = true;
+      root_done_ = true;
     } else if (frames_.back().schema != nullptr) {
       frames_.back().field = nullptr;
     }
@@ -246,11 +246,11 @@ class Decoder {
   }
 
   bool TypeError(const Slot& slot, std::string_view what, json::error_code&) {
-    if (!typeError_) {
+    if (!type_error_) {
       const TypeInfo type =
           slot.how == Slot::kListElement ? TypeInfo{Kind::kRecord, slot.list->element} : slot.type;
-      typeError_ = MakeError("json: cannot decode " + std::string(what) + " into " + Where(slot) +
-                             " of type " + TypeNameOf(type));
+      type_error_ = MakeError("json: cannot decode " + std::string(what) + " into " + Where(slot) +
+                              " of type " + TypeNameOf(type));
     }
     return true;
   }
@@ -372,16 +372,16 @@ class Decoder {
   void* target_;
   std::vector<Frame> frames_;
   std::size_t skip_ = 0;  // depth inside a value that lands nowhere
-  bool rootDone_ = false;
+  bool root_done_ = false;
   std::string text_;    // the key or string being read
   std::string number_;  // the lexeme of the number being read
   std::uint64_t unsigned_ = 0;
   bool bool_ = false;
   std::optional<ErrorValue> fatal_;
-  std::optional<ErrorValue> typeError_;
+  std::optional<ErrorValue> type_error_;
 };
 
-ErrorValue SyntaxError(const json::error_code& ec, std::size_t offset) {
+ErrorValue syntaxError(const json::error_code& ec, std::size_t offset) {
   const std::string what = ec == json::error::too_deep
                                ? "nested deeper than " + std::to_string(kMaxDepth) + " levels"
                            : ec == json::error::incomplete ? "unexpected end of input"
@@ -389,7 +389,7 @@ ErrorValue SyntaxError(const json::error_code& ec, std::size_t offset) {
   return MakeError("json: invalid input at offset " + std::to_string(offset) + ": " + what);
 }
 
-bool HasNonBlank(std::string_view piece) {
+bool hasNonBlank(std::string_view piece) {
   return piece.find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 
@@ -401,7 +401,7 @@ Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target) {
   options.allow_invalid_utf8 = true;
   json::basic_parser<Decoder> parser(options, type, target);
   std::array<char, kPieceSize> buffer;
-  bool sawData = false;
+  bool saw_data = false;
   std::size_t offset = 0;
   while (!parser.handler().RootDone()) {
     auto count = body.Read(buffer);
@@ -409,15 +409,15 @@ Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target) {
     json::error_code ec;
     std::size_t used = 0;
     if (*count == 0) {
-      if (!sawData) return Fail(ErrEOF());
+      if (!saw_data) return Fail(ErrEOF());
       used = parser.write_some(false, nullptr, 0, ec);
     } else {
       const std::string_view piece(buffer.data(), *count);
-      sawData = sawData || HasNonBlank(piece);
+      saw_data = saw_data || hasNonBlank(piece);
       used = parser.write_some(true, piece.data(), piece.size(), ec);
     }
     if (parser.handler().Fatal()) return Fail(*parser.handler().Fatal());
-    if (ec) return Fail(SyntaxError(ec, offset + used));
+    if (ec) return Fail(syntaxError(ec, offset + used));
     offset += used;
     if (*count == 0) break;
   }

@@ -17,7 +17,7 @@ namespace clarid::model::detail {
 namespace {
 
 // Bytes that are written as they are; everything else needs a look.
-constexpr bool IsPlainByte(unsigned char byte) {
+constexpr bool isPlainByte(unsigned char byte) {
   return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<' && byte != '>' &&
          byte != '&';
 }
@@ -26,13 +26,13 @@ constexpr bool IsPlainByte(unsigned char byte) {
 constexpr std::array<bool, 256> kPlainBytes = [] {
   std::array<bool, 256> table{};
   for (unsigned byte = 0; byte < 256; ++byte)
-    table[byte] = IsPlainByte(static_cast<unsigned char>(byte));
+    table[byte] = isPlainByte(static_cast<unsigned char>(byte));
   return table;
 }();
 
-bool IsPlain(char c) { return kPlainBytes[static_cast<unsigned char>(c)]; }
+bool isPlain(char c) { return kPlainBytes[static_cast<unsigned char>(c)]; }
 
-void AppendEscaped(std::string& out, unsigned char byte) {
+void appendEscaped(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789abcdef";
   switch (byte) {
     case '"':
@@ -60,7 +60,7 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 // Where long plain runs go when they are lent rather than copied; null copies them.
 using Lender = std::vector<EncodedPieces::Lent>*;
 
-void AppendString(std::string& out, std::string_view text, Lender lent = nullptr) {
+void appendString(std::string& out, std::string_view text, Lender lent = nullptr) {
   // A long text grows the output once, to about its final size: doubling would hold the
   // old and the new buffer at once, three times the text with the record itself. (When
   // its runs are lent, the room stays untouched and so takes no memory.)
@@ -71,7 +71,7 @@ void AppendString(std::string& out, std::string_view text, Lender lent = nullptr
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t run = i;
-    while (run < text.size() && IsPlain(text[run])) ++run;
+    while (run < text.size() && isPlain(text[run])) ++run;
     if (lent && run - i >= kLentRun) {
       lent->push_back({out.size(), text.substr(i, run - i)});
     } else {
@@ -81,7 +81,7 @@ void AppendString(std::string& out, std::string_view text, Lender lent = nullptr
     if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      AppendEscaped(out, byte);
+      appendEscaped(out, byte);
       ++i;
       continue;
     }
@@ -104,7 +104,7 @@ void AppendString(std::string& out, std::string_view text, Lender lent = nullptr
   out += '"';
 }
 
-bool IsEmpty(const TypeInfo& type, const void* value) {
+bool isEmpty(const TypeInfo& type, const void* value) {
   switch (type.kind) {
     case Kind::kUnsigned:
       return *static_cast<const std::uint64_t*>(value) == 0;
@@ -124,35 +124,35 @@ bool IsEmpty(const TypeInfo& type, const void* value) {
   return false;
 }
 
-Status AppendValue(std::string& out, const TypeInfo& type, const void* value, Lender lent);
+Status appendValue(std::string& out, const TypeInfo& type, const void* value, Lender lent);
 
 // The fields of a record and of the records it embeds, side by side; first tells
 // whether a comma is still owed to the object.
-Status AppendFields(std::string& out, const RecordSchema& schema, const void* record, bool& first,
+Status appendFields(std::string& out, const RecordSchema& schema, const void* record, bool& first,
                     Lender lent) {
   for (const FieldInfo& field : schema.fields) {
     const void* member = field.access(const_cast<void*>(record));
     if (field.embedded) {
-      if (auto status = AppendFields(out, *field.type.record, member, first, lent); !status) {
+      if (auto status = appendFields(out, *field.type.record, member, first, lent); !status) {
         return status;
       }
       continue;
     }
-    if (field.key.empty() || (field.omitEmpty && IsEmpty(field.type, member))) continue;
+    if (field.key.empty() || (field.omitEmpty && isEmpty(field.type, member))) continue;
     if (!first) out += ',';
     first = false;
     if (field.plainKey) {
       out.append(1, '"').append(field.key).append("\":", 2);
     } else {
-      AppendString(out, field.key);
+      appendString(out, field.key);
       out += ':';
     }
-    if (auto status = AppendValue(out, field.type, member, lent); !status) return status;
+    if (auto status = appendValue(out, field.type, member, lent); !status) return status;
   }
   return {};
 }
 
-Status AppendList(std::string& out, const ListOps& list, const void* value, Lender lent) {
+Status appendList(std::string& out, const ListOps& list, const void* value, Lender lent) {
   if (!list.present(value)) {
     out += "null";
     return {};
@@ -164,7 +164,7 @@ Status AppendList(std::string& out, const ListOps& list, const void* value, Lend
     const void* element = list.at(value, i);
     if (element == nullptr) {
       out += "null";
-    } else if (auto status = AppendValue(out, {Kind::kRecord, list.element}, element, lent);
+    } else if (auto status = appendValue(out, {Kind::kRecord, list.element}, element, lent);
                !status) {
       return status;
     }
@@ -173,7 +173,7 @@ Status AppendList(std::string& out, const ListOps& list, const void* value, Lend
   return {};
 }
 
-Status AppendValue(std::string& out, const TypeInfo& type, const void* value, Lender lent) {
+Status appendValue(std::string& out, const TypeInfo& type, const void* value, Lender lent) {
   switch (type.kind) {
     case Kind::kUnsigned:
       out += std::to_string(*static_cast<const std::uint64_t*>(value));
@@ -185,7 +185,7 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value, Le
       out += *static_cast<const bool*>(value) ? "true" : "false";
       return {};
     case Kind::kText:
-      AppendString(out, *static_cast<const std::string*>(value), lent);
+      appendString(out, *static_cast<const std::string*>(value), lent);
       return {};
     case Kind::kDateTime: {
       // Its form is digits, letters and punctuation that JSON writes as they are.
@@ -199,13 +199,13 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value, Le
     case Kind::kRecord: {
       out += '{';
       bool first = true;
-      if (auto status = AppendFields(out, *type.record, value, first, lent); !status) return status;
+      if (auto status = appendFields(out, *type.record, value, first, lent); !status) return status;
       out += '}';
       return {};
     }
     case Kind::kRefList:
     case Kind::kValueList:
-      return AppendList(out, *type.list, value, lent);
+      return appendList(out, *type.list, value, lent);
   }
   return {};
 }
@@ -215,14 +215,14 @@ Status AppendValue(std::string& out, const TypeInfo& type, const void* value, Le
 Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value) {
   std::string out;
   out.reserve(256);
-  if (auto status = AppendValue(out, type, value, nullptr); !status) return Fail(status.error());
+  if (auto status = appendValue(out, type, value, nullptr); !status) return Fail(status.error());
   return out;
 }
 
 Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* value) {
   EncodedPieces pieces;
   pieces.text.reserve(256);
-  if (auto status = AppendValue(pieces.text, type, value, &pieces.lent); !status) {
+  if (auto status = appendValue(pieces.text, type, value, &pieces.lent); !status) {
     return Fail(status.error());
   }
   return pieces;

@@ -13,12 +13,12 @@ using namespace internal;
 namespace clarid::model::internal {
 namespace {
 
-FieldSlot Search(const RecordSchema& schema, void* record, std::string_view name, MatchBy by,
+FieldSlot search(const RecordSchema& schema, void* record, std::string_view name, MatchBy by,
                  bool exact) {
   for (const FieldInfo& field : schema.fields) {
     void* member = field.access(record);
     if (field.embedded) {
-      if (FieldSlot found = Search(*field.type.record, member, name, by, exact); found.field) {
+      if (FieldSlot found = search(*field.type.record, member, name, by, exact); found.field) {
         return found;
       }
       continue;
@@ -52,8 +52,8 @@ bool EqualFoldASCII(std::string_view text, std::string_view ascii) {
 }
 
 FieldSlot FindField(const RecordSchema& schema, void* record, std::string_view name, MatchBy by) {
-  if (FieldSlot exact = Search(schema, record, name, by, true); exact.field) return exact;
-  return Search(schema, record, name, by, false);
+  if (FieldSlot exact = search(schema, record, name, by, true); exact.field) return exact;
+  return search(schema, record, name, by, false);
 }
 
 }  // namespace clarid::model::internal

@@ -6,7 +6,7 @@
 namespace clarid::model::detail {
 namespace {
 
-std::string Address(const void* record) {
+std::string address(const void* record) {
   if (record == nullptr) return "<nil>";
   char text[32];
   std::snprintf(text, sizeof text, "0x%llx",
@@ -14,18 +14,18 @@ std::string Address(const void* record) {
   return text;
 }
 
-std::string PrintList(const ListOps& list, const void* value, bool byReference) {
+std::string printList(const ListOps& list, const void* value, bool by_reference) {
   std::string out = "[";
   const std::size_t size = list.size(value);
   for (std::size_t i = 0; i < size; ++i) {
     if (i > 0) out += ' ';
     const void* element = list.at(value, i);
-    out += byReference ? Address(element) : PrintRecord(*list.element, element);
+    out += by_reference ? address(element) : PrintRecord(*list.element, element);
   }
   return out + "]";
 }
 
-std::string PrintValue(const TypeInfo& type, const void* value) {
+std::string printValue(const TypeInfo& type, const void* value) {
   switch (type.kind) {
     case Kind::kUnsigned:
       return std::to_string(*static_cast<const std::uint64_t*>(value));
@@ -40,9 +40,9 @@ std::string PrintValue(const TypeInfo& type, const void* value) {
     case Kind::kRecord:
       return PrintRecord(*type.record, value);
     case Kind::kRefList:
-      return PrintList(*type.list, value, true);
+      return printList(*type.list, value, true);
     case Kind::kValueList:
-      return PrintList(*type.list, value, false);
+      return printList(*type.list, value, false);
   }
   return "";
 }
@@ -57,13 +57,13 @@ std::string PrintRecord(const RecordSchema& schema, const void* record) {
     first = false;
     out.append(field.name);
     out += ':';
-    out += PrintValue(field.type, field.access(const_cast<void*>(record)));
+    out += printValue(field.type, field.access(const_cast<void*>(record)));
   }
   return out + "}";
 }
 
 std::string PrintRefList(const ListOps& list, const void* value) {
-  return PrintList(list, value, true);
+  return printList(list, value, true);
 }
 
 }  // namespace clarid::model::detail

@@ -24,15 +24,15 @@ namespace {
 
 constexpr std::size_t kPieceSize = 4096;
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view trimBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 template <class Integer>
-bool ParseInteger(std::string_view text, Integer& value) {
-  text = TrimBlanks(text);
+bool parseInteger(std::string_view text, Integer& value) {
+  text = trimBlanks(text);
   if (text.empty()) {
     value = 0;
     return true;
@@ -61,7 +61,7 @@ class Decoder {
   bool Started() const { return started_; }
   bool Done() const { return done_; }
   const std::optional<ErrorValue>& Fatal() const { return fatal_; }
-  const std::optional<ErrorValue>& FirstTypeError() const { return typeError_; }
+  const std::optional<ErrorValue>& FirstTypeError() const { return type_error_; }
 
  private:
   struct Frame {
@@ -144,13 +144,13 @@ class Decoder {
     bool ok = false;
     switch (frame.leaf->type.kind) {
       case Kind::kUnsigned:
-        ok = ParseInteger(frame.text, *static_cast<std::uint64_t*>(frame.ptr));
+        ok = parseInteger(frame.text, *static_cast<std::uint64_t*>(frame.ptr));
         break;
       case Kind::kSigned:
-        ok = ParseInteger(frame.text, *static_cast<std::int64_t*>(frame.ptr));
+        ok = parseInteger(frame.text, *static_cast<std::int64_t*>(frame.ptr));
         break;
       case Kind::kBool: {
-        const std::string_view text = TrimBlanks(frame.text);
+        const std::string_view text = trimBlanks(frame.text);
         ok = text == "true" || text == "1" || text == "false" || text == "0";
         if (ok) *static_cast<bool*>(frame.ptr) = text == "true" || text == "1";
         break;
@@ -160,7 +160,7 @@ class Decoder {
         ok = true;
         break;
       case Kind::kDateTime: {
-        const std::string_view text = TrimBlanks(frame.text);
+        const std::string_view text = trimBlanks(frame.text);
         if (text.empty()) return;
         auto parsed = DateTime::ParseRFC3339(text);
         if (!parsed) {
@@ -176,9 +176,9 @@ class Decoder {
       case Kind::kValueList:
         return;
     }
-    if (!ok && !typeError_) {
-      typeError_ = MakeError("xml: cannot decode \"" + frame.text + "\" into field " + frame.where +
-                             " of type " + TypeNameOf(frame.leaf->type));
+    if (!ok && !type_error_) {
+      type_error_ = MakeError("xml: cannot decode \"" + frame.text + "\" into field " +
+                              frame.where + " of type " + TypeNameOf(frame.leaf->type));
     }
   }
 
@@ -190,14 +190,14 @@ class Decoder {
   bool started_ = false;
   bool done_ = false;
   std::optional<ErrorValue> fatal_;
-  std::optional<ErrorValue> typeError_;
+  std::optional<ErrorValue> type_error_;
 };
 
 struct ParserFree {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
-ErrorValue SyntaxError(XML_Parser parser) {
+ErrorValue syntaxError(XML_Parser parser) {
   return MakeError(std::string("xml: ") + XML_ErrorString(XML_GetErrorCode(parser)) + " at line " +
                    std::to_string(XML_GetCurrentLineNumber(parser)) + " column " +
                    std::to_string(XML_GetCurrentColumnNumber(parser)));
@@ -213,18 +213,18 @@ Status DecodeXMLValue(ByteSource& body, const TypeInfo& type, void* target) {
   XML_SetElementHandler(parser.get(), &Decoder::OnStart, &Decoder::OnEnd);
   XML_SetCharacterDataHandler(parser.get(), &Decoder::OnText);
   std::array<char, kPieceSize> buffer;
-  bool sawData = false;
+  bool saw_data = false;
   while (!decoder.Done()) {
     auto count = body.Read(buffer);
     if (!count) return Fail(count.error());
     const bool final = *count == 0;
-    if (final && !sawData) return Fail(ErrEOF());
+    if (final && !saw_data) return Fail(ErrEOF());
     const std::string_view piece(buffer.data(), *count);
-    sawData = sawData || piece.find_first_not_of(" \t\r\n") != std::string_view::npos;
+    saw_data = saw_data || piece.find_first_not_of(" \t\r\n") != std::string_view::npos;
     const XML_Status status =
         XML_Parse(parser.get(), piece.data(), static_cast<int>(piece.size()), final);
     if (decoder.Fatal()) return Fail(*decoder.Fatal());
-    if (status == XML_STATUS_ERROR && !decoder.Done()) return Fail(SyntaxError(parser.get()));
+    if (status == XML_STATUS_ERROR && !decoder.Done()) return Fail(syntaxError(parser.get()));
     if (final) break;
   }
   if (!decoder.Done()) return Fail("xml: unexpected end of input");

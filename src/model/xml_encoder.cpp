@@ -19,7 +19,7 @@ constexpr std::string_view kReplacement = "\xef\xbf\xbd";
 // Character data; what XML 1.0 cannot hold (most control characters, bytes that are
 // not UTF-8) becomes U+FFFD, and line breaks and tabs are kept as references so
 // that no parser normalises them away.
-void AppendText(std::string& out, std::string_view text) {
+void appendText(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -68,34 +68,34 @@ void AppendText(std::string& out, std::string_view text) {
   }
 }
 
-void Open(std::string& out, std::string_view name) {
+void open(std::string& out, std::string_view name) {
   out += '<';
   out.append(name);
   out += '>';
 }
 
-void Close(std::string& out, std::string_view name) {
+void close(std::string& out, std::string_view name) {
   out += "</";
   out.append(name);
   out += '>';
 }
 
-Status AppendFields(std::string& out, const RecordSchema& schema, const void* record);
+Status appendFields(std::string& out, const RecordSchema& schema, const void* record);
 
-Status AppendField(std::string& out, const FieldInfo& field, const void* member) {
+Status appendField(std::string& out, const FieldInfo& field, const void* member) {
   const TypeInfo& type = field.type;
   if (type.kind == Kind::kRefList || type.kind == Kind::kValueList) {
     const std::size_t size = type.list->size(member);
     for (std::size_t i = 0; i < size; ++i) {
       const void* element = type.list->at(member, i);
       if (element == nullptr) continue;
-      Open(out, field.name);
-      if (auto status = AppendFields(out, *type.list->element, element); !status) return status;
-      Close(out, field.name);
+      open(out, field.name);
+      if (auto status = appendFields(out, *type.list->element, element); !status) return status;
+      close(out, field.name);
     }
     return {};
   }
-  Open(out, field.name);
+  open(out, field.name);
   switch (type.kind) {
     case Kind::kUnsigned:
       out += std::to_string(*static_cast<const std::uint64_t*>(member));
@@ -107,7 +107,7 @@ Status AppendField(std::string& out, const FieldInfo& field, const void* member)
       out += *static_cast<const bool*>(member) ? "true" : "false";
       break;
     case Kind::kText:
-      AppendText(out, *static_cast<const std::string*>(member));
+      appendText(out, *static_cast<const std::string*>(member));
       break;
     case Kind::kDateTime: {
       auto text = static_cast<const DateTime*>(member)->FormatRFC3339();
@@ -116,21 +116,21 @@ Status AppendField(std::string& out, const FieldInfo& field, const void* member)
       break;
     }
     case Kind::kRecord:
-      if (auto status = AppendFields(out, *type.record, member); !status) return status;
+      if (auto status = appendFields(out, *type.record, member); !status) return status;
       break;
     case Kind::kRefList:
     case Kind::kValueList:
       break;
   }
-  Close(out, field.name);
+  close(out, field.name);
   return {};
 }
 
-Status AppendFields(std::string& out, const RecordSchema& schema, const void* record) {
+Status appendFields(std::string& out, const RecordSchema& schema, const void* record) {
   for (const FieldInfo& field : schema.fields) {
     const void* member = field.access(const_cast<void*>(record));
-    auto status = field.embedded ? AppendFields(out, *field.type.record, member)
-                                 : AppendField(out, field, member);
+    auto status = field.embedded ? appendFields(out, *field.type.record, member)
+                                 : appendField(out, field, member);
     if (!status) return status;
   }
   return {};
@@ -141,27 +141,27 @@ Status AppendFields(std::string& out, const RecordSchema& schema, const void* re
 Result<std::string> EncodeXMLValue(const TypeInfo& type, const void* value) {
   std::string out;
   if (type.kind == Kind::kRecord) {
-    Open(out, type.record->name);
-    if (auto status = AppendFields(out, *type.record, value); !status) return Fail(status.error());
-    Close(out, type.record->name);
+    open(out, type.record->name);
+    if (auto status = appendFields(out, *type.record, value); !status) return Fail(status.error());
+    close(out, type.record->name);
     return out;
   }
   // A list: absent gives no document at all, which decodes back to an absent list.
   if (!type.list->present(value)) return out;
   const std::string_view element = type.list->element->name;
   const std::string wrapper = std::string(element) + "s";
-  Open(out, wrapper);
+  open(out, wrapper);
   const std::size_t size = type.list->size(value);
   for (std::size_t i = 0; i < size; ++i) {
     const void* record = type.list->at(value, i);
     if (record == nullptr) continue;
-    Open(out, element);
-    if (auto status = AppendFields(out, *type.list->element, record); !status) {
+    open(out, element);
+    if (auto status = appendFields(out, *type.list->element, record); !status) {
       return Fail(status.error());
     }
-    Close(out, element);
+    close(out, element);
   }
-  Close(out, wrapper);
+  close(out, wrapper);
   return out;
 }
 

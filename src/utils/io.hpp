@@ -22,7 +22,7 @@ class HttpClient;
 using HttpClientMaker = std::function<std::shared_ptr<http::HttpClient>()>;
 
 // What standard input is connected to.
-enum class InputKind { Pipe, RegularFile, Terminal, Other, Unknown };
+enum class InputKind { kPipe, kRegularFile, kTerminal, kOther, kUnknown };
 
 class Terminal {
  public:

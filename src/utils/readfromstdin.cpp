@@ -22,7 +22,7 @@ struct Unmap {
 };
 using Block = std::unique_ptr<char, Unmap>;
 
-Block NewBlock() {
+Block newBlock() {
   void* block =
       ::mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
@@ -33,7 +33,7 @@ Block NewBlock() {
 
 std::string ReadFrom(Io& io) {
   const InputKind kind = io.term.StdinKind();
-  if (kind != InputKind::Pipe && kind != InputKind::RegularFile) return "";
+  if (kind != InputKind::kPipe && kind != InputKind::kRegularFile) return "";
   // Read in large pieces: standard input is synchronised with C's stdio, and a byte at
   // a time through it costs seconds for a message of tens of megabytes.
   std::vector<Block> blocks;
@@ -41,7 +41,7 @@ std::string ReadFrom(Io& io) {
   std::size_t in_last = kBlockSize;  // bytes in the last block
   while (io.in) {
     if (in_last == kBlockSize) {
-      blocks.push_back(NewBlock());
+      blocks.push_back(newBlock());
       in_last = 0;
     }
     io.in.read(blocks.back().get() + in_last, static_cast<std::streamsize>(kBlockSize - in_last));

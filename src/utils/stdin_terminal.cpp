@@ -51,11 +51,11 @@ class SettingsRestoredOnSignal {
 
 InputKind StdinTerminal::StdinKind() const {
   struct stat status {};
-  if (fstat(STDIN_FILENO, &status) != 0) return InputKind::Unknown;
-  if (S_ISFIFO(status.st_mode)) return InputKind::Pipe;
-  if (S_ISREG(status.st_mode)) return InputKind::RegularFile;
-  if (S_ISCHR(status.st_mode) && isatty(STDIN_FILENO) == 1) return InputKind::Terminal;
-  return InputKind::Other;
+  if (fstat(STDIN_FILENO, &status) != 0) return InputKind::kUnknown;
+  if (S_ISFIFO(status.st_mode)) return InputKind::kPipe;
+  if (S_ISREG(status.st_mode)) return InputKind::kRegularFile;
+  if (S_ISCHR(status.st_mode) && isatty(STDIN_FILENO) == 1) return InputKind::kTerminal;
+  return InputKind::kOther;
 }
 
 std::optional<std::string> StdinTerminal::ReadSecretLine() {

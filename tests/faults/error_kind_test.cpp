@@ -54,7 +54,7 @@ std::shared_ptr<http::HttpClient> LoopbackOnlyClient() {
   options.lookup = [](const std::string& host) {
     return host == "localhost" ? std::vector<std::string>{"127.0.0.1"} : std::vector<std::string>{};
   };
-  return http::NewHttpClient(options);
+  return http::MakeHttpClient(options);
 }
 
 class ErrorKinds : public ::testing::TestWithParam<KindRow> {};

@@ -22,7 +22,7 @@ struct Ended {
 
 class NoTerminal : public Terminal {
  public:
-  InputKind StdinKind() const override { return InputKind::Other; }
+  InputKind StdinKind() const override { return InputKind::kOther; }
   std::optional<std::string> ReadSecretLine() override { return std::nullopt; }
 };
 

@@ -15,11 +15,11 @@ class DateTime {
   // The zero value: midnight at the start of 1 January of year 1, UTC.
   DateTime() = default;
 
-  // The instant whose civil date and time at offsetSeconds east of UTC are given.
+  // The instant whose civil date and time at offset_seconds east of UTC are given.
   // An offset of zero is named UTC; any other offset gets the local zone's
   // abbreviation when the local zone has that offset at that instant.
   static DateTime FromCivil(std::int64_t year, int month, int day, int hour, int minute, int second,
-                            int nanosecond = 0, int offsetSeconds = 0);
+                            int nanosecond = 0, int offset_seconds = 0);
   // The instant given in seconds since 1970-01-01 UTC, shown in UTC.
   static DateTime FromUnix(std::int64_t seconds, int nanosecond = 0);
 
@@ -34,11 +34,11 @@ class DateTime {
   std::string String() const;
 
   bool IsZero() const;
-  std::int64_t Unix() const { return unixSeconds_; }
+  std::int64_t Unix() const { return unix_seconds_; }
   int Nanosecond() const { return nanosecond_; }
-  int OffsetSeconds() const { return offsetSeconds_; }
+  int OffsetSeconds() const { return offset_seconds_; }
   // "UTC", the local zone's abbreviation, or empty when only the offset is known.
-  const std::string& ZoneName() const { return zoneName_; }
+  const std::string& ZoneName() const { return zone_name_; }
 
   struct Civil {
     std::int64_t year;
@@ -48,17 +48,17 @@ class DateTime {
   Civil ToCivil() const;
 
   bool SameInstant(const DateTime& other) const {
-    return unixSeconds_ == other.unixSeconds_ && nanosecond_ == other.nanosecond_;
+    return unix_seconds_ == other.unix_seconds_ && nanosecond_ == other.nanosecond_;
   }
   friend bool operator==(const DateTime&, const DateTime&) = default;
 
  private:
   static constexpr std::int64_t kZeroUnixSeconds = -62135596800;
 
-  std::int64_t unixSeconds_ = kZeroUnixSeconds;
+  std::int64_t unix_seconds_ = kZeroUnixSeconds;
   int nanosecond_ = 0;
-  int offsetSeconds_ = 0;
-  std::string zoneName_ = "UTC";
+  int offset_seconds_ = 0;
+  std::string zone_name_ = "UTC";
 };
 
 }  // namespace clarid::model

@@ -13,11 +13,11 @@ namespace {
 
 // The version request that proves a server of ours answers at the address.
 Result<model::VersionInfo> checkServer(Io& io, const URL& address,
-                                       const HttpClientMaker& newHttpClient) {
+                                       const HttpClientMaker& new_http_client) {
   return SpinLoader<model::VersionInfo>(
       io, "Connecting",
       [&](const Report<model::VersionInfo>& success, const Report<ErrorValue>& failure) {
-        const auto root = NewClient(address, newHttpClient());
+        const auto root = NewClient(address, new_http_client());
         auto answer = root->Version->GetVersion(nullptr);
         if (!answer) return failure.Send(answer.error());
         success.Send(answer->Payload ? *answer->Payload : model::VersionInfo{});
@@ -26,7 +26,7 @@ Result<model::VersionInfo> checkServer(Io& io, const URL& address,
 
 }  // namespace
 
-URL inputServerURL(Io& io, LineReader& lines, const HttpClientMaker& newHttpClient) {
+URL inputServerURL(Io& io, LineReader& lines, const HttpClientMaker& new_http_client) {
   while (true) {
     const std::string answer = inputString(io, lines, "Clarid URL: ");
     auto address = ParseURLReference(answer);
@@ -42,7 +42,7 @@ URL inputServerURL(Io& io, LineReader& lines, const HttpClientMaker& newHttpClie
       erred(io, "The host part of the url may not be empty");
       continue;
     }
-    auto version = checkServer(io, *address, newHttpClient);
+    auto version = checkServer(io, *address, new_http_client);
     if (!version) {
       hr(io);
       continue;

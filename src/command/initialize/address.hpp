@@ -13,6 +13,6 @@ namespace clarid::command {
 
 // Asks until an address parses, has a scheme and a host, and answers the version request;
 // prints the server's version line and returns the parsed address.
-URL inputServerURL(Io& io, LineReader& lines, const HttpClientMaker& newHttpClient);
+URL inputServerURL(Io& io, LineReader& lines, const HttpClientMaker& new_http_client);
 
 }  // namespace clarid::command

@@ -40,12 +40,12 @@ std::vector<std::string> checkedLocations(Io& io) {
 
 }  // namespace
 
-void runInitWizard(Io& io, const HttpClientMaker& newHttpClient) {
+void runInitWizard(Io& io, const HttpClientMaker& new_http_client) {
   const std::vector<std::string> locations = checkedLocations(io);
   LineReader lines(io.in);
-  const URL address = inputServerURL(io, lines, newHttpClient);
+  const URL address = inputServerURL(io, lines, new_http_client);
   hr(io);
-  const auto root = NewClient(address, newHttpClient());
+  const auto root = NewClient(address, new_http_client());
   const std::string token = inputToken(io, lines, *root);
   hr(io);
   const config::Config record{.Token = token, .URL = address.String(), .FromLocation = ""};

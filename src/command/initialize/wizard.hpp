@@ -7,8 +7,8 @@
 namespace clarid::command {
 
 // Runs the wizard on standard input; every root client it makes gets its HTTP client
-// from `newHttpClient`. Returns after "Written config to: PATH"; every failure that
+// from `new_http_client`. Returns after "Written config to: PATH"; every failure that
 // ends it goes through Exit1With.
-void runInitWizard(Io& io, const HttpClientMaker& newHttpClient);
+void runInitWizard(Io& io, const HttpClientMaker& new_http_client);
 
 }  // namespace clarid::command

@@ -19,7 +19,7 @@ class HeaderWriter : public AuthInfoWriter {
   std::string value_;
 };
 
-std::string Base64(std::string_view bytes) {
+std::string base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                 reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -36,7 +36,7 @@ std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token) {
 
 std::shared_ptr<const AuthInfoWriter> BasicAuth(std::string user, std::string password) {
   return std::make_shared<const HeaderWriter>("Authorization",
-                                              "Basic " + Base64(user + ":" + password));
+                                              "Basic " + base64(user + ":" + password));
 }
 
 }  // namespace clarid::auth

@@ -26,7 +26,7 @@ constexpr urls::grammar::lut_chars kPathChars = urls::pchars + '/';
 constexpr urls::grammar::lut_chars kEscapedPathChars = urls::pchars + '/' + '%';
 
 // The typed path is kept only while it is a valid escaped form of the decoded path.
-std::string EscapedPath(const URL& url) {
+std::string escapedPath(const URL& url) {
   if (!url.RawPath.empty()) {
     auto valid = urls::make_pct_string_view(url.RawPath);
     if (valid && urls::encoded_size(url.RawPath, kEscapedPathChars) == url.RawPath.size() &&
@@ -47,7 +47,7 @@ std::string URL::String() const {
     if (!User.empty()) out += User + "@";
     out += Host;
   }
-  std::string path = EscapedPath(*this);
+  std::string path = escapedPath(*this);
   if (!path.empty() && path.front() != '/' && (HasAuthority || !Host.empty())) out += "/";
   out += path;
   if (HasQuery || !RawQuery.empty()) out += "?" + RawQuery;

@@ -3,7 +3,7 @@
 namespace clarid::client::detail {
 namespace {
 
-std::string_view StatusSuffix(int code) {
+std::string_view statusSuffix(int code) {
   switch (code) {
     case 200:
       return "OK";
@@ -25,7 +25,7 @@ std::string_view StatusSuffix(int code) {
 std::string RecordTitle(const OpInfo& op, int code) {
   std::string title = "[";
   title.append(op.method).append(" ").append(op.path).append("][");
-  title.append(std::to_string(code)).append("] ").append(op.id).append(StatusSuffix(code));
+  title.append(std::to_string(code)).append("] ").append(op.id).append(statusSuffix(code));
   return title;
 }
 

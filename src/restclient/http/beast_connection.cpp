@@ -51,13 +51,13 @@ namespace {
 
 constexpr std::size_t kHeaderLimit = 1 << 20;
 constexpr std::size_t kChunkSize = 16 * 1024;
-bool IsEndOfStream(const error_code& ec) {
+bool isEndOfStream(const error_code& ec) {
   return ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
          ec == asio::error::connection_reset || ec == asio::ssl::error::stream_truncated;
 }
 
 // The cause of a failed operation, in the words users know from other HTTP clients.
-std::string CauseOf(const error_code& ec, const CallControl& control) {
+std::string causeOf(const error_code& ec, const CallControl& control) {
   if (auto stop = control.StopCause()) return *stop;
   if (ec == bhttp::error::end_of_stream || ec == asio::error::eof) return "EOF";
   if (ec == bhttp::error::partial_message || ec == asio::ssl::error::stream_truncated) {
@@ -80,17 +80,17 @@ std::string CauseOf(const error_code& ec, const CallControl& control) {
 
 // The kind of a failed wait: a stopped call is cancelled or out of time whatever the
 // socket said, anything else the kind of the step that failed.
-ErrorKind KindOf(const CallControl& control, ErrorKind otherwise) {
+ErrorKind kindOf(const CallControl& control, ErrorKind otherwise) {
   return control.StopCause() ? StopKind(control) : otherwise;
 }
 
-ErrorValue FailureOf(const error_code& ec, const CallControl& control, ErrorKind otherwise) {
-  return MakeError(CauseOf(ec, control), KindOf(control, otherwise));
+ErrorValue failureOf(const error_code& ec, const CallControl& control, ErrorKind otherwise) {
+  return MakeError(causeOf(ec, control), kindOf(control, otherwise));
 }
 
 // Every failure to connect leaves the request unsent; only a refusal says that nothing
 // listens there.
-ErrorKind ConnectKind(const error_code& ec) {
+ErrorKind connectKind(const error_code& ec) {
   return ec == asio::error::connection_refused ? ErrorKind::kConnectionRefused
                                                : ErrorKind::kHostUnreachable;
 }
@@ -350,7 +350,7 @@ Status WireConnection::Impl::Connect(const std::vector<ResolvedAddress>& address
     if (!first_error) first_error = ec;
     if (control.StopCause()) break;
   }
-  return Fail(FailureOf(first_error, control, ConnectKind(first_error)));
+  return Fail(failureOf(first_error, control, connectKind(first_error)));
 }
 
 Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer& proxy,
@@ -360,7 +360,7 @@ Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer&
   if (proxy.authorization) request += "Proxy-Authorization: " + *proxy.authorization + "\r\n";
   request += "\r\n";
   if (auto ec = Write(control, request)) {
-    return Fail(MakeError("proxyconnect: " + CauseOf(ec, control), KindOf(control, kBroken)));
+    return Fail(MakeError("proxyconnect: " + causeOf(ec, control), kindOf(control, kBroken)));
   }
 
   bhttp::response_parser<bhttp::empty_body> answer;
@@ -369,7 +369,7 @@ Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer&
   const auto ec = RunOnStream(control, [&](auto& s, auto finish) {
     bhttp::async_read_header(s, tunnel_buffer, answer, std::move(finish));
   });
-  if (ec) return Fail(MakeError("proxyconnect: " + CauseOf(ec, control), KindOf(control, kBroken)));
+  if (ec) return Fail(MakeError("proxyconnect: " + causeOf(ec, control), kindOf(control, kBroken)));
   if (answer.get().result_int() != 200) {
     return Fail("proxyconnect: " + std::to_string(answer.get().result_int()) + " " +
                 std::string(answer.get().reason()));
@@ -408,12 +408,12 @@ Status WireConnection::Impl::SendStreamedBody(ByteSource& body, CallControl& con
     framed.append(chunk.data(), *n).append("\r\n");
     if (auto ec = Write(control, framed)) {
       connection_broke = !control.StopCause();
-      return Fail(FailureOf(ec, control, ErrorKind::kAnswerLost));
+      return Fail(failureOf(ec, control, ErrorKind::kAnswerLost));
     }
   }
   if (auto ec = Write(control, "0\r\n\r\n")) {
     connection_broke = !control.StopCause();
-    return Fail(FailureOf(ec, control, ErrorKind::kAnswerLost));
+    return Fail(failureOf(ec, control, ErrorKind::kAnswerLost));
   }
   return {};
 }
@@ -464,12 +464,12 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
   if (auto ec = impl_->Write(control, head, pieces.empty() ? "" : pieces[0], &sent)) {
     // Bytes that left may have been read: without an answer they are an answer lost.
     return std::unexpected(
-        ExchangeFailure{FailureOf(ec, control, sent == 0 ? kBroken : ErrorKind::kAnswerLost),
+        ExchangeFailure{failureOf(ec, control, sent == 0 ? kBroken : ErrorKind::kAnswerLost),
                         sent == 0, !control.StopCause()});
   }
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     if (auto ec = impl_->Write(control, pieces[i])) {
-      return std::unexpected(ExchangeFailure{FailureOf(ec, control, ErrorKind::kAnswerLost), false,
+      return std::unexpected(ExchangeFailure{failureOf(ec, control, ErrorKind::kAnswerLost), false,
                                              !control.StopCause()});
     }
   }
@@ -493,9 +493,9 @@ std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_
     const auto ec = impl_->ReadSome(control, /*head_only=*/true);
     if (ec) {
       const bool nothing_received =
-          IsEndOfStream(ec) && !parser.got_some() && impl_->buffer.size() == 0;
+          isEndOfStream(ec) && !parser.got_some() && impl_->buffer.size() == 0;
       return std::unexpected(ExchangeFailure{
-          FailureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken), false});
+          failureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken), false});
     }
     const auto& message = parser.get();
     const int status = message.result_int();
@@ -519,7 +519,7 @@ Result<std::size_t> WireConnection::ReadBody(std::span<char> buffer, CallControl
     auto ec = impl_->ReadSome(control, /*head_only=*/false);
     if (ec == bhttp::error::need_buffer) ec = {};
     const std::size_t got = buffer.size() - body.size;
-    if (ec) return Fail(FailureOf(ec, control, kBroken));
+    if (ec) return Fail(failureOf(ec, control, kBroken));
     if (got > 0 || parser->is_done()) return got;
   }
 }
@@ -561,7 +561,7 @@ bool WireConnection::LooksAlive() {
 WireStream WireConnection::Stream() { return WireStream{impl_->io, impl_->stream}; }
 
 std::string WireCause(const error_code& ec, const CallControl& control) {
-  return CauseOf(ec, control);
+  return causeOf(ec, control);
 }
 
 }  // namespace clarid::http::internal

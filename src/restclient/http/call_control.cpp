@@ -13,7 +13,7 @@ namespace {
 
 // "30s", "1.5s", "250ms": rounded so that the moments between setting the deadline and
 // starting the call do not show.
-std::string Rounded(CallControl::Clock::duration duration) {
+std::string rounded(CallControl::Clock::duration duration) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
   if (ms < 100) return std::to_string(ms) + "ms";
   if (ms < 995) return std::to_string((ms + 5) / 10 * 10) + "ms";
@@ -55,7 +55,7 @@ std::optional<std::string> CallControl::StopCause() const {
   if (Cancelled()) return std::string(kCanceled);
   if (Expired()) {
     if (!allowed_) return std::string(kDeadlineExceeded);
-    return std::string(kDeadlineExceeded) + " (no answer within " + Rounded(*allowed_) + ")";
+    return std::string(kDeadlineExceeded) + " (no answer within " + rounded(*allowed_) + ")";
   }
   return std::nullopt;
 }

@@ -16,7 +16,7 @@ using namespace internal;
 
 namespace clarid::http {
 
-std::string Url::String() const { return scheme + "://" + host + target; }
+std::string RequestUrl::String() const { return scheme + "://" + host + target; }
 
 std::vector<std::string_view> BodyPieces(const Request& request) {
   std::vector<std::string_view> pieces;

@@ -18,7 +18,7 @@ using namespace internal;
 namespace clarid::http::internal {
 namespace {
 
-Result<std::uint16_t> ParsePort(std::string_view digits, std::uint16_t fallback) {
+Result<std::uint16_t> parsePort(std::string_view digits, std::uint16_t fallback) {
   if (digits.empty()) return fallback;
   unsigned value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -33,7 +33,7 @@ Result<std::uint16_t> ParsePort(std::string_view digits, std::uint16_t fallback)
 // address that was probably meant, or nothing when none is plain. The request's target
 // is the base path followed by the operation's path, so only a first segment with more
 // after it comes from the address.
-std::string SchemeHint(const Url& url, std::string_view scheme) {
+std::string schemeHint(const RequestUrl& url, std::string_view scheme) {
   if (!url.host.empty()) return "";
   std::string_view target = url.target;
   if (target.starts_with('/')) target.remove_prefix(1);
@@ -60,12 +60,12 @@ std::string Origin::HostPort() const {
   return name + ":" + std::to_string(port);
 }
 
-Result<Origin> OriginOf(const Url& url) {
+Result<Origin> OriginOf(const RequestUrl& url) {
   Origin origin;
   origin.scheme = AsciiLower(url.scheme);
   if (origin.scheme != "http" && origin.scheme != "https") {
     return Fail("unsupported protocol scheme \"" + url.scheme + "\"" +
-                SchemeHint(url, origin.scheme));
+                schemeHint(url, origin.scheme));
   }
   const std::uint16_t default_port = origin.scheme == "https" ? 443 : 80;
   auto authority = SplitAuthority(url.host);
@@ -75,8 +75,8 @@ Result<Origin> OriginOf(const Url& url) {
   if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
   origin.host = AsciiLower(host);
   const std::string_view port = authority->port;
-  if (origin.host.empty()) return Fail("no Host in request URL" + SchemeHint(url, origin.scheme));
-  auto number = ParsePort(port, default_port);
+  if (origin.host.empty()) return Fail("no Host in request URL" + schemeHint(url, origin.scheme));
+  auto number = parsePort(port, default_port);
   if (!number) return std::unexpected(number.error());
   origin.port = *number;
   return origin;
@@ -88,12 +88,12 @@ std::string MethodWord(std::string_view method) {
   return word;
 }
 
-ErrorValue RequestError(std::string_view method, const Url& url, std::string_view cause,
+ErrorValue RequestError(std::string_view method, const RequestUrl& url, std::string_view cause,
                         ErrorKind kind) {
   return MakeError(MethodWord(method) + " \"" + url.String() + "\": " + std::string(cause), kind);
 }
 
-ErrorValue RequestError(std::string_view method, const Url& url, const ErrorValue& cause) {
+ErrorValue RequestError(std::string_view method, const RequestUrl& url, const ErrorValue& cause) {
   return RequestError(method, url, cause.Error(), cause.Kind());
 }
 

@@ -35,7 +35,7 @@ using Pool = ConnectionPool<WireConnection>;
 
 // How long the server keeps an idle connection, by "Keep-Alive: timeout=N", less a
 // second for the way of the next request; none when the answer does not say.
-std::optional<Pool::Clock::duration> ServerKeepsFor(const Response& response) {
+std::optional<Pool::Clock::duration> serverKeepsFor(const Response& response) {
   const auto value = response.HeaderValue("Keep-Alive");
   if (!value) return std::nullopt;
   std::string_view rest = *value;
@@ -55,13 +55,13 @@ std::optional<Pool::Clock::duration> ServerKeepsFor(const Response& response) {
   return std::nullopt;
 }
 
-std::optional<std::string> ProcessEnvironment(std::string_view name) {
+std::optional<std::string> processEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (!value) return std::nullopt;
   return std::string(value);
 }
 
-TrustSettings TrustFrom(const ProxySettings::Getenv& getenv) {
+TrustSettings trustFrom(const ProxySettings::Getenv& getenv) {
   TrustSettings trust;
   if (auto file = getenv("SSL_CERT_FILE"); file && !file->empty()) trust.ca_file = *file;
   if (auto dirs = getenv("SSL_CERT_DIR"); dirs && !dirs->empty()) trust.ca_dirs = *dirs;
@@ -91,7 +91,7 @@ class PooledResponse final : public Response, public ByteSource {
   ByteSource& Body() override { return *this; }
 
   // A body that fails half way names the exchange as every other failure does.
-  void NameExchange(std::string_view method, const Url& url) {
+  void NameExchange(std::string_view method, const RequestUrl& url) {
     method_ = method;
     url_ = url;
   }
@@ -132,7 +132,7 @@ class PooledResponse final : public Response, public ByteSource {
     if (!control_->Cancelled() && connection_->FinishFromBuffer(kDrainLimit) &&
         connection_->Reusable()) {
       pool_->Put(key_, std::move(connection_),
-                 ServerKeepsFor(*this).value_or(Pool::Clock::duration::max()));
+                 serverKeepsFor(*this).value_or(Pool::Clock::duration::max()));
     }
     connection_.reset();
   }
@@ -145,16 +145,16 @@ class PooledResponse final : public Response, public ByteSource {
   std::size_t body_limit_;
   std::size_t read_ = 0;
   std::string method_;
-  Url url_;
+  RequestUrl url_;
   std::optional<ErrorValue> failure_;
 };
 
 class PooledHttpClient final : public HttpClient {
  public:
   explicit PooledHttpClient(const HttpClientOptions& options)
-      : getenv_(options.getenv ? options.getenv : ProcessEnvironment),
+      : getenv_(options.getenv ? options.getenv : processEnvironment),
         proxies_(ProxySettings::FromEnvironment(getenv_)),
-        trust_(TrustFrom(getenv_)),
+        trust_(trustFrom(getenv_)),
         pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)),
         connections_opened_(options.connections_opened),
         lookup_(options.lookup),
@@ -299,9 +299,9 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
 
 }  // namespace
 
-std::shared_ptr<HttpClient> NewHttpClient() { return NewHttpClient(HttpClientOptions{}); }
+std::shared_ptr<HttpClient> MakeHttpClient() { return MakeHttpClient(HttpClientOptions{}); }
 
-std::shared_ptr<HttpClient> NewHttpClient(HttpClientOptions options) {
+std::shared_ptr<HttpClient> MakeHttpClient(HttpClientOptions options) {
   return std::make_shared<PooledHttpClient>(options);
 }
 

@@ -19,7 +19,7 @@ using namespace internal;
 namespace clarid::http::internal {
 namespace {
 
-std::string FirstSet(const ProxySettings::Getenv& getenv,
+std::string firstSet(const ProxySettings::Getenv& getenv,
                      std::initializer_list<std::string_view> names) {
   for (const auto name : names) {
     if (auto value = getenv(name); value && !value->empty()) return *value;
@@ -27,14 +27,14 @@ std::string FirstSet(const ProxySettings::Getenv& getenv,
   return {};
 }
 
-std::string Trim(std::string_view text) {
+std::string trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t");
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string Base64(std::string_view bytes) {
+std::string base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
   const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                 reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -44,7 +44,7 @@ std::string Base64(std::string_view bytes) {
 }
 
 // The bytes of an IPv4 or IPv6 address, or none for a host name.
-std::optional<std::array<unsigned char, 16>> AddressBytes(const std::string& host) {
+std::optional<std::array<unsigned char, 16>> addressBytes(const std::string& host) {
   std::array<unsigned char, 16> bytes{};
   if (inet_pton(AF_INET6, host.c_str(), bytes.data()) == 1) return bytes;
   bytes.fill(0);
@@ -58,7 +58,7 @@ std::optional<std::array<unsigned char, 16>> AddressBytes(const std::string& hos
 // The address as an error line may show it: user information, which may hold a
 // password, becomes "***". Everything up to the last "@" counts as such, since the
 // address may be broken anywhere.
-std::string Redacted(std::string_view text) {
+std::string redacted(std::string_view text) {
   const auto at = text.rfind('@');
   if (at == std::string_view::npos) return std::string(text);
   const auto scheme_end = text.find("://");
@@ -67,8 +67,8 @@ std::string Redacted(std::string_view text) {
   return std::string(text.substr(0, start)) + "***" + std::string(text.substr(at));
 }
 
-ErrorValue InvalidProxyAddress(std::string_view text) {
-  return MakeError("invalid proxy address \"" + Redacted(text) + "\"");
+ErrorValue invalidProxyAddress(std::string_view text) {
+  return MakeError("invalid proxy address \"" + redacted(text) + "\"");
 }
 
 }  // namespace
@@ -84,16 +84,16 @@ Result<ProxyServer> ParseProxyUrl(std::string_view text) {
   // The URL library ends a host early and makes the rest a path ("h:80x" as port 80):
   // a path must begin with "/".
   if (!parsed || (!parsed->encoded_path().empty() && !parsed->encoded_path().starts_with('/'))) {
-    return Fail(InvalidProxyAddress(text));
+    return Fail(invalidProxyAddress(text));
   }
   if (AsciiLower(parsed->scheme()) != "http") {
     return Fail("unsupported proxy scheme \"" + std::string(parsed->scheme()) + "\"");
   }
-  auto origin = OriginOf(Url{"http", std::string(parsed->encoded_host_and_port()), "/"});
-  if (!origin) return Fail(InvalidProxyAddress(text));
+  auto origin = OriginOf(RequestUrl{"http", std::string(parsed->encoded_host_and_port()), "/"});
+  if (!origin) return Fail(invalidProxyAddress(text));
   ProxyServer proxy{*origin, std::nullopt};
   if (parsed->has_userinfo()) {
-    proxy.authorization = "Basic " + Base64(parsed->user() + ":" + parsed->password());
+    proxy.authorization = "Basic " + base64(parsed->user() + ":" + parsed->password());
   }
   return proxy;
 }
@@ -101,16 +101,16 @@ Result<ProxyServer> ParseProxyUrl(std::string_view text) {
 ProxySettings ProxySettings::FromEnvironment(const Getenv& getenv) {
   ProxySettings settings;
   if (getenv("REQUEST_METHOD")) {
-    settings.http_proxy_ = FirstSet(getenv, {"http_proxy"});
+    settings.http_proxy_ = firstSet(getenv, {"http_proxy"});
   } else {
-    settings.http_proxy_ = FirstSet(getenv, {"http_proxy", "HTTP_PROXY"});
+    settings.http_proxy_ = firstSet(getenv, {"http_proxy", "HTTP_PROXY"});
   }
-  settings.https_proxy_ = FirstSet(getenv, {"https_proxy", "HTTPS_PROXY"});
-  const std::string no_proxy = FirstSet(getenv, {"no_proxy", "NO_PROXY"});
+  settings.https_proxy_ = firstSet(getenv, {"https_proxy", "HTTPS_PROXY"});
+  const std::string no_proxy = firstSet(getenv, {"no_proxy", "NO_PROXY"});
   std::string_view rest = no_proxy;
   while (!rest.empty()) {
     const auto comma = rest.find(',');
-    std::string entry = AsciiLower(Trim(rest.substr(0, comma)));
+    std::string entry = AsciiLower(trim(rest.substr(0, comma)));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     if (entry.starts_with('[') && entry.ends_with(']')) entry = entry.substr(1, entry.size() - 2);
     while (entry.starts_with('.')) entry.erase(0, 1);
@@ -120,12 +120,12 @@ ProxySettings ProxySettings::FromEnvironment(const Getenv& getenv) {
 }
 
 bool ProxySettings::Exempt(const Origin& target) const {
-  const auto target_address = AddressBytes(target.host);
+  const auto target_address = addressBytes(target.host);
   for (const auto& entry : no_proxy_) {
     if (entry == "*") return true;
     if (target_address) {
       // An address matches only the same address: no suffix matching on digits.
-      if (AddressBytes(entry) == target_address) return true;
+      if (addressBytes(entry) == target_address) return true;
     } else if (target.host == entry ||
                (target.host.size() > entry.size() && target.host.ends_with(entry) &&
                 target.host[target.host.size() - entry.size() - 1] == '.')) {

@@ -17,7 +17,7 @@ using namespace internal;
 namespace clarid::http::internal {
 namespace {
 
-void RemoveHeaders(Request& request, std::initializer_list<std::string_view> names) {
+void removeHeaders(Request& request, std::initializer_list<std::string_view> names) {
   std::erase_if(request.headers, [&](const Header& header) {
     for (const auto name : names) {
       if (EqualsIgnoringCase(header.first, name)) return true;
@@ -29,7 +29,7 @@ void RemoveHeaders(Request& request, std::initializer_list<std::string_view> nam
 // The dot segments of a resolved path (RFC 3986, section 5.2.4): "." goes, ".." takes
 // the segment before it and never climbs above the root. The URL library keeps a ".."
 // that would climb there ("/../next").
-std::string RemoveDotSegments(std::string_view input) {
+std::string removeDotSegments(std::string_view input) {
   std::string output;
   output.reserve(input.size());
   const auto drop_last_segment = [&] {
@@ -69,7 +69,7 @@ bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-Result<Url> ResolveLocation(const Url& base, std::string_view location) {
+Result<RequestUrl> ResolveLocation(const RequestUrl& base, std::string_view location) {
   const std::string base_text = base.String();  // the parsed view points into it
   const auto parsed_base = boost::urls::parse_uri(base_text);
   const auto reference = boost::urls::parse_uri_reference(location);
@@ -81,10 +81,10 @@ Result<Url> ResolveLocation(const Url& base, std::string_view location) {
     return Fail("failed to parse Location header \"" + std::string(location) +
                 "\": " + result.error().message());
   }
-  Url next;
+  RequestUrl next;
   next.scheme = resolved.scheme();
   next.host = resolved.encoded_host_and_port();
-  next.target = RemoveDotSegments(resolved.encoded_path());
+  next.target = removeDotSegments(resolved.encoded_path());
   if (next.target.empty()) next.target = "/";
   if (resolved.has_query()) next.target += "?" + std::string(resolved.encoded_query());
   return next;
@@ -105,13 +105,13 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
     next.body_lent.clear();
     next.body_owner.reset();
     next.streamed_body.reset();
-    RemoveHeaders(next, {"Content-Type", "Content-Length"});
+    removeHeaders(next, {"Content-Type", "Content-Length"});
   }
   return std::optional<Request>(std::move(next));
 }
 
 void DropCredentials(Request& request) {
-  RemoveHeaders(request, {"X-Clarid-Key", "Authorization"});
+  removeHeaders(request, {"X-Clarid-Key", "Authorization"});
 }
 
 }  // namespace clarid::http::internal

@@ -20,12 +20,12 @@ constexpr std::string_view kUserAgent = "clarid/" CLARID_VERSION;
 
 namespace {
 
-bool HasForbiddenByte(std::string_view text) {
+bool hasForbiddenByte(std::string_view text) {
   return std::ranges::any_of(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 // The name as it can be shown on one line: control bytes escaped.
-std::string Quoted(std::string_view name) {
+std::string quoted(std::string_view name) {
   std::string out = "\"";
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
@@ -44,12 +44,12 @@ std::string Quoted(std::string_view name) {
   return out + "\"";
 }
 
-bool Has(const Request& request, std::string_view name) {
+bool has(const Request& request, std::string_view name) {
   return std::ranges::any_of(request.headers,
                              [&](const Header& h) { return EqualsIgnoringCase(h.first, name); });
 }
 
-void Line(std::string& out, std::string_view name, std::string_view value) {
+void line(std::string& out, std::string_view name, std::string_view value) {
   out.append(name).append(": ").append(value).append("\r\n");
 }
 
@@ -57,10 +57,10 @@ void Line(std::string& out, std::string_view name, std::string_view value) {
 
 Status CheckHeaders(const std::vector<Header>& headers) {
   for (const auto& [name, value] : headers) {
-    if (name.empty() || HasForbiddenByte(name)) {
-      return Fail("invalid header field name " + Quoted(name));
+    if (name.empty() || hasForbiddenByte(name)) {
+      return Fail("invalid header field name " + quoted(name));
     }
-    if (HasForbiddenByte(value)) return Fail("invalid header field value for " + Quoted(name));
+    if (hasForbiddenByte(value)) return Fail("invalid header field value for " + quoted(name));
   }
   return {};
 }
@@ -72,14 +72,14 @@ std::string RequestHead(const Request& request, const HeadForm& form) {
       request.url.target.empty() ? std::string_view("/") : std::string_view(request.url.target);
   head.append(request.method.empty() ? std::string_view("GET") : request.method).append(" ");
   head.append(form.absolute_target ? request.url.String() : target).append(" HTTP/1.1\r\n");
-  if (!Has(request, "Host")) Line(head, "Host", request.url.host);
-  if (!Has(request, "User-Agent")) Line(head, "User-Agent", kUserAgent);
-  for (const auto& [name, value] : request.headers) Line(head, name, value);
-  if (form.proxy_authorization) Line(head, "Proxy-Authorization", *form.proxy_authorization);
+  if (!has(request, "Host")) line(head, "Host", request.url.host);
+  if (!has(request, "User-Agent")) line(head, "User-Agent", kUserAgent);
+  for (const auto& [name, value] : request.headers) line(head, name, value);
+  if (form.proxy_authorization) line(head, "Proxy-Authorization", *form.proxy_authorization);
   if (request.streamed_body) {
-    if (!Has(request, "Transfer-Encoding")) Line(head, "Transfer-Encoding", "chunked");
-  } else if (request.body && !Has(request, "Content-Length")) {
-    Line(head, "Content-Length", std::to_string(BodySize(request)));
+    if (!has(request, "Transfer-Encoding")) line(head, "Transfer-Encoding", "chunked");
+  } else if (request.body && !has(request, "Content-Length")) {
+    line(head, "Content-Length", std::to_string(BodySize(request)));
   }
   head.append("\r\n");
   return head;

@@ -42,7 +42,7 @@ ResolvedAddress AddressOf(const tcp::endpoint& endpoint) {
 }
 
 // The caller's lookup: its texts that are addresses.
-std::vector<ResolvedAddress> LookUpWith(const NameLookup& lookup, const std::string& host,
+std::vector<ResolvedAddress> lookUpWith(const NameLookup& lookup, const std::string& host,
                                         std::uint16_t port) {
   std::vector<ResolvedAddress> addresses;
   for (const auto& text : lookup(host)) {
@@ -53,10 +53,10 @@ std::vector<ResolvedAddress> LookUpWith(const NameLookup& lookup, const std::str
   return addresses;
 }
 
-void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port,
+void runLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port,
                const NameLookup& custom) {
   if (custom) {
-    auto addresses = LookUpWith(custom, host, port);
+    auto addresses = lookUpWith(custom, host, port);
     std::lock_guard lock(lookup->mutex);
     lookup->addresses = std::move(addresses);
     lookup->done = true;
@@ -94,7 +94,7 @@ Result<std::vector<ResolvedAddress>> Resolve(const std::string& host, std::uint1
   if (auto stop = control.StopCause()) return Fail(MakeError(*stop, StopKind(control)));
 
   auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host, port, custom] { RunLookup(lookup, host, port, custom); }).detach();
+  std::thread([lookup, host, port, custom] { runLookup(lookup, host, port, custom); }).detach();
   control.SetInterrupt([lookup] {
     std::lock_guard lock(lookup->mutex);
     lookup->interrupted = true;

@@ -55,7 +55,7 @@ struct Element {
 };
 
 // The tag and length of a DER element at the start of `der`, definite lengths only.
-std::optional<Element> ReadHead(std::string_view der) {
+std::optional<Element> readHead(std::string_view der) {
   if (der.size() < 2) return std::nullopt;
   Element element{static_cast<unsigned char>(der[0]), 2, static_cast<unsigned char>(der[1])};
   if ((element.tag & 0x1f) == 0x1f) return std::nullopt;
@@ -71,8 +71,8 @@ std::optional<Element> ReadHead(std::string_view der) {
 }
 
 // One whole element at the start of `der`.
-std::optional<Element> ReadElement(std::string_view der) {
-  auto element = ReadHead(der);
+std::optional<Element> readElement(std::string_view der) {
+  auto element = readHead(der);
   if (!element || der.size() - element->header < element->length) return std::nullopt;
   return element;
 }
@@ -80,58 +80,58 @@ std::optional<Element> ReadElement(std::string_view der) {
 // The encoded subject of a certificate of `size` bytes, from the first bytes of its
 // encoding: the sixth field of its to-be-signed part, or the fifth when the version is
 // left out. Nothing when these bytes do not reach the subject's end.
-std::optional<std::string_view> SubjectOf(std::string_view der, std::size_t size,
+std::optional<std::string_view> subjectOf(std::string_view der, std::size_t size,
                                           bool trusted_form) {
-  auto certificate = ReadHead(der);
+  auto certificate = readHead(der);
   if (!certificate || certificate->tag != 0x30) return std::nullopt;
   // Trust settings follow a trusted certificate; nothing may follow a plain one.
   if (trusted_form ? certificate->Size() > size : certificate->Size() != size) return std::nullopt;
   std::string_view body = der.substr(certificate->header);
-  auto tbs = ReadHead(body);
+  auto tbs = readHead(body);
   if (!tbs || tbs->tag != 0x30 || tbs->Size() > certificate->length) return std::nullopt;
   std::string_view fields = body.substr(tbs->header, tbs->length);
   constexpr unsigned char kFields[] = {0x02, 0x30, 0x30,
                                        0x30};  // serial, algorithm, issuer, validity
-  auto field = ReadElement(fields);
+  auto field = readElement(fields);
   if (field && field->tag == 0xa0) {
     fields.remove_prefix(field->Size());
-    field = ReadElement(fields);
+    field = readElement(fields);
   }
   for (unsigned char tag : kFields) {
     if (!field || field->tag != tag) return std::nullopt;
     fields.remove_prefix(field->Size());
-    field = ReadElement(fields);
+    field = readElement(fields);
   }
   if (!field || field->tag != 0x30) return std::nullopt;
   return fields.substr(0, field->Size());
 }
 
-bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The form in which the store compares names, made here for the names it is plain for:
 // one attribute per part, each an ASCII text of a kind the store folds (its case
 // lowered, its spaces trimmed and runs of them made one). Two names that the store takes
 // for the same have the same plain form when both have one; a name without one may
 // equal any other, and is decoded to be compared.
-std::optional<std::string> PlainForm(std::string_view name) {
-  auto outer = ReadElement(name);
+std::optional<std::string> plainForm(std::string_view name) {
+  auto outer = readElement(name);
   if (!outer || outer->tag != 0x30 || outer->Size() != name.size()) return std::nullopt;
   std::string_view parts = name.substr(outer->header, outer->length);
   std::string plain;
   while (!parts.empty()) {
-    auto part = ReadElement(parts);  // a set of attributes: only one is plain
+    auto part = readElement(parts);  // a set of attributes: only one is plain
     if (!part || part->tag != 0x31) return std::nullopt;
     std::string_view attributes = parts.substr(part->header, part->length);
     parts.remove_prefix(part->Size());
-    auto attribute = ReadElement(attributes);
+    auto attribute = readElement(attributes);
     if (!attribute || attribute->tag != 0x30 || attribute->Size() != attributes.size())
       return std::nullopt;
     std::string_view fields = attributes.substr(attribute->header, attribute->length);
-    auto type = ReadElement(fields);
+    auto type = readElement(fields);
     if (!type || type->tag != 0x06) return std::nullopt;
     plain.append(fields.substr(0, type->Size()));
     fields.remove_prefix(type->Size());
-    auto value = ReadElement(fields);
+    auto value = readElement(fields);
     // UTF8String, PrintableString, T61String, IA5String, VisibleString
     constexpr std::string_view kFolded("\x0c\x13\x14\x16\x1a", 5);
     if (!value || value->Size() != fields.size() || kFolded.find(char(value->tag)) == kFolded.npos)
@@ -139,13 +139,13 @@ std::optional<std::string> PlainForm(std::string_view name) {
     std::string_view text = fields.substr(value->header, value->length);
     for (char c : text)
       if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     std::string folded;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (!IsSpace(text[i])) {
+      if (!isSpace(text[i])) {
         folded += (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] - 'A' + 'a') : text[i];
-      } else if (!IsSpace(text[i - 1])) {
+      } else if (!isSpace(text[i - 1])) {
         folded += ' ';
       }
     }
@@ -157,7 +157,7 @@ std::optional<std::string> PlainForm(std::string_view name) {
 }
 
 // The bytes of base64 lines (checked already), from at most `limit` characters of them.
-std::string Decoded(std::string_view lines, std::size_t limit) {
+std::string decoded(std::string_view lines, std::size_t limit) {
   std::string base64;
   base64.reserve(std::min(lines.size(), limit));
   while (!lines.empty() && base64.size() < limit) {
@@ -184,17 +184,17 @@ std::string Decoded(std::string_view lines, std::size_t limit) {
 constexpr std::size_t kSubjectWindow = 640;
 
 // Finds the subject of the certificate whose checked base64 lines `entry` points at.
-bool IndexSubject(std::string_view text, BundleEntry& entry) {
+bool indexSubject(std::string_view text, BundleEntry& entry) {
   const std::string_view lines = text.substr(entry.body_at, entry.body_size);
-  std::string der = Decoded(lines, kSubjectWindow);
-  auto subject = SubjectOf(der, entry.size, entry.trusted_form);
+  std::string der = decoded(lines, kSubjectWindow);
+  auto subject = subjectOf(der, entry.size, entry.trusted_form);
   if (!subject && der.size() < entry.size) {
-    der = Decoded(lines, std::string_view::npos);
-    subject = SubjectOf(der, entry.size, entry.trusted_form);
+    der = decoded(lines, std::string_view::npos);
+    subject = subjectOf(der, entry.size, entry.trusted_form);
   }
   if (!subject) return false;
   entry.subject_der = *subject;
-  entry.plain = PlainForm(*subject);
+  entry.plain = plainForm(*subject);
   return true;
 }
 
@@ -210,7 +210,7 @@ constexpr auto kBase64Digit = [] {
 // certificate blocks (keys, revocation lists, encrypted or unusual blocks) or a block
 // that is not clean base64 of a certificate's frame: such a text is left to OpenSSL's
 // reader.
-std::optional<std::vector<BundleEntry>> IndexPem(std::string_view text) {
+std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
   std::vector<BundleEntry> entries;
   std::string_view label;  // of the open block; empty between blocks
   std::size_t digits = 0, pads = 0;
@@ -242,7 +242,7 @@ std::optional<std::vector<BundleEntry>> IndexPem(std::string_view text) {
       if ((digits + pads) % 4 != 0 || digits + pads == 0 || pads > 2) return std::nullopt;
       entry.body_size = line_at - entry.body_at;
       entry.size = (digits + pads) / 4 * 3 - pads;
-      if (!IndexSubject(text, entry)) return std::nullopt;
+      if (!indexSubject(text, entry)) return std::nullopt;
       label = {};
       continue;
     }
@@ -270,7 +270,7 @@ struct BundleFile {
   std::string text;
 };
 
-BundleFile ReadBundle(const std::string& path) {
+BundleFile readBundle(const std::string& path) {
   BundleFile file;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return file;
@@ -306,7 +306,7 @@ class BundleIndex {
     std::size_t name_size = 0;
     if (X509_NAME_get0_der(name, &name_der, &name_size) != 1) return;
     const auto plain =
-        PlainForm(std::string_view(reinterpret_cast<const char*>(name_der), name_size));
+        plainForm(std::string_view(reinterpret_cast<const char*>(name_der), name_size));
     std::lock_guard lock(mutex_);
     for (auto& entry : entries_) {
       if (entry.added || (plain && entry.plain && *plain != *entry.plain)) continue;
@@ -318,7 +318,7 @@ class BundleIndex {
       if (!entry.subject || X509_NAME_cmp(entry.subject.get(), name) != 0) continue;
       entry.added = true;
       const std::string der =
-          Decoded(std::string_view(file_.text).substr(entry.body_at, entry.body_size),
+          decoded(std::string_view(file_.text).substr(entry.body_at, entry.body_size),
                   std::string_view::npos);
       const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
       const auto size = static_cast<long>(der.size());
@@ -333,9 +333,9 @@ class BundleIndex {
 
  private:
   void Load(X509_LOOKUP* lookup) {
-    file_ = ReadBundle(path_);
+    file_ = readBundle(path_);
     if (!file_.opened) return;  // it adds no roots, as with OpenSSL's reader
-    if (auto entries = file_.regular ? IndexPem(file_.text) : std::nullopt) {
+    if (auto entries = file_.regular ? indexPem(file_.text) : std::nullopt) {
       entries_ = std::move(*entries);
       return;
     }
@@ -353,7 +353,7 @@ class BundleIndex {
 
 // The first object of that subject in the store, lent as the store's own lookups lend
 // theirs: the caller takes its own reference.
-int LendFromStore(X509_STORE* store, X509_LOOKUP_TYPE type, const X509_NAME* name,
+int lendFromStore(X509_STORE* store, X509_LOOKUP_TYPE type, const X509_NAME* name,
                   X509_OBJECT* out) {
   if (!X509_STORE_lock(store)) return 0;
   int found = 0;
@@ -371,7 +371,7 @@ int LendFromStore(X509_STORE* store, X509_LOOKUP_TYPE type, const X509_NAME* nam
   return found;
 }
 
-int GetBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name,
+int getBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name,
                  X509_OBJECT* out) {
   auto* index = static_cast<BundleIndex*>(X509_LOOKUP_get_method_data(lookup));
   if (!index || !name) return 0;
@@ -380,17 +380,17 @@ int GetBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* na
   ERR_set_mark();
   index->AddMatching(lookup, type, name);
   ERR_pop_to_mark();
-  return LendFromStore(X509_LOOKUP_get_store(lookup), type, name, out);
+  return lendFromStore(X509_LOOKUP_get_store(lookup), type, name, out);
 }
 
-X509_LOOKUP_METHOD* IndexedBundleMethod() {
+X509_LOOKUP_METHOD* indexedBundleMethod() {
   static X509_LOOKUP_METHOD* const method = [] {
     X509_LOOKUP_METHOD* made = X509_LOOKUP_meth_new("bundle indexed by subject");
     if (!made) return made;
     X509_LOOKUP_meth_set_free(made, [](X509_LOOKUP* lookup) {
       delete static_cast<BundleIndex*>(X509_LOOKUP_get_method_data(lookup));
     });
-    X509_LOOKUP_meth_set_get_by_subject(made, GetBySubject);
+    X509_LOOKUP_meth_set_get_by_subject(made, getBySubject);
     return made;
   }();
   return method;
@@ -399,7 +399,7 @@ X509_LOOKUP_METHOD* IndexedBundleMethod() {
 }  // namespace
 
 bool AddIndexedBundle(X509_STORE* store, const std::string& path) {
-  X509_LOOKUP_METHOD* method = IndexedBundleMethod();
+  X509_LOOKUP_METHOD* method = indexedBundleMethod();
   if (!method) return false;
   X509_LOOKUP* lookup = X509_STORE_add_lookup(store, method);
   if (!lookup) return false;

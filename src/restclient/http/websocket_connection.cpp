@@ -35,17 +35,17 @@ using Clock = std::chrono::steady_clock;
 // How long the server has to answer our close frame once the subscriber stopped.
 constexpr auto kCloseWait = std::chrono::seconds(5);
 
-Url SocketUrl(Url url) {
+RequestUrl socketUrl(RequestUrl url) {
   url.scheme = url.scheme == "https" ? "wss" : "ws";
   return url;
 }
 
-Clock::time_point Later(Clock::time_point from, std::chrono::nanoseconds by) {
+Clock::time_point later(Clock::time_point from, std::chrono::nanoseconds by) {
   if (by >= Clock::time_point::max() - from) return Clock::time_point::max();
   return from + std::chrono::duration_cast<Clock::duration>(by);
 }
 
-std::string DurationText(std::chrono::nanoseconds duration) {
+std::string durationText(std::chrono::nanoseconds duration) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + "s" : std::to_string(ms) + "ms";
 }
@@ -76,7 +76,7 @@ class HeldResponse final : public Response {
 template <class Next>
 class BeastWebSocket final : public WebSocket {
  public:
-  BeastWebSocket(std::unique_ptr<WireConnection> wire, Next next, Url url,
+  BeastWebSocket(std::unique_ptr<WireConnection> wire, Next next, RequestUrl url,
                  std::shared_ptr<Context> context, std::chrono::nanoseconds idle_timeout)
       : wire_(std::move(wire)),
         io_(wire_->Stream().io),
@@ -147,7 +147,7 @@ class BeastWebSocket final : public WebSocket {
 
  private:
   std::string causeOf(const error_code& result) const {
-    if (silent_) return "no frame and no ping for " + DurationText(idle_timeout_);
+    if (silent_) return "no frame and no ping for " + durationText(idle_timeout_);
     if (result == websocket::error::closed) {
       const auto& reason = ws_.reason();
       std::string cause = "closed by the server (" + std::to_string(reason.code);
@@ -183,7 +183,7 @@ class BeastWebSocket final : public WebSocket {
 
   Clock::time_point watchedUntil() const {
     if (closing_) return close_started_ + kCloseWait;
-    return std::min(Later(last_heard_, idle_timeout_), control_.Deadline());
+    return std::min(later(last_heard_, idle_timeout_), control_.Deadline());
   }
 
   // One timer for the silence, the context's deadline and the close handshake.
@@ -216,7 +216,7 @@ class BeastWebSocket final : public WebSocket {
   asio::steady_timer watch_;
   bool watch_armed_ = false;
   beast::flat_buffer buffer_;
-  Url url_;
+  RequestUrl url_;
   CallControl control_;
   std::chrono::nanoseconds idle_timeout_;
   Clock::time_point last_heard_ = Clock::now();
@@ -252,8 +252,8 @@ class OpeningContext {
 };
 
 template <class Next>
-Result<WebSocketUpgrade> Open(std::unique_ptr<WireConnection> wire, Next next,
-                              const Request& request, const Url& shown,
+Result<WebSocketUpgrade> open(std::unique_ptr<WireConnection> wire, Next next,
+                              const Request& request, const RequestUrl& shown,
                               std::chrono::nanoseconds idle_timeout, CallControl& control) {
   auto socket = std::make_unique<BeastWebSocket<Next>>(std::move(wire), std::move(next), shown,
                                                        request.context, idle_timeout);
@@ -267,7 +267,7 @@ Result<WebSocketUpgrade> Open(std::unique_ptr<WireConnection> wire, Next next,
 
 Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds idle_timeout,
                                        const WebSocketDialer& dialer) {
-  const Url shown = SocketUrl(request.url);
+  const RequestUrl shown = socketUrl(request.url);
   const auto failed = [&](std::string_view cause) {
     return Fail(RequestError(request.method, shown, cause));
   };
@@ -294,9 +294,9 @@ Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds
   }
   WireStream stream = (*wire)->Stream();
   if (auto* plain = std::get_if<PlainStream>(&stream.stream)) {
-    return Open(std::move(*wire), std::move(*plain), request, shown, idle_timeout, control);
+    return open(std::move(*wire), std::move(*plain), request, shown, idle_timeout, control);
   }
-  return Open(std::move(*wire), std::move(std::get<TlsStream>(stream.stream)), request, shown,
+  return open(std::move(*wire), std::move(std::get<TlsStream>(stream.stream)), request, shown,
               idle_timeout, control);
 }
 

@@ -17,37 +17,37 @@ using namespace internal;
 namespace clarid::transport::internal {
 namespace {
 
-bool IsTokenChar(char ch) {
+bool isTokenChar(char ch) {
   const auto c = static_cast<unsigned char>(ch);
   if (c <= 0x20 || c >= 0x7f) return false;
   return std::string_view("()<>@,;:\\\"/[]?=").find(ch) == std::string_view::npos;
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+std::string_view trimLeft(std::string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   return s;
 }
 
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+std::string_view trim(std::string_view s) {
+  s = trimLeft(s);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 
 // Takes the leading token off `s`; empty when `s` does not start with one.
-std::string_view ConsumeToken(std::string_view& s) {
-  const auto end = std::find_if_not(s.begin(), s.end(), IsTokenChar);
+std::string_view consumeToken(std::string_view& s) {
+  const auto end = std::find_if_not(s.begin(), s.end(), isTokenChar);
   std::string_view token(s.begin(), end);
   s.remove_prefix(token.size());
   return token;
 }
 
 // Takes a token or a quoted string off `s`; false when neither is there.
-bool ConsumeValue(std::string_view& s) {
+bool consumeValue(std::string_view& s) {
   if (s.empty()) return false;
-  if (s.front() != '"') return !ConsumeToken(s).empty();
+  if (s.front() != '"') return !consumeToken(s).empty();
   for (std::size_t i = 1; i < s.size(); ++i) {
     if (s[i] == '"') {
       s.remove_prefix(i + 1);
@@ -58,31 +58,31 @@ bool ConsumeValue(std::string_view& s) {
   return false;
 }
 
-Status CheckMediaType(std::string_view base) {
+Status checkMediaType(std::string_view base) {
   std::string_view rest = base;
-  if (ConsumeToken(rest).empty()) return Fail("mime: no media type");
+  if (consumeToken(rest).empty()) return Fail("mime: no media type");
   if (rest.empty()) return {};
   if (rest.front() != '/') return Fail("mime: expected slash after first token");
   rest.remove_prefix(1);
-  if (ConsumeToken(rest).empty()) return Fail("mime: expected token after slash");
+  if (consumeToken(rest).empty()) return Fail("mime: expected token after slash");
   if (!rest.empty()) return Fail("mime: unexpected content after media subtype");
   return {};
 }
 
-Status CheckParameters(std::string_view rest) {
+Status checkParameters(std::string_view rest) {
   std::set<std::string> seen;
   while (true) {
-    rest = TrimLeft(rest);
+    rest = trimLeft(rest);
     if (rest.empty()) return {};
-    if (Trim(rest) == ";") return {};  // a trailing semicolon is tolerated
+    if (trim(rest) == ";") return {};  // a trailing semicolon is tolerated
     if (rest.front() != ';') return Fail("mime: invalid media parameter");
-    rest = TrimLeft(rest.substr(1));
-    std::string key(ConsumeToken(rest));
+    rest = trimLeft(rest.substr(1));
+    std::string key(consumeToken(rest));
     if (key.empty()) return Fail("mime: invalid media parameter");
-    rest = TrimLeft(rest);
+    rest = trimLeft(rest);
     if (rest.empty() || rest.front() != '=') return Fail("mime: invalid media parameter");
-    rest = TrimLeft(rest.substr(1));
-    if (!ConsumeValue(rest)) return Fail("mime: invalid media parameter");
+    rest = trimLeft(rest.substr(1));
+    if (!consumeValue(rest)) return Fail("mime: invalid media parameter");
     if (!seen.insert(AsciiLower(key)).second) return Fail("mime: duplicate parameter name");
   }
 }
@@ -91,10 +91,10 @@ Status CheckParameters(std::string_view rest) {
 
 Result<std::string> ParseMediaType(std::string_view value) {
   const auto semicolon = value.find(';');
-  const std::string base = AsciiLower(Trim(value.substr(0, semicolon)));
-  if (auto checked = CheckMediaType(base); !checked) return Fail(checked.error());
+  const std::string base = AsciiLower(trim(value.substr(0, semicolon)));
+  if (auto checked = checkMediaType(base); !checked) return Fail(checked.error());
   if (semicolon != std::string_view::npos) {
-    if (auto checked = CheckParameters(value.substr(semicolon)); !checked) {
+    if (auto checked = checkParameters(value.substr(semicolon)); !checked) {
       return Fail(checked.error());
     }
   }

@@ -14,7 +14,7 @@ using namespace internal;
 namespace clarid::transport::internal {
 namespace {
 
-std::string EscapeParameter(std::string_view value) {
+std::string escapeParameter(std::string_view value) {
   std::string out;
   for (const char c : value) {
     switch (c) {
@@ -37,7 +37,7 @@ std::string EscapeParameter(std::string_view value) {
   return out;
 }
 
-std::string LastPathElement(std::string_view name) {
+std::string lastPathElement(std::string_view name) {
   if (name.empty()) return ".";
   while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
   if (name == "/") return "/";
@@ -63,7 +63,7 @@ std::string RandomBoundary() {
 }
 
 std::string MultipartFileName(std::string_view stream_name) {
-  return EscapeParameter(LastPathElement(stream_name));
+  return escapeParameter(lastPathElement(stream_name));
 }
 
 MultipartBody::MultipartBody(std::string boundary, const Fields& fields, Files files,
@@ -76,14 +76,14 @@ MultipartBody::MultipartBody(std::string boundary, const Fields& fields, Files f
   for (const auto& [name, values] : fields) {
     for (const auto& value : values) {
       open_part();
-      pending += "Content-Disposition: form-data; name=\"" + EscapeParameter(name) + "\"\r\n\r\n";
+      pending += "Content-Disposition: form-data; name=\"" + escapeParameter(name) + "\"\r\n\r\n";
       pending += value;
     }
   }
   for (auto& [name, streams] : files) {
     for (auto& stream : streams) {
       open_part();
-      pending += "Content-Disposition: form-data; name=\"" + EscapeParameter(name) +
+      pending += "Content-Disposition: form-data; name=\"" + escapeParameter(name) +
                  "\"; filename=\"" + MultipartFileName(stream->Name()) + "\"\r\n";
       pending += "Content-Type: application/octet-stream\r\n\r\n";
       segments_.push_back({std::move(pending), std::move(stream)});

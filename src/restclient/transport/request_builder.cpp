@@ -17,24 +17,24 @@ using namespace internal;
 namespace clarid::transport {
 namespace {
 
-constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-constexpr bool IsHeaderTokenByte(unsigned char c) {
-  return IsAsciiLetter(static_cast<char>(c)) || (c >= '0' && c <= '9') ||
+constexpr bool isHeaderTokenByte(unsigned char c) {
+  return isAsciiLetter(static_cast<char>(c)) || (c >= '0' && c <= '9') ||
          std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Looked up: every header a request sets passes through here.
 constexpr std::array<bool, 256> kHeaderTokenBytes = [] {
   std::array<bool, 256> table{};
-  for (unsigned c = 0; c < 256; ++c) table[c] = IsHeaderTokenByte(static_cast<unsigned char>(c));
+  for (unsigned c = 0; c < 256; ++c) table[c] = isHeaderTokenByte(static_cast<unsigned char>(c));
   return table;
 }();
 
-bool IsHeaderTokenChar(unsigned char c) { return kHeaderTokenBytes[c]; }
+bool isHeaderTokenChar(unsigned char c) { return kHeaderTokenBytes[c]; }
 
 // A file from disk is looked up again by its name right before the request is built.
-Status CheckFileFromDisk(const NamedByteSource& file) {
+Status checkFileFromDisk(const NamedByteSource& file) {
   struct stat info {};
   if (::stat(file.Name().c_str(), &info) != 0) {
     return Fail(SystemErrorText("stat", file.Name(), errno));
@@ -50,12 +50,12 @@ Status CheckFileFromDisk(const NamedByteSource& file) {
 std::string CanonicalHeaderName(std::string_view name) {
   // A name with characters outside the header token set is kept as given.
   for (const char c : name) {
-    if (!IsHeaderTokenChar(static_cast<unsigned char>(c))) return std::string(name);
+    if (!isHeaderTokenChar(static_cast<unsigned char>(c))) return std::string(name);
   }
   std::string out(name);
   bool upper = true;
   for (char& c : out) {
-    if (IsAsciiLetter(c)) c = static_cast<char>(upper ? (c & ~0x20) : (c | 0x20));
+    if (isAsciiLetter(c)) c = static_cast<char>(upper ? (c & ~0x20) : (c | 0x20));
     upper = c == '-';
   }
   return out;
@@ -85,7 +85,7 @@ Status RequestBuilder::SetFileParam(std::string name, Files files) {
   for (const auto& file : files) {
     if (!file) return Fail("file field " + Quote(name) + " has no stream to send");
     if (file->IsFileFromDisk()) {
-      if (auto checked = CheckFileFromDisk(*file); !checked) return checked;
+      if (auto checked = checkFileFromDisk(*file); !checked) return checked;
     }
   }
   files_[std::move(name)] = std::move(files);

@@ -23,7 +23,7 @@ constexpr urls::grammar::lut_chars kSegmentChars = urls::unreserved_chars + "$&+
 // placeholders kept until they are filled.
 constexpr urls::grammar::lut_chars kPathChars = urls::pchars + "/{}";
 
-std::string Encode(std::string_view text, const urls::grammar::lut_chars& keep,
+std::string encode(std::string_view text, const urls::grammar::lut_chars& keep,
                    bool space_as_plus = false) {
   urls::encoding_opts opts;
   opts.space_as_plus = space_as_plus;
@@ -32,16 +32,16 @@ std::string Encode(std::string_view text, const urls::grammar::lut_chars& keep,
 
 }  // namespace
 
-std::string EscapePathSegment(std::string_view segment) { return Encode(segment, kSegmentChars); }
+std::string EscapePathSegment(std::string_view segment) { return encode(segment, kSegmentChars); }
 
 namespace {
 
-std::string BuildPath(std::string_view base_path, std::string_view pattern,
+std::string buildPath(std::string_view base_path, std::string_view pattern,
                       const std::map<std::string, std::string>& path_params) {
   const bool reinstate_slash = !pattern.empty() && pattern != "/" && pattern.back() == '/';
   std::string joined(base_path);
   if (!pattern.empty()) joined += "/" + std::string(pattern);
-  std::string path = Encode(CleanPath(joined), kPathChars);
+  std::string path = encode(CleanPath(joined), kPathChars);
   for (const auto& [name, value] : path_params) {
     const std::string placeholder = "{" + name + "}";
     const std::string escaped = EscapePathSegment(value);
@@ -58,16 +58,16 @@ std::string BuildPath(std::string_view base_path, std::string_view pattern,
 
 std::string BuildRequestPath(std::string_view base_path, std::string_view pattern,
                              const std::map<std::string, std::string>& path_params) {
-  return BuildPath(base_path, pattern, path_params);
+  return buildPath(base_path, pattern, path_params);
 }
 
 std::string EncodeQuery(const std::map<std::string, std::vector<std::string>>& params) {
   std::string out;
   for (const auto& [key, values] : params) {
-    const std::string escaped_key = Encode(key, urls::unreserved_chars, true);
+    const std::string escaped_key = encode(key, urls::unreserved_chars, true);
     for (const auto& value : values) {
       if (!out.empty()) out += '&';
-      out += escaped_key + "=" + Encode(value, urls::unreserved_chars, true);
+      out += escaped_key + "=" + encode(value, urls::unreserved_chars, true);
     }
   }
   return out;

@@ -27,14 +27,14 @@ namespace {
 
 constexpr std::string_view kMask = "********";
 
-bool EnvironmentSet(const char* name) {
+bool environmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
 }
 
 // The transport's list holds strings, an operation's views of its descriptor.
 template <class List>
-std::string SelectScheme(const List& schemes) {
+std::string selectScheme(const List& schemes) {
   if (std::ranges::empty(schemes)) return "";
   if (*std::ranges::begin(schemes) != "https" && std::ranges::size(schemes) > 1 &&
       std::ranges::find(schemes, "https") != std::ranges::end(schemes)) {
@@ -43,7 +43,7 @@ std::string SelectScheme(const List& schemes) {
   return std::string(*std::ranges::begin(schemes));
 }
 
-std::string_view MediaTypeOf(std::span<const std::string_view> types) {
+std::string_view mediaTypeOf(std::span<const std::string_view> types) {
   for (const auto& type : types) {
     if (!type.empty()) return type;
   }
@@ -87,7 +87,7 @@ class BodyHeaders {
   std::size_t count_ = 0;
 };
 
-std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::nanoseconds timeout) {
+std::chrono::steady_clock::time_point deadlineAfter(std::chrono::nanoseconds timeout) {
   const auto now = std::chrono::steady_clock::now();
   if (timeout > std::chrono::steady_clock::time_point::max() - now) {
     return std::chrono::steady_clock::time_point::max();
@@ -95,16 +95,16 @@ std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::nanoseconds tim
   return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout);
 }
 
-bool IsSecretHeader(std::string_view name) {
+bool isSecretHeader(std::string_view name) {
   return name == "X-Clarid-Key" || name == "Authorization";
 }
 
-std::string RenderRequest(const http::Request& request) {
+std::string renderRequest(const http::Request& request) {
   std::ostringstream out;
   out << request.method << ' ' << request.url.target << " HTTP/1.1\r\n";
   out << "Host: " << request.url.host << "\r\n";
   for (const auto& [name, value] : request.headers) {
-    out << name << ": " << (IsSecretHeader(name) ? kMask : value) << "\r\n";
+    out << name << ": " << (isSecretHeader(name) ? kMask : value) << "\r\n";
   }
   out << "\r\n";
   for (std::string_view piece : http::BodyPieces(request)) out << piece;
@@ -112,7 +112,7 @@ std::string RenderRequest(const http::Request& request) {
   return out.str();
 }
 
-Result<std::string> ReadAll(ByteSource& source) {
+Result<std::string> readAll(ByteSource& source) {
   std::string out;
   char buffer[16 * 1024];
   while (true) {
@@ -124,14 +124,14 @@ Result<std::string> ReadAll(ByteSource& source) {
 }
 
 // The first value of the header, matched without regard to case; null when absent.
-const std::string* FindHeader(const http::Response& response, std::string_view name) {
+const std::string* findHeader(const http::Response& response, std::string_view name) {
   for (const auto& [key, value] : response.Headers()) {
     if (EqualsIgnoringCase(key, name)) return &value;
   }
   return nullptr;
 }
 
-std::string RenderResponse(const http::Response& response, std::string_view body) {
+std::string renderResponse(const http::Response& response, std::string_view body) {
   std::ostringstream out;
   out << "HTTP/1.1 " << response.StatusText() << "\r\n";
   for (const auto& [name, value] : response.Headers()) out << name << ": " << value << "\r\n";
@@ -143,8 +143,8 @@ std::string RenderResponse(const http::Response& response, std::string_view body
 
 std::string PickScheme(const std::vector<std::string>& transport_schemes,
                        std::span<const std::string_view> operation_schemes) {
-  if (auto scheme = SelectScheme(transport_schemes); !scheme.empty()) return scheme;
-  if (auto scheme = SelectScheme(operation_schemes); !scheme.empty()) return scheme;
+  if (auto scheme = selectScheme(transport_schemes); !scheme.empty()) return scheme;
+  if (auto scheme = selectScheme(operation_schemes); !scheme.empty()) return scheme;
   return "http";
 }
 
@@ -158,7 +158,7 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
     : host_(std::move(host)),
       base_path_(std::move(base_path)),
       schemes_(std::move(schemes)),
-      debug_(EnvironmentSet("DEBUG") || EnvironmentSet("CLARID_DEBUG")),
+      debug_(environmentSet("DEBUG") || environmentSet("CLARID_DEBUG")),
       formats_(DefaultFormats()),
       consumers_(DefaultConsumers()),
       producers_(DefaultProducers()),
@@ -172,7 +172,7 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
                          kDefaultTimeout);
   builder.SetHeaderParam("Accept", RequestBuilder::Values(operation.ProducesMediaTypes.begin(),
                                                           operation.ProducesMediaTypes.end()));
-  const std::string_view media_type = MediaTypeOf(operation.ConsumesMediaTypes);
+  const std::string_view media_type = mediaTypeOf(operation.ConsumesMediaTypes);
 
   if (operation.Params) {
     if (auto written = operation.Params->WriteToRequest(builder, *formats_); !written) {
@@ -238,7 +238,7 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
   if (operation.Context) {
     request.context = operation.Context;
   } else {
-    request.deadline = DeadlineAfter(builder.Timeout());
+    request.deadline = deadlineAfter(builder.Timeout());
   }
   return prepared;
 }
@@ -246,7 +246,7 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
 http::HttpClient& Transport::ClientFor(const ClientOperation& operation) const {
   if (operation.Client) return *operation.Client;
   std::call_once(client_once_, [this] {
-    if (!client_) client_ = http::NewHttpClient();
+    if (!client_) client_ = http::MakeHttpClient();
   });
   return *client_;
 }
@@ -267,7 +267,7 @@ Result<Transport::Answer> Transport::Exchange(const ClientOperation& operation) 
   auto prepared = Prepare(operation);
   if (!prepared) return Fail(prepared.error());
   http::HttpClient& client = ClientFor(operation);
-  if (debug_) Log(RenderRequest(prepared->request));
+  if (debug_) Log(renderRequest(prepared->request));
 
   auto response = client.Do(std::move(prepared->request));
   if (!response) return Fail(response.error());
@@ -281,9 +281,9 @@ Result<std::unique_ptr<http::WebSocket>> Transport::OpenWebSocket(
     const ClientOperation& operation, std::chrono::nanoseconds idle_timeout) const {
   auto prepared = Prepare(operation);
   if (!prepared) return Fail(prepared.error());
-  prepared->request.deadline = DeadlineAfter(prepared->timeout);
+  prepared->request.deadline = deadlineAfter(prepared->timeout);
   http::HttpClient& client = ClientFor(operation);
-  if (debug_) Log(RenderRequest(prepared->request));
+  if (debug_) Log(renderRequest(prepared->request));
 
   auto upgrade = client.Upgrade(std::move(prepared->request), idle_timeout);
   if (!upgrade) return Fail(upgrade.error());
@@ -295,13 +295,13 @@ Result<std::unique_ptr<http::WebSocket>> Transport::OpenWebSocket(
 // The answer's media type picks the consumer; the debug dump reads the body first.
 Status Transport::Ready(http::Response& response, Answer& answer) const {
   if (debug_) {
-    auto body = ReadAll(response.Body());
+    auto body = readAll(response.Body());
     if (!body) return Fail(body.error());
-    Log(RenderResponse(response, *body));
+    Log(renderResponse(response, *body));
     answer.dumped_body.emplace(std::move(*body));
   }
 
-  const std::string* content_type_header = FindHeader(response, "Content-Type");
+  const std::string* content_type_header = findHeader(response, "Content-Type");
   std::string_view content_type;
   if (content_type_header) content_type = *content_type_header;
   if (content_type.empty()) content_type = kJSONMime;

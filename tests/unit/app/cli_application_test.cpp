@@ -150,10 +150,12 @@ TEST(Application, PushOptionsTable) {
   std::vector<Row> rows;
   for (const auto& option : push.options)
     rows.push_back({option.name, option.short_name, option.kind});
-  const std::vector<Row> expected{
-      {"priority", "p", cmdline::OptionKind::Integer}, {"title", "t", cmdline::OptionKind::Text},
-      {"token", "", cmdline::OptionKind::Text},        {"url", "", cmdline::OptionKind::Text},
-      {"quiet", "q", cmdline::OptionKind::Switch},     {"retry", "", cmdline::OptionKind::Integer}};
+  const std::vector<Row> expected{{"priority", "p", cmdline::OptionKind::kInteger},
+                                  {"title", "t", cmdline::OptionKind::kText},
+                                  {"token", "", cmdline::OptionKind::kText},
+                                  {"url", "", cmdline::OptionKind::kText},
+                                  {"quiet", "q", cmdline::OptionKind::kSwitch},
+                                  {"retry", "", cmdline::OptionKind::kInteger}};
   EXPECT_TRUE(rows == expected);
   EXPECT_EQ(push.options.front().default_integer, 0);
   EXPECT_EQ(push.options.back().default_integer, 0);

@@ -76,12 +76,12 @@ PushRun RunPush(const PushSetup& setup) {
   }
   WorkingFolder inside(folder.path());
   FakeWorld f(kTesterEnvironment, setup.piped.value_or(""));
-  f.term.kind = setup.piped ? InputKind::Pipe : InputKind::Terminal;
+  f.term.kind = setup.piped ? InputKind::kPipe : InputKind::kTerminal;
   f.env = {{"HOME", folder / "home"}};
   for (const auto& [name, value] : setup.env) f.env[name] = value;
   if (setup.homeless) f.io.user_entry = [] { return UserEntry{12345, std::nullopt, ""}; };
   f.io.new_http_client = setup.http_client;
-  if (!f.io.new_http_client) f.io.new_http_client = [] { return http::NewHttpClient(); };
+  if (!f.io.new_http_client) f.io.new_http_client = [] { return http::MakeHttpClient(); };
   PushRun run;
   f.io.wait = [&](milliseconds wait) {
     run.waits.push_back(wait);

@@ -92,10 +92,10 @@ inline const std::map<std::string, std::string> kTesterEnvironment{{"HOME", "/ho
                                                                    {"USER", "tester"}};
 
 struct FakeWorld {
-  explicit FakeWorld(std::string input = "", InputKind kind = InputKind::Pipe)
+  explicit FakeWorld(std::string input = "", InputKind kind = InputKind::kPipe)
       : in(std::move(input)), term(kind) {}
   FakeWorld(std::map<std::string, std::string> environment, std::string input)
-      : in(std::move(input)), term(InputKind::Pipe), env(std::move(environment)) {}
+      : in(std::move(input)), term(InputKind::kPipe), env(std::move(environment)) {}
 
   std::istringstream in;
   std::ostringstream out;

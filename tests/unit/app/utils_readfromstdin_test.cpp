@@ -36,18 +36,18 @@ TEST_P(ReadFromCases, ReadsOnlyPipesAndRegularFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Stdin, ReadFromCases,
     ::testing::Values(
-        StdinCase{"pipe_keeps_final_line_feed", InputKind::Pipe, "hello\n", "hello\n"},
-        StdinCase{"pipe_keeps_blanks_and_lines", InputKind::Pipe, "  a\n\nb  ", "  a\n\nb  "},
-        StdinCase{"empty_pipe", InputKind::Pipe, "", ""},
-        StdinCase{"regular_file", InputKind::RegularFile, "line\n", "line\n"},
+        StdinCase{"pipe_keeps_final_line_feed", InputKind::kPipe, "hello\n", "hello\n"},
+        StdinCase{"pipe_keeps_blanks_and_lines", InputKind::kPipe, "  a\n\nb  ", "  a\n\nb  "},
+        StdinCase{"empty_pipe", InputKind::kPipe, "", ""},
+        StdinCase{"regular_file", InputKind::kRegularFile, "line\n", "line\n"},
         // Past the short-string room, where the text is first allocated and the library
         // may allocate more than was asked.
-        StdinCase{"pipe_just_past_short_text", InputKind::Pipe, "line two\nline three\n",
+        StdinCase{"pipe_just_past_short_text", InputKind::kPipe, "line two\nline three\n",
                   "line two\nline three\n"},
-        StdinCase{"pipe_of_several_blocks", InputKind::Pipe, Numbered(300000), Numbered(300000)},
-        StdinCase{"terminal_is_not_read", InputKind::Terminal, "typed\n", ""},
-        StdinCase{"device_or_socket_is_not_read", InputKind::Other, "bytes", ""},
-        StdinCase{"unknown_status_is_not_read", InputKind::Unknown, "bytes", ""}),
+        StdinCase{"pipe_of_several_blocks", InputKind::kPipe, Numbered(300000), Numbered(300000)},
+        StdinCase{"terminal_is_not_read", InputKind::kTerminal, "typed\n", ""},
+        StdinCase{"device_or_socket_is_not_read", InputKind::kOther, "bytes", ""},
+        StdinCase{"unknown_status_is_not_read", InputKind::kUnknown, "bytes", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ExitWith, PrintsPartsOnOneLineAndEndsWithStatusOne) {

@@ -65,42 +65,42 @@ TEST(StdinTerminal, TellsWhatStandardInputIs) {
   ASSERT_EQ(pipe(pipe_fds), 0);
   {
     StdinReplaced replaced(pipe_fds[0]);
-    EXPECT_EQ(terminal.StdinKind(), InputKind::Pipe);
+    EXPECT_EQ(terminal.StdinKind(), InputKind::kPipe);
   }
   close(pipe_fds[1]);
 
   const auto file = TempFile("x");
   {
     StdinReplaced replaced(open(file.c_str(), O_RDONLY));
-    EXPECT_EQ(terminal.StdinKind(), InputKind::RegularFile);
+    EXPECT_EQ(terminal.StdinKind(), InputKind::kRegularFile);
   }
   std::filesystem::remove(file);
   {
     StdinReplaced replaced(open("/dev/null", O_RDONLY));
-    EXPECT_EQ(terminal.StdinKind(), InputKind::Other);
+    EXPECT_EQ(terminal.StdinKind(), InputKind::kOther);
   }
   {
     StdinReplaced replaced(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY));
-    EXPECT_EQ(terminal.StdinKind(), InputKind::Other);
+    EXPECT_EQ(terminal.StdinKind(), InputKind::kOther);
   }
   int socket_fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, socket_fds), 0);
   {
     StdinReplaced replaced(socket_fds[0]);
-    EXPECT_EQ(terminal.StdinKind(), InputKind::Other);
+    EXPECT_EQ(terminal.StdinKind(), InputKind::kOther);
   }
   close(socket_fds[1]);
   auto [master, slave] = OpenTerminal();
   {
     StdinReplaced replaced(slave);
-    EXPECT_EQ(terminal.StdinKind(), InputKind::Terminal);
+    EXPECT_EQ(terminal.StdinKind(), InputKind::kTerminal);
   }
   close(master);
   {
     const int closed = dup(STDIN_FILENO);
     StdinReplaced replaced(closed);
     close(STDIN_FILENO);
-    EXPECT_EQ(terminal.StdinKind(), InputKind::Unknown);
+    EXPECT_EQ(terminal.StdinKind(), InputKind::kUnknown);
   }
 }
 

@@ -27,7 +27,7 @@ TEST_P(ConnectionCountTest, CountsEveryConnectionItOpens) {
   LoopbackServer server(Answering([&](const RecordedRequest&) { return c.answer; }));
   auto options = WithEnvironment({});
   options.connections_opened = std::make_shared<std::atomic<std::uint64_t>>(0);
-  auto client = NewHttpClient(options);
+  auto client = MakeHttpClient(options);
   for (int i = 0; i < c.calls; ++i) {
     auto response = client->Do(MakeRequest("GET", server.Authority(), "/", {}));
     ASSERT_TRUE(response) << response.error().Error();

@@ -30,7 +30,7 @@ LoopbackServer::Handler StallsInBody() {
   };
 }
 
-std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
+std::shared_ptr<HttpClient> Client() { return MakeHttpClient(WithEnvironment({})); }
 
 TEST(DeadlineTest, SlowServerFailsByTheDeadline) {
   LoopbackServer server(Silent());

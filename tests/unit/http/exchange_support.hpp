@@ -14,7 +14,7 @@ inline http::Request MakeRequest(std::string method, std::string authority, std:
                                  std::string scheme = "http") {
   http::Request request;
   request.method = std::move(method);
-  request.url = http::Url{std::move(scheme), std::move(authority), std::move(target)};
+  request.url = http::RequestUrl{std::move(scheme), std::move(authority), std::move(target)};
   request.headers = std::move(headers);
   request.body = std::move(body);
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

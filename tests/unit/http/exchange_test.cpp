@@ -18,7 +18,7 @@ namespace clarid::http {
 using namespace clarid::testsupport;
 namespace {
 
-std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
+std::shared_ptr<HttpClient> Client() { return MakeHttpClient(WithEnvironment({})); }
 
 TEST(ExchangeTest, SendsExactRequestBytesAndReturnsTheAnswer) {
   std::mutex mutex;
@@ -136,7 +136,7 @@ class OverWire {
       scheme_ = "https";
     }
     server_.emplace(std::move(handler), LoopbackServer::Options{.tls = tls_.get()});
-    client_ = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", Certificates().CaFile()}}));
+    client_ = MakeHttpClient(WithEnvironment({{"SSL_CERT_FILE", Certificates().CaFile()}}));
   }
 
   // Made once for all cases; the localhost certificate holds 127.0.0.1 too.
@@ -269,7 +269,7 @@ TEST_P(BodyLimitTest, BodyIsReadUpToTheLimit) {
   });
   auto options = WithEnvironment({});
   options.answer_body_limit = 10;
-  auto response = NewHttpClient(options)->Do(MakeRequest("GET", server.Authority(), "/"));
+  auto response = MakeHttpClient(options)->Do(MakeRequest("GET", server.Authority(), "/"));
   ASSERT_TRUE(response) << response.error().Error();
   const auto body = ReadAll(**response, 4);
   if (!c.too_large) {

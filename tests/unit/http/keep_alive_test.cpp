@@ -15,7 +15,7 @@ namespace clarid::http {
 using namespace clarid::testsupport;
 namespace {
 
-std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
+std::shared_ptr<HttpClient> Client() { return MakeHttpClient(WithEnvironment({})); }
 
 Status Call(HttpClient& client, const LoopbackServer& server, std::size_t read_piece = 64) {
   auto response = client.Do(

@@ -11,7 +11,7 @@ namespace clarid::http {
 namespace {
 
 struct OriginCase {
-  Url url;
+  RequestUrl url;
   std::string host_port;  // expected Origin::HostPort(), or empty when refused
   std::string error;
 };
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{{"http", "u@h", "/"}, "", "invalid host \"u@h\""}));
 
 TEST(RequestErrorTest, NamesMethodInWordCaseAndQuotesTheUrl) {
-  const Url url{"http", "127.0.0.1:1", "/message"};
+  const RequestUrl url{"http", "127.0.0.1:1", "/message"};
   EXPECT_EQ(RequestError("POST", url, "connection refused").Error(),
             "Post \"http://127.0.0.1:1/message\": connection refused");
   EXPECT_EQ(MethodWord("DELETE"), "Delete");

@@ -27,7 +27,7 @@ ProxySettings SettingsFrom(const Environment& environment) {
 struct ProxyCase {
   std::string name;
   Environment environment;
-  Url target;
+  RequestUrl target;
   std::string proxy;  // HostPort of the chosen proxy, empty for a direct request
 };
 
@@ -42,8 +42,8 @@ TEST_P(ProxyChoiceTest, PicksProxyByScheme) {
   EXPECT_EQ(*proxy ? (*proxy)->origin.HostPort() : "", c.proxy);
 }
 
-const Url kHttp{"http", "api.example.com", "/"};
-const Url kHttps{"https", "api.example.com", "/"};
+const RequestUrl kHttp{"http", "api.example.com", "/"};
+const RequestUrl kHttps{"https", "api.example.com", "/"};
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, ProxyChoiceTest,
@@ -64,8 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kHttps,
                   "up:1"},
         ProxyCase{"DefaultPort", {{"http_proxy", "p"}}, kHttp, "p:80"},
-        ProxyCase{
-            "LoopbackNotExempt", {{"http_proxy", "p:1"}}, Url{"http", "127.0.0.1:5", "/"}, "p:1"},
+        ProxyCase{"LoopbackNotExempt",
+                  {{"http_proxy", "p:1"}},
+                  RequestUrl{"http", "127.0.0.1:5", "/"},
+                  "p:1"},
         ProxyCase{
             "NoProxyHost", {{"http_proxy", "p:1"}, {"no_proxy", "api.example.com"}}, kHttp, ""},
         ProxyCase{"NoProxySuffix",
@@ -83,15 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         ProxyCase{"NoProxyAddress",
                   {{"http_proxy", "p:1"}, {"no_proxy", "127.0.0.1"}},
-                  Url{"http", "127.0.0.1:5", "/"},
+                  RequestUrl{"http", "127.0.0.1:5", "/"},
                   ""},
         ProxyCase{"NoProxyAddressNoSuffix",
                   {{"http_proxy", "p:1"}, {"no_proxy", "0.0.1"}},
-                  Url{"http", "127.0.0.1:5", "/"},
+                  RequestUrl{"http", "127.0.0.1:5", "/"},
                   "p:1"},
         ProxyCase{"NoProxyIpv6",
                   {{"http_proxy", "p:1"}, {"no_proxy", "[::1]"}},
-                  Url{"http", "[0:0::1]:5", "/"},
+                  RequestUrl{"http", "[0:0::1]:5", "/"},
                   ""},
         ProxyCase{
             "NoProxyOtherHost", {{"http_proxy", "p:1"}, {"no_proxy", "localhost"}}, kHttp, "p:1"}),
@@ -126,7 +128,7 @@ TEST(ProxyUrlTest, BrokenAddressesAreNamedWithoutCredentials) {
     ASSERT_FALSE(proxy) << address;
     EXPECT_EQ(proxy.error().Error(), error);
   }
-  auto client = NewHttpClient(testsupport::WithEnvironment({{"http_proxy", cases[0].first}}));
+  auto client = MakeHttpClient(testsupport::WithEnvironment({{"http_proxy", cases[0].first}}));
   const auto response = client->Do(testsupport::MakeRequest("GET", "127.0.0.1:1", "/"));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().Error(), "Get \"http://127.0.0.1:1/\": " + cases[0].second);

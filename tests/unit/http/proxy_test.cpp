@@ -91,7 +91,7 @@ LoopbackServer::Handler Direct() {
 TEST(ProxyTest, HttpRequestGoesToTheProxyWithTheAbsoluteUrl) {
   TestProxy proxy;
   LoopbackServer origin(Direct());
-  auto client = NewHttpClient(WithEnvironment({{"http_proxy", proxy.Address()}}));
+  auto client = MakeHttpClient(WithEnvironment({{"http_proxy", proxy.Address()}}));
   for (int call = 0; call < 2; ++call) {
     auto response = client->Do(
         MakeRequest("POST", origin.Authority(), "/message", {{"Content-Length", "0"}}, ""));
@@ -110,7 +110,7 @@ TEST(ProxyTest, CredentialsInTheProxyAddressAreSent) {
   TestProxy proxy;
   LoopbackServer origin(Direct());
   const std::string address = "http://user:pw@" + proxy.Address().substr(7);
-  auto client = NewHttpClient(WithEnvironment({{"HTTP_PROXY", address}}));
+  auto client = MakeHttpClient(WithEnvironment({{"HTTP_PROXY", address}}));
   auto response = client->Do(MakeRequest("GET", origin.Authority(), "/"));
   ASSERT_TRUE(response) << response.error().Error();
   const auto heads = proxy.Heads();
@@ -121,7 +121,7 @@ TEST(ProxyTest, CredentialsInTheProxyAddressAreSent) {
 TEST(ProxyTest, NoProxyExcludesTheHost) {
   TestProxy proxy;
   LoopbackServer origin(Direct());
-  auto client = NewHttpClient(
+  auto client = MakeHttpClient(
       WithEnvironment({{"http_proxy", proxy.Address()}, {"no_proxy", "example.com,127.0.0.1"}}));
   auto response = client->Do(MakeRequest("GET", origin.Authority(), "/version"));
   ASSERT_TRUE(response) << response.error().Error();
@@ -136,7 +136,7 @@ TEST(ProxyTest, UnreachableProxyIsNamedInTheError) {
     TestProxy closed;
     closed_address = closed.Address();
   }
-  auto client = NewHttpClient(WithEnvironment({{"http_proxy", closed_address}}));
+  auto client = MakeHttpClient(WithEnvironment({{"http_proxy", closed_address}}));
   const auto response = client->Do(MakeRequest("GET", origin.Authority(), "/"));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().Error(),
@@ -150,7 +150,7 @@ TEST(ProxyTest, HttpsGoesThroughAConnectTunnel) {
   LoopbackServer origin(Direct(), {.tls = tls.get()});
   TestProxy proxy;
   const std::string address = "http://user:pw@" + proxy.Address().substr(7);
-  auto client = NewHttpClient(
+  auto client = MakeHttpClient(
       WithEnvironment({{"https_proxy", address}, {"SSL_CERT_FILE", test_authority.CaFile()}}));
   const std::string authority = "localhost:" + std::to_string(origin.Port());
   auto response = client->Do(MakeRequest("GET", authority, "/version", {}, std::nullopt, "https"));

@@ -39,7 +39,7 @@ std::function<std::string()> Ok(std::string body = "done") {
   return [=] { return Reply(200, body); };
 }
 
-std::shared_ptr<HttpClient> Client() { return NewHttpClient(WithEnvironment({})); }
+std::shared_ptr<HttpClient> Client() { return MakeHttpClient(WithEnvironment({})); }
 
 const std::vector<Header> kPostHeaders = {{"Accept", "application/json"},
                                           {"Content-Type", "application/json"},

@@ -22,7 +22,7 @@ struct LocationCase {
 class ResolveLocationTest : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(ResolveLocationTest, ResolvesAgainstTheCurrentUrl) {
-  const Url base{"http", "h:8080", "/notify/message?x=1"};
+  const RequestUrl base{"http", "h:8080", "/notify/message?x=1"};
   const auto url = ResolveLocation(base, GetParam().location);
   ASSERT_TRUE(url) << url.error().Error();
   EXPECT_EQ(url->String(), GetParam().expected);
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LocationCase{"http://o/./a/../../b/.", "http://o/b/"}));
 
 TEST(ResolveLocationTest, RefusesWhatIsNoReference) {
-  const auto url = ResolveLocation(Url{"http", "h", "/"}, "http://[::1/x");
+  const auto url = ResolveLocation(RequestUrl{"http", "h", "/"}, "http://[::1/x");
   ASSERT_FALSE(url);
   EXPECT_EQ(url.error().Error(), "failed to parse Location header \"http://[::1/x\"");
 }

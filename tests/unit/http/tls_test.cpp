@@ -53,7 +53,7 @@ TEST_P(TlsTrustTest, VerifiesChainAndName) {
   std::map<std::string, std::string> environment;
   if (c.trust == "file") environment["SSL_CERT_FILE"] = authority_->CaFile();
   if (c.trust == "dir") environment["SSL_CERT_DIR"] = authority_->HashedDir();
-  auto client = NewHttpClient(WithEnvironment(environment));
+  auto client = MakeHttpClient(WithEnvironment(environment));
   const std::string authority = c.host + ":" + std::to_string(server->Port());
   for (int call = 0; call < 2; ++call) {
     auto response =
@@ -94,7 +94,7 @@ TEST_F(TlsTest, EarlyAnswerToALargeBodyIsTheOutcome) {
         if (connection.ReadHead()) connection.Write(Reply(401, "no", {"Connection: close"}));
       },
       {.tls = tls_.get()});
-  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", authority_->CaFile()}}));
+  auto client = MakeHttpClient(WithEnvironment({{"SSL_CERT_FILE", authority_->CaFile()}}));
   const std::string large(16 << 20, 'm');
   auto response =
       client->Do(MakeRequest("POST", "localhost:" + std::to_string(server.Port()), "/message",
@@ -109,7 +109,7 @@ TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
   LoopbackServer server(
       Answering([](const RecordedRequest&) { return Reply(200, std::string(3000, 'x')); }),
       {.tls = tls_.get()});
-  auto client = NewHttpClient(WithEnvironment({{"SSL_CERT_FILE", authority_->CaFile()}}));
+  auto client = MakeHttpClient(WithEnvironment({{"SSL_CERT_FILE", authority_->CaFile()}}));
   for (int call = 0; call < 3; ++call) {
     auto response = client->Do(MakeRequest("GET", "localhost:" + std::to_string(server.Port()), "/",
                                            {}, std::nullopt, "https"));

@@ -28,7 +28,7 @@ const auto StoredMessage = Answering([](const RecordedRequest&) {
 
 std::shared_ptr<client::ClaridREST> ClientFor(const LoopbackServer& server) {
   auto root = NewClient(ParseURLReference("http://" + server.Authority() + "/").value(),
-                        http::NewHttpClient());
+                        http::MakeHttpClient());
   root->Transport->SetDebug(false);
   return root;
 }

@@ -45,7 +45,7 @@ std::shared_ptr<client::ClaridREST> RootFor(const std::string& url,
     if (found == environment.end()) return std::nullopt;
     return found->second;
   };
-  auto root = NewClient(ParseURLReference(url).value(), http::NewHttpClient(options));
+  auto root = NewClient(ParseURLReference(url).value(), http::MakeHttpClient(options));
   root->Transport->SetDebug(false);
   return root;
 }

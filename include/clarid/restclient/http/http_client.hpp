@@ -1,6 +1,6 @@
 // The HTTP client that carries every exchange of the REST client. The transport
 // speaks to it through this interface only, so tests can put a fake in its place;
-// NewHttpClient() makes the real one (Boost.Beast, pooled keep-alive connections,
+// MakeHttpClient() makes the real one (Boost.Beast, pooled keep-alive connections,
 // TLS, proxies from the environment, redirects, deadlines).
 #pragma once
 
@@ -24,7 +24,7 @@ namespace clarid::http {
 
 using Header = std::pair<std::string, std::string>;
 
-struct Url {
+struct RequestUrl {
   std::string scheme;          // "http", "https", or anything else (refused by the client)
   std::string host;            // host name or address, ":" and port when given; IPv6 in brackets
   std::string target;          // path with "?" and query string when there is one
@@ -33,7 +33,7 @@ struct Url {
 
 struct Request {
   std::string method;  // upper case
-  Url url;
+  RequestUrl url;
   std::vector<Header> headers;  // in the order to send; the client adds Host and User-Agent
   // A body held in memory, with its "Content-Length" among the headers; sent again
   // when a 307 or 308 redirect keeps the method.
@@ -92,7 +92,7 @@ class HttpClient {
 // A client with the default settings users expect: no timeout of its own (only the
 // request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
 // system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
-std::shared_ptr<HttpClient> NewHttpClient();
+std::shared_ptr<HttpClient> MakeHttpClient();
 
 // How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
 // "::1"), none when the name is not known.
@@ -122,6 +122,6 @@ struct HttpClientOptions {
   NameLookup lookup;
 };
 
-std::shared_ptr<HttpClient> NewHttpClient(HttpClientOptions options);
+std::shared_ptr<HttpClient> MakeHttpClient(HttpClientOptions options);
 
 }  // namespace clarid::http

@@ -8,18 +8,18 @@ std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
 }
 
 Result<GetClientsOK> Client::GetClients(
-    const GetClientsParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<GetClientsReader>(kGetClients, params, std::move(authInfo));
+    const GetClientsParams* params, std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<GetClientsReader>(kGetClients, params, std::move(auth_info));
 }
 
 Result<CreateClientOK> Client::CreateClient(
-    const CreateClientParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<CreateClientReader>(kCreateClient, params, std::move(authInfo));
+    const CreateClientParams* params, std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<CreateClientReader>(kCreateClient, params, std::move(auth_info));
 }
 
 Result<DeleteClientOK> Client::DeleteClient(
-    const DeleteClientParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<DeleteClientReader>(kDeleteClient, params, std::move(authInfo));
+    const DeleteClientParams* params, std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<DeleteClientReader>(kDeleteClient, params, std::move(auth_info));
 }
 
 }  // namespace clarid::client::client

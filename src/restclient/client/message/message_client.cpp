@@ -12,51 +12,53 @@ std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
 }
 
 Result<CreateMessageOK> Client::CreateMessage(
-    const CreateMessageParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<CreateMessageReader>(kCreateMessage, params, std::move(authInfo));
+    const CreateMessageParams* params,
+    std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<CreateMessageReader>(kCreateMessage, params, std::move(auth_info));
 }
 
 Result<GetMessagesOK> Client::GetMessages(
-    const GetMessagesParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<GetMessagesReader>(kGetMessages, params, std::move(authInfo));
+    const GetMessagesParams* params, std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<GetMessagesReader>(kGetMessages, params, std::move(auth_info));
 }
 
 Result<DeleteMessagesOK> Client::DeleteMessages(
     const DeleteMessagesParams* params,
-    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<DeleteMessagesReader>(kDeleteMessages, params, std::move(authInfo));
+    std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<DeleteMessagesReader>(kDeleteMessages, params, std::move(auth_info));
 }
 
 Result<DeleteMessageOK> Client::DeleteMessage(
-    const DeleteMessageParams* params, std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<DeleteMessageReader>(kDeleteMessage, params, std::move(authInfo));
+    const DeleteMessageParams* params,
+    std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<DeleteMessageReader>(kDeleteMessage, params, std::move(auth_info));
 }
 
 Result<GetAppMessagesOK> Client::GetAppMessages(
     const GetAppMessagesParams* params,
-    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<GetAppMessagesReader>(kGetAppMessages, params, std::move(authInfo));
+    std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<GetAppMessagesReader>(kGetAppMessages, params, std::move(auth_info));
 }
 
 Result<DeleteAppMessagesOK> Client::DeleteAppMessages(
     const DeleteAppMessagesParams* params,
-    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<DeleteAppMessagesReader>(kDeleteAppMessages, params, std::move(authInfo));
+    std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<DeleteAppMessagesReader>(kDeleteAppMessages, params, std::move(auth_info));
 }
 
 Result<StreamMessagesOK> Client::StreamMessages(
     const StreamMessagesParams* params,
-    std::shared_ptr<const auth::AuthInfoWriter> authInfo) const {
-  return Submit<StreamMessagesReader>(kStreamMessages, params, std::move(authInfo));
+    std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<StreamMessagesReader>(kStreamMessages, params, std::move(auth_info));
 }
 
 Status Client::SubscribeMessages(const SubscribeMessagesParams* params,
-                                 std::shared_ptr<const auth::AuthInfoWriter> authInfo,
+                                 std::shared_ptr<const auth::AuthInfoWriter> auth_info,
                                  const MessageSubscriber& subscriber) const {
   std::optional<SubscribeMessagesParams> defaults;
   const SubscribeMessagesParams& used = params ? *params : defaults.emplace();
   transport::ClientOperation operation = Describe(kStreamMessages);
-  operation.AuthInfo = std::move(authInfo);
+  operation.AuthInfo = std::move(auth_info);
   operation.Params = &used;
   operation.Context = used.Context;
   operation.Client = used.HTTPClient;

@@ -15,7 +15,7 @@ inline constexpr int kMaxRedirects = 10;
 bool IsRedirectStatus(int status);
 
 // The URL that a Location value names, resolved against the URL that was asked for.
-Result<Url> ResolveLocation(const Url& base, std::string_view location);
+Result<RequestUrl> ResolveLocation(const RequestUrl& base, std::string_view location);
 
 // The request that follows a redirect answer: 301, 302 and 303 turn every method but
 // GET and HEAD into GET and drop the body with its Content-Type and Content-Length;

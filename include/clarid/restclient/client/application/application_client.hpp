@@ -22,19 +22,19 @@ class Client : public ServiceClient {
   using ServiceClient::ServiceClient;
 
   Result<GetAppsOK> GetApps(const GetAppsParams* params = nullptr,
-                            std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+                            std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<CreateAppOK> CreateApp(
       const CreateAppParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<UpdateApplicationOK> UpdateApplication(
       const UpdateApplicationParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<DeleteAppOK> DeleteApp(
       const DeleteAppParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<UploadAppImageOK> UploadAppImage(
       const UploadAppImageParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
 };
 
 std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,

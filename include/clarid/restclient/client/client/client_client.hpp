@@ -19,13 +19,13 @@ class Client : public ServiceClient {
 
   Result<GetClientsOK> GetClients(
       const GetClientsParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<CreateClientOK> CreateClient(
       const CreateClientParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<DeleteClientOK> DeleteClient(
       const DeleteClientParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
 };
 
 std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,

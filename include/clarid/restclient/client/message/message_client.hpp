@@ -37,25 +37,25 @@ class Client : public ServiceClient {
 
   Result<CreateMessageOK> CreateMessage(
       const CreateMessageParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<GetMessagesOK> GetMessages(
       const GetMessagesParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<DeleteMessagesOK> DeleteMessages(
       const DeleteMessagesParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<DeleteMessageOK> DeleteMessage(
       const DeleteMessageParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<GetAppMessagesOK> GetAppMessages(
       const GetAppMessagesParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<DeleteAppMessagesOK> DeleteAppMessages(
       const DeleteAppMessagesParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<StreamMessagesOK> StreamMessages(
       const StreamMessagesParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
 
   // The live stream of new messages over a WebSocket on GET /stream, on the root client's
   // address and connection rules. Blocks until the context is cancelled (success, after
@@ -64,7 +64,7 @@ class Client : public ServiceClient {
   // StreamMessagesForbidden, StreamMessagesInternalServerError, or the unexpected-status
   // error for any other status. Safe beside other calls on the same client.
   Status SubscribeMessages(const SubscribeMessagesParams* params,
-                           std::shared_ptr<const auth::AuthInfoWriter> authInfo,
+                           std::shared_ptr<const auth::AuthInfoWriter> auth_info,
                            const MessageSubscriber& subscriber) const;
 };
 

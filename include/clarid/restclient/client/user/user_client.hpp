@@ -25,25 +25,26 @@ class Client : public ServiceClient {
  public:
   using ServiceClient::ServiceClient;
 
-  Result<GetUsersOK> GetUsers(const GetUsersParams* params = nullptr,
-                              std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+  Result<GetUsersOK> GetUsers(
+      const GetUsersParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<CreateUserOK> CreateUser(
       const CreateUserParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<GetUserOK> GetUser(const GetUserParams* params = nullptr,
-                            std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+                            std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<UpdateUserOK> UpdateUser(
       const UpdateUserParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<DeleteUserOK> DeleteUser(
       const DeleteUserParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<CurrentUserOK> CurrentUser(
       const CurrentUserParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   Result<UpdateCurrentUserOK> UpdateCurrentUser(
       const UpdateCurrentUserParams* params = nullptr,
-      std::shared_ptr<const auth::AuthInfoWriter> authInfo = nullptr) const;
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
 };
 
 std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
