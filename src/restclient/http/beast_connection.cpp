@@ -140,7 +140,7 @@ struct HeadAllocator {
 
 using AnswerParser = bhttp::response_parser<bhttp::buffer_body, HeadAllocator<char>>;
 
-tcp::endpoint EndpointOf(const ResolvedAddress& resolved) {
+tcp::endpoint endpointOf(const ResolvedAddress& resolved) {
   tcp::endpoint endpoint;
   std::memcpy(endpoint.data(), &resolved.address, resolved.size);
   return endpoint;
@@ -340,7 +340,7 @@ Status WireConnection::Impl::Connect(const std::vector<ResolvedAddress>& address
     error_code ignored;
     if (socket.is_open()) socket.close(ignored);
     const auto ec = Run(control, [&](auto finish) {
-      socket.async_connect(EndpointOf(address),
+      socket.async_connect(endpointOf(address),
                            [finish = std::move(finish)](error_code e) mutable { finish(e, 0); });
     });
     if (!ec) {

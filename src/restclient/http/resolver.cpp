@@ -34,7 +34,7 @@ struct Lookup {
   std::vector<ResolvedAddress> addresses;
 };
 
-ResolvedAddress AddressOf(const tcp::endpoint& endpoint) {
+ResolvedAddress addressOf(const tcp::endpoint& endpoint) {
   ResolvedAddress resolved;
   std::memcpy(&resolved.address, endpoint.data(), endpoint.size());
   resolved.size = static_cast<socklen_t>(endpoint.size());
@@ -48,7 +48,7 @@ std::vector<ResolvedAddress> lookUpWith(const NameLookup& lookup, const std::str
   for (const auto& text : lookup(host)) {
     boost::system::error_code not_address;
     const auto address = boost::asio::ip::make_address(text, not_address);
-    if (!not_address) addresses.push_back(AddressOf(tcp::endpoint(address, port)));
+    if (!not_address) addresses.push_back(addressOf(tcp::endpoint(address, port)));
   }
   return addresses;
 }
@@ -74,7 +74,7 @@ void runLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, s
     tcp::endpoint endpoint;
     std::memcpy(endpoint.data(), entry->ai_addr, entry->ai_addrlen);
     endpoint.port(port);
-    addresses.push_back(AddressOf(endpoint));
+    addresses.push_back(addressOf(endpoint));
   }
   if (found) freeaddrinfo(found);
   std::lock_guard lock(lookup->mutex);
@@ -90,7 +90,7 @@ Result<std::vector<ResolvedAddress>> Resolve(const std::string& host, std::uint1
                                              CallControl& control, const NameLookup& custom) {
   boost::system::error_code not_address;
   const auto address = boost::asio::ip::make_address(host, not_address);
-  if (!not_address) return std::vector<ResolvedAddress>{AddressOf(tcp::endpoint(address, port))};
+  if (!not_address) return std::vector<ResolvedAddress>{addressOf(tcp::endpoint(address, port))};
   if (auto stop = control.StopCause()) return Fail(MakeError(*stop, StopKind(control)));
 
   auto lookup = std::make_shared<Lookup>();
