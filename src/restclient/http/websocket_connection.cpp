@@ -183,7 +183,10 @@ class BeastWebSocket final : public WebSocket {
 
   Clock::time_point watchedUntil() const {
     if (closing_) return close_started_ + kCloseWait;
-    return std::min(later(last_heard_, idle_timeout_), control_.Deadline());
+    const auto silence = idle_timeout_ > std::chrono::nanoseconds::zero()
+                             ? later(last_heard_, idle_timeout_)
+                             : Clock::time_point::max();
+    return std::min(silence, control_.Deadline());
   }
 
   // One timer for the silence, the context's deadline and the close handshake.

@@ -27,7 +27,8 @@ struct WebSocketDialer {
 };
 
 // The opening is bounded by the request's deadline and its context; the opened socket by
-// its context alone and by `idle_timeout`. Errors name the ws:// or wss:// address:
+// its context alone and by `idle_timeout` (none when not positive). Errors name the
+// ws:// or wss:// address:
 // Get "ws://127.0.0.1:1/stream": connection refused
 Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds idle_timeout,
                                        const WebSocketDialer& dialer);

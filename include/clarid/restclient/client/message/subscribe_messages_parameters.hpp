@@ -8,7 +8,7 @@
 namespace clarid::client::message {
 
 // How long a subscription may hear nothing, not even a ping, before its connection
-// counts as dead.
+// counts as dead; zero or less: as long as it takes.
 inline constexpr std::chrono::nanoseconds kDefaultIdleTimeout = std::chrono::seconds(90);
 
 class SubscribeMessagesParams : public ParamsBase<SubscribeMessagesParams> {
