@@ -162,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                      session.Close(1000, "");
                    },
                    milliseconds(100), "closed by the server (1000)"},
+        EndingCase{"NoIdleLimitWaitsOutASilence",
+                   [](PeerSession& session) {
+                     std::this_thread::sleep_for(milliseconds(200));
+                     session.Close(1000, "");
+                   },
+                   milliseconds(0), "closed by the server (1000)"},
         EndingCase{"ContextDeadlinePasses", [](PeerSession& session) { session.ReadToEnd(); },
                    milliseconds(10000), "context deadline exceeded", milliseconds(100)}),
     [](const auto& info) { return info.param.name; });
