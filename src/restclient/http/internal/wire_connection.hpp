@@ -5,7 +5,6 @@
 // (resolver, tls, direct_socket and the exchange in beast_connection.cpp).
 #pragma once
 
-#include <cctype>
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include "core/internal/ascii.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/proxy_settings.hpp"
@@ -61,7 +61,7 @@ inline ErrorKind StopKind(const CallControl& control) {
 // A system's message in the words of a cause: "Connection timed out" reads "connection
 // timed out".
 inline std::string LowerFirst(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  if (!text.empty()) text[0] = clarid::internal::AsciiLower(text[0]);
   return text;
 }
 
