@@ -7,24 +7,25 @@
 #include <string>
 
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 
 namespace clarid {
 
-class ByteSource {
+class CLARID_EXPORT ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Reads at most buffer.size() bytes; 0 means the end of the stream.
   virtual Result<std::size_t> Read(std::span<char> buffer) = 0;
 };
 
-class ByteSink {
+class CLARID_EXPORT ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual Status Write(std::span<const char> bytes) = 0;
 };
 
 // A source over bytes already in memory.
-class StringSource : public ByteSource {
+class CLARID_EXPORT StringSource : public ByteSource {
  public:
   explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
   Result<std::size_t> Read(std::span<char> buffer) override;
@@ -36,7 +37,7 @@ class StringSource : public ByteSource {
 
 // A source that reads one named, readable stream: a file opened from disk or any
 // other source with a name (the image upload sends one).
-class NamedByteSource : public ByteSource {
+class CLARID_EXPORT NamedByteSource : public ByteSource {
  public:
   virtual std::string Name() const = 0;
   // Closes the stream; later reads fail. Closing twice is harmless.

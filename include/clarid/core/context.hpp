@@ -10,9 +10,11 @@
 #include <mutex>
 #include <optional>
 
+#include <clarid/export.hpp>
+
 namespace clarid {
 
-class Context {
+class CLARID_EXPORT Context {
  public:
   using Clock = std::chrono::steady_clock;
   using Callback = std::function<void()>;

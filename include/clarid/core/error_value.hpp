@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <clarid/export.hpp>
+
 namespace clarid {
 
 // What went wrong in an exchange, for programs that branch on it without matching texts.
@@ -29,11 +31,11 @@ enum class ErrorKind {
 };
 
 // "timeout", "connection refused", ...: the kind in words, for logs and test output.
-std::string_view ErrorKindName(ErrorKind kind);
+CLARID_EXPORT std::string_view ErrorKindName(ErrorKind kind);
 
 // The base of every typed error. Result records, the unexpected-status error and
 // the plain text errors all derive from it.
-class ErrorInfoBase {
+class CLARID_EXPORT ErrorInfoBase {
  public:
   virtual ~ErrorInfoBase() = default;
   virtual std::string Error() const = 0;
@@ -44,7 +46,7 @@ class ErrorInfoBase {
 
 // One immutable error object, shared. Sentinels (ErrNoneSet, ErrEOF) are recognised
 // by identity with Is(); typed records are recovered with As<T>().
-class ErrorValue {
+class CLARID_EXPORT ErrorValue {
  public:
   explicit ErrorValue(std::shared_ptr<const ErrorInfoBase> info) : info_(std::move(info)) {}
 
@@ -77,7 +79,7 @@ class [[nodiscard]] Result : public std::expected<T, ErrorValue> {
 using Status = Result<void>;
 
 // An error that is nothing but its text, and the kind of failure it tells of.
-class TextError : public ErrorInfoBase {
+class CLARID_EXPORT TextError : public ErrorInfoBase {
  public:
   explicit TextError(std::string text, ErrorKind kind = ErrorKind::kOther)
       : text_(std::move(text)), kind_(kind) {}
@@ -89,7 +91,7 @@ class TextError : public ErrorInfoBase {
   ErrorKind kind_;
 };
 
-ErrorValue MakeError(std::string text, ErrorKind kind = ErrorKind::kOther);
+CLARID_EXPORT ErrorValue MakeError(std::string text, ErrorKind kind = ErrorKind::kOther);
 
 template <class T, class... Args>
 ErrorValue MakeTypedError(Args&&... args) {
@@ -104,6 +106,6 @@ inline std::unexpected<ErrorValue> Fail(std::string text) {
 
 // The end of input before any data: a decoder reports it with this very value, and
 // callers that accept an empty body compare against it by identity. Its text is "EOF".
-const ErrorValue& ErrEOF();
+CLARID_EXPORT const ErrorValue& ErrEOF();
 
 }  // namespace clarid

@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include <clarid/export.hpp>
+
 namespace clarid {
 
 class Formats {};
 
-std::shared_ptr<const Formats> DefaultFormats();
+CLARID_EXPORT std::shared_ptr<const Formats> DefaultFormats();
 
 }  // namespace clarid

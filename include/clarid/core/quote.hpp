@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include <clarid/export.hpp>
+
 namespace clarid {
 
 // Printable characters stay as they are; quotes, backslashes, control characters and
 // bytes that are not UTF-8 are escaped.
-std::string Quote(std::string_view text);
+CLARID_EXPORT std::string Quote(std::string_view text);
 
 // The same escapes without the quotes, and with quotes and backslashes as they are: for
 // showing a text that others wrote (a server's answer) on one line of ours.
-std::string EscapeControls(std::string_view text);
+CLARID_EXPORT std::string EscapeControls(std::string_view text);
 
 }  // namespace clarid

@@ -11,6 +11,7 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 
 namespace clarid::model {
 
@@ -31,7 +32,7 @@ struct EncodedPieces {
   std::vector<Lent> lent;
 };
 
-class Encodable {
+class CLARID_EXPORT Encodable {
  public:
   virtual ~Encodable() = default;
   virtual std::string TypeName() const = 0;
@@ -46,7 +47,7 @@ class Encodable {
   virtual Result<std::string> EncodeXML() const = 0;
 };
 
-class Decodable {
+class CLARID_EXPORT Decodable {
  public:
   virtual ~Decodable() = default;
   virtual std::string TypeName() const = 0;

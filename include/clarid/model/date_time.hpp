@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 
 namespace clarid::model {
 
-class DateTime {
+class CLARID_EXPORT DateTime {
  public:
   // The zero value: midnight at the start of 1 January of year 1, UTC.
   DateTime() = default;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <clarid/export.hpp>
 #include <clarid/model/codec.hpp>
 #include <clarid/model/date_time.hpp>
 
@@ -262,7 +263,7 @@ struct ListOpsOf<std::vector<R>> {
 };
 
 // "model::Message", or "model::RefList<model::Message>" for a list.
-std::string TypeNameOf(const TypeInfo& type);
+CLARID_EXPORT std::string TypeNameOf(const TypeInfo& type);
 
 }  // namespace detail
 

@@ -8,15 +8,16 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 #include <clarid/model/codec.hpp>
 #include <clarid/model/field_table.hpp>
 
 namespace clarid::model {
 
 namespace detail {
-Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value);
-Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* value);
-Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target);
+CLARID_EXPORT Result<std::string> EncodeJSONValue(const TypeInfo& type, const void* value);
+CLARID_EXPORT Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* value);
+CLARID_EXPORT Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target);
 }  // namespace detail
 
 // The JSON form without a final line feed; fails for a date-time out of range.

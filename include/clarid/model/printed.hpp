@@ -6,13 +6,14 @@
 #include <string>
 #include <type_traits>
 
+#include <clarid/export.hpp>
 #include <clarid/model/field_table.hpp>
 
 namespace clarid::model {
 
 namespace detail {
-std::string PrintRecord(const RecordSchema& schema, const void* record);
-std::string PrintRefList(const ListOps& list, const void* value);
+CLARID_EXPORT std::string PrintRecord(const RecordSchema& schema, const void* record);
+CLARID_EXPORT std::string PrintRefList(const ListOps& list, const void* value);
 }  // namespace detail
 
 // The record form: {Field:value ...}, every field in order, without "&".

@@ -7,13 +7,14 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 #include <clarid/model/field_table.hpp>
 
 namespace clarid::model {
 
 namespace detail {
-Result<std::string> EncodeXMLValue(const TypeInfo& type, const void* value);
-Status DecodeXMLValue(ByteSource& body, const TypeInfo& type, void* target);
+CLARID_EXPORT Result<std::string> EncodeXMLValue(const TypeInfo& type, const void* value);
+CLARID_EXPORT Status DecodeXMLValue(ByteSource& body, const TypeInfo& type, void* target);
 }  // namespace detail
 
 // <Message><ID>1</ID>...</Message>. Every field is written, the ones that JSON

@@ -6,11 +6,14 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 #include "core/internal/system_error.hpp"
 
 namespace clarid::internal {
 
-class FdSource : public NamedByteSource {
+// Exported for the program's configuration store, which decodes its file through it; not
+// part of the API.
+class CLARID_EXPORT FdSource : public NamedByteSource {
  public:
   enum class Ownership { kCloses, kBorrows };
 

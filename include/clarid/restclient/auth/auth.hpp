@@ -7,11 +7,12 @@
 
 #include <clarid/core/error_value.hpp>
 #include <clarid/core/formats.hpp>
+#include <clarid/export.hpp>
 #include <clarid/restclient/transport/request_builder.hpp>
 
 namespace clarid::auth {
 
-class AuthInfoWriter {
+class CLARID_EXPORT AuthInfoWriter {
  public:
   virtual ~AuthInfoWriter() = default;
   virtual Status AuthenticateRequest(transport::RequestBuilder& request,
@@ -19,9 +20,10 @@ class AuthInfoWriter {
 };
 
 // Sets "X-Clarid-Key" to the token, unchanged, as its single value.
-std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token);
+CLARID_EXPORT std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token);
 
 // Sets "Authorization" to "Basic " and the Base64 form of "user:password".
-std::shared_ptr<const AuthInfoWriter> BasicAuth(std::string user, std::string password);
+CLARID_EXPORT std::shared_ptr<const AuthInfoWriter> BasicAuth(std::string user,
+                                                              std::string password);
 
 }  // namespace clarid::auth

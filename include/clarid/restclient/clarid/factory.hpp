@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/clarid/url.hpp>
 #include <clarid/restclient/client/clarid_rest_client.hpp>
 #include <clarid/restclient/http/http_client.hpp>
@@ -11,7 +12,7 @@ namespace clarid {
 
 // Every request goes to the URL's scheme, host (with port) and decoded path, through
 // the given HTTP client (or one the transport makes at first use). Never fails.
-std::shared_ptr<client::ClaridREST> NewClient(const URL& url,
-                                              std::shared_ptr<http::HttpClient> http_client);
+CLARID_EXPORT std::shared_ptr<client::ClaridREST> NewClient(
+    const URL& url, std::shared_ptr<http::HttpClient> http_client);
 
 }  // namespace clarid

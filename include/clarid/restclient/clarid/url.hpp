@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 
 namespace clarid {
 
-struct URL {
+struct CLARID_EXPORT URL {
   std::string Scheme;    // lower case; empty for a relative reference
   std::string User;      // user information as typed (percent escapes kept)
   std::string Host;      // host with ":" and port when given; an IPv6 literal keeps its brackets
@@ -28,6 +29,6 @@ struct URL {
 
 // Parses a URL reference after RFC 3986. A bare host name is a relative reference
 // (empty scheme and host); the error text is the parser's own.
-Result<URL> ParseURLReference(std::string_view text);
+CLARID_EXPORT Result<URL> ParseURLReference(std::string_view text);
 
 }  // namespace clarid

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <clarid/core/formats.hpp>
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/application/application_client.hpp>
 #include <clarid/restclient/client/client/client_client.hpp>
 #include <clarid/restclient/client/message/message_client.hpp>
@@ -20,7 +21,7 @@ inline const std::string DefaultHost = "localhost";
 inline const std::string DefaultBasePath = "/";
 inline const std::vector<std::string> DefaultSchemes = {"http", "https"};
 
-struct TransportConfig {
+struct CLARID_EXPORT TransportConfig {
   std::string Host;
   std::string BasePath;
   std::vector<std::string> Schemes;
@@ -32,9 +33,9 @@ struct TransportConfig {
 };
 
 // The default host, base path "/" and DefaultSchemes.
-TransportConfig DefaultTransportConfig();
+CLARID_EXPORT TransportConfig DefaultTransportConfig();
 
-struct ClaridREST {
+struct CLARID_EXPORT ClaridREST {
   std::shared_ptr<application::Client> Application;
   std::shared_ptr<client::Client> Client;
   std::shared_ptr<message::Client> Message;
@@ -47,17 +48,18 @@ struct ClaridREST {
 };
 
 // A root client around the transport; without a registry the default one is used.
-std::shared_ptr<ClaridREST> New(std::shared_ptr<transport::Transport> transport,
-                                std::shared_ptr<const Formats> formats = nullptr);
+CLARID_EXPORT std::shared_ptr<ClaridREST> New(std::shared_ptr<transport::Transport> transport,
+                                              std::shared_ptr<const Formats> formats = nullptr);
 // A root client for the default transport settings.
-std::shared_ptr<ClaridREST> NewHTTPClient(std::shared_ptr<const Formats> formats = nullptr);
+CLARID_EXPORT std::shared_ptr<ClaridREST> NewHTTPClient(
+    std::shared_ptr<const Formats> formats = nullptr);
 // A root client whose transport makes its own HTTP client at first use; without a
 // configuration the default one is used.
-std::shared_ptr<ClaridREST> NewHTTPClientWithConfig(std::shared_ptr<const Formats> formats,
-                                                    const TransportConfig* config);
+CLARID_EXPORT std::shared_ptr<ClaridREST> NewHTTPClientWithConfig(
+    std::shared_ptr<const Formats> formats, const TransportConfig* config);
 
 // A root client with the default settings, made once at first use, for callers that
 // do not want to configure one.
-std::shared_ptr<ClaridREST> Default();
+CLARID_EXPORT std::shared_ptr<ClaridREST> Default();
 
 }  // namespace clarid::client

@@ -15,6 +15,7 @@
 #include <clarid/core/context.hpp>
 #include <clarid/core/error_value.hpp>
 #include <clarid/core/formats.hpp>
+#include <clarid/export.hpp>
 #include <clarid/model/model.hpp>
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/client/unexpected_status.hpp>
@@ -49,7 +50,7 @@ struct PayloadOf<ListOf<T>> {
 };
 
 // "[POST /message][401] createMessageUnauthorized"
-std::string RecordTitle(const OpInfo& op, int code);
+CLARID_EXPORT std::string RecordTitle(const OpInfo& op, int code);
 
 // Decodes the body into the payload; an empty body leaves it as it is.
 template <class Payload>
@@ -193,7 +194,7 @@ class ParamsBase : public transport::RequestWriter {
 };
 
 // What each service client holds: the shared transport and format registry.
-class ServiceClient {
+class CLARID_EXPORT ServiceClient {
  public:
   ServiceClient(std::shared_ptr<transport::Transport> transport,
                 std::shared_ptr<const Formats> formats)

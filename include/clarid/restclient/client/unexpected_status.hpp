@@ -8,6 +8,7 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 #include <clarid/restclient/transport/client_response.hpp>
 
 namespace clarid::client {
@@ -20,9 +21,9 @@ inline constexpr std::size_t kBodyShownCharacters = 200;
 
 // The body up to its first line feed (not included), from at most kBodyReadLimit bytes
 // read; a body that fails gives what came before the failure.
-std::string ReadFirstLine(ByteSource& body);
+CLARID_EXPORT std::string ReadFirstLine(ByteSource& body);
 
-class UnexpectedStatusError : public ErrorInfoBase {
+class CLARID_EXPORT UnexpectedStatusError : public ErrorInfoBase {
  public:
   UnexpectedStatusError(std::string operation,
                         std::shared_ptr<const transport::ResponseSnapshot> response,

@@ -19,12 +19,13 @@
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/context.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 
 namespace clarid::http {
 
 using Header = std::pair<std::string, std::string>;
 
-struct RequestUrl {
+struct CLARID_EXPORT RequestUrl {
   std::string scheme;          // "http", "https", or anything else (refused by the client)
   std::string host;            // host name or address, ":" and port when given; IPv6 in brackets
   std::string target;          // path with "?" and query string when there is one
@@ -57,13 +58,13 @@ struct Request {
 };
 
 // The body held in memory, in the order it is sent: `body` with its lent runs in place.
-std::vector<std::string_view> BodyPieces(const Request& request);
-std::size_t BodySize(const Request& request);
+CLARID_EXPORT std::vector<std::string_view> BodyPieces(const Request& request);
+CLARID_EXPORT std::size_t BodySize(const Request& request);
 
 // An answer whose body is read from the connection as the caller pulls it. Reads are
 // bound to the request's deadline or context. Dropping the response closes the body:
 // a connection whose body was read to its end goes back to the pool, any other is closed.
-class Response {
+class CLARID_EXPORT Response {
  public:
   virtual ~Response() = default;
   virtual int StatusCode() const = 0;
@@ -77,7 +78,7 @@ class Response {
 // An opened WebSocket or the server's refusal of it (websocket.hpp).
 struct WebSocketUpgrade;
 
-class HttpClient {
+class CLARID_EXPORT HttpClient {
  public:
   virtual ~HttpClient() = default;
   // One exchange, redirects followed. Errors read like
@@ -92,7 +93,7 @@ class HttpClient {
 // A client with the default settings users expect: no timeout of its own (only the
 // request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
 // system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
-std::shared_ptr<HttpClient> MakeHttpClient();
+CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient();
 
 // How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
 // "::1"), none when the name is not known.
@@ -122,6 +123,6 @@ struct HttpClientOptions {
   NameLookup lookup;
 };
 
-std::shared_ptr<HttpClient> MakeHttpClient(HttpClientOptions options);
+CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient(HttpClientOptions options);
 
 }  // namespace clarid::http

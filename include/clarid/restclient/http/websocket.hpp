@@ -7,11 +7,12 @@
 #include <string>
 
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
 namespace clarid::http {
 
-class WebSocket {
+class CLARID_EXPORT WebSocket {
  public:
   virtual ~WebSocket() = default;
   // The next message, text or binary, as its bytes. None once the request's context was

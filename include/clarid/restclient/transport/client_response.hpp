@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <clarid/core/byte_stream.hpp>
+#include <clarid/export.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
 namespace clarid::transport {
@@ -20,7 +21,7 @@ struct ResponseSnapshot {
   std::vector<http::Header> headers;
 };
 
-class ClientResponse {
+class CLARID_EXPORT ClientResponse {
  public:
   // `body` replaces the response's own body when given (the debug dump has read it).
   explicit ClientResponse(http::Response& response, ByteSource* body = nullptr)

@@ -8,6 +8,7 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 #include <clarid/model/codec.hpp>
 
 namespace clarid::transport {
@@ -15,14 +16,14 @@ namespace clarid::transport {
 inline constexpr const char* kJSONMime = "application/json";
 inline constexpr const char* kMultipartFormMime = "multipart/form-data";
 
-class Consumer {
+class CLARID_EXPORT Consumer {
  public:
   virtual ~Consumer() = default;
   // The end of input before any data is reported as ErrEOF() itself.
   virtual Status Consume(ByteSource& body, model::Decodable& target) const = 0;
 };
 
-class Producer {
+class CLARID_EXPORT Producer {
  public:
   virtual ~Producer() = default;
   virtual Status Produce(ByteSink& sink, const model::Encodable& value) const = 0;
@@ -34,11 +35,11 @@ class Producer {
 // The five media types of the REST client, by lower-case name.
 using Consumers = std::map<std::string, std::shared_ptr<const Consumer>, std::less<>>;
 using Producers = std::map<std::string, std::shared_ptr<const Producer>, std::less<>>;
-Consumers DefaultConsumers();
-Producers DefaultProducers();
+CLARID_EXPORT Consumers DefaultConsumers();
+CLARID_EXPORT Producers DefaultProducers();
 
 // A sink that keeps what it is given.
-class StringSink : public ByteSink {
+class CLARID_EXPORT StringSink : public ByteSink {
  public:
   Status Write(std::span<const char> bytes) override {
     bytes_.append(bytes.data(), bytes.size());

@@ -6,11 +6,12 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 
 namespace clarid::transport {
 
 // Opens the path for reading; a directory opens too (the upload refuses it by name).
 // The stream's name is the path as given.
-Result<std::shared_ptr<NamedByteSource>> OpenFile(const std::string& path);
+CLARID_EXPORT Result<std::shared_ptr<NamedByteSource>> OpenFile(const std::string& path);
 
 }  // namespace clarid::transport

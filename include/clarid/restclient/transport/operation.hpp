@@ -9,6 +9,7 @@
 #include <clarid/core/context.hpp>
 #include <clarid/core/error_value.hpp>
 #include <clarid/core/formats.hpp>
+#include <clarid/export.hpp>
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 #include <clarid/restclient/transport/client_response.hpp>
@@ -18,7 +19,7 @@
 namespace clarid::transport {
 
 // What a parameter object does for the transport: write itself into the request.
-class RequestWriter {
+class CLARID_EXPORT RequestWriter {
  public:
   virtual ~RequestWriter() = default;
   virtual Status WriteToRequest(RequestBuilder& request, const Formats& formats) const = 0;

@@ -11,15 +11,16 @@
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
+#include <clarid/export.hpp>
 #include <clarid/model/codec.hpp>
 
 namespace clarid::transport {
 
 // Header names as they are stored and sent: each dash-separated word with an
 // upper-case first letter and the rest lower case ("x-clarid-key" gives "X-Clarid-Key").
-std::string CanonicalHeaderName(std::string_view name);
+CLARID_EXPORT std::string CanonicalHeaderName(std::string_view name);
 
-class RequestBuilder {
+class CLARID_EXPORT RequestBuilder {
  public:
   using Values = std::vector<std::string>;
   using Files = std::vector<std::shared_ptr<NamedByteSource>>;

@@ -17,6 +17,7 @@
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
 #include <clarid/core/formats.hpp>
+#include <clarid/export.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 #include <clarid/restclient/http/websocket.hpp>
 #include <clarid/restclient/transport/client_response.hpp>
@@ -28,7 +29,7 @@ namespace clarid::transport {
 // The deadline of a call whose parameter object sets none of its own.
 inline constexpr std::chrono::nanoseconds kDefaultTimeout = std::chrono::seconds(30);
 
-class Transport {
+class CLARID_EXPORT Transport {
  public:
   // The base path gets a leading "/" when it lacks one. Without an HTTP client the
   // transport makes one at its first submit. Debugging is on when DEBUG or
@@ -100,7 +101,7 @@ auto Transport::Submit(const ClientOperation& operation, const Read& read) const
   return read(raw, *answer->consumer);
 }
 
-std::string PickScheme(const std::vector<std::string>& transport_schemes,
-                       std::span<const std::string_view> operation_schemes);
+CLARID_EXPORT std::string PickScheme(const std::vector<std::string>& transport_schemes,
+                                     std::span<const std::string_view> operation_schemes);
 
 }  // namespace clarid::transport

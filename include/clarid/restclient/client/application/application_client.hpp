@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/application/create_app_parameters.hpp>
 #include <clarid/restclient/client/application/create_app_responses.hpp>
 #include <clarid/restclient/client/application/delete_app_parameters.hpp>
@@ -17,7 +18,7 @@
 
 namespace clarid::client::application {
 
-class Client : public ServiceClient {
+class CLARID_EXPORT Client : public ServiceClient {
  public:
   using ServiceClient::ServiceClient;
 
@@ -37,7 +38,7 @@ class Client : public ServiceClient {
       std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
 };
 
-std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
-                            std::shared_ptr<const Formats> formats);
+CLARID_EXPORT std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                                          std::shared_ptr<const Formats> formats);
 
 }  // namespace clarid::client::application

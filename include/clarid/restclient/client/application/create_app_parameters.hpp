@@ -1,11 +1,12 @@
 // Parameters of CreateApp.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
 
-class CreateAppParams : public ParamsBase<CreateAppParams> {
+class CLARID_EXPORT CreateAppParams : public ParamsBase<CreateAppParams> {
  public:
   std::shared_ptr<model::Application> Body;
 
@@ -18,6 +19,6 @@ class CreateAppParams : public ParamsBase<CreateAppParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-CreateAppParams NewCreateAppParams();
+CLARID_EXPORT CreateAppParams NewCreateAppParams();
 
 }  // namespace clarid::client::application

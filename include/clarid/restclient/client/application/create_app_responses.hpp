@@ -1,6 +1,7 @@
 // Result records of CreateApp, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
@@ -13,9 +14,9 @@ using CreateAppForbidden = StatusRecord<kCreateApp, 403, model::Error>;
 using CreateAppReader =
     Reader<CreateAppOK, CreateAppBadRequest, CreateAppUnauthorized, CreateAppForbidden>;
 
-CreateAppOK NewCreateAppOK();
-CreateAppBadRequest NewCreateAppBadRequest();
-CreateAppUnauthorized NewCreateAppUnauthorized();
-CreateAppForbidden NewCreateAppForbidden();
+CLARID_EXPORT CreateAppOK NewCreateAppOK();
+CLARID_EXPORT CreateAppBadRequest NewCreateAppBadRequest();
+CLARID_EXPORT CreateAppUnauthorized NewCreateAppUnauthorized();
+CLARID_EXPORT CreateAppForbidden NewCreateAppForbidden();
 
 }  // namespace clarid::client::application

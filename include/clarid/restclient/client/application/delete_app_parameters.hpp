@@ -1,11 +1,12 @@
 // Parameters of DeleteApp.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
 
-class DeleteAppParams : public ParamsBase<DeleteAppParams> {
+class CLARID_EXPORT DeleteAppParams : public ParamsBase<DeleteAppParams> {
  public:
   std::int64_t ID = 0;
 
@@ -18,6 +19,6 @@ class DeleteAppParams : public ParamsBase<DeleteAppParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-DeleteAppParams NewDeleteAppParams();
+CLARID_EXPORT DeleteAppParams NewDeleteAppParams();
 
 }  // namespace clarid::client::application

@@ -1,6 +1,7 @@
 // Result records of DeleteApp, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
@@ -14,10 +15,10 @@ using DeleteAppNotFound = StatusRecord<kDeleteApp, 404, model::Error>;
 using DeleteAppReader = Reader<DeleteAppOK, DeleteAppBadRequest, DeleteAppUnauthorized,
                                DeleteAppForbidden, DeleteAppNotFound>;
 
-DeleteAppOK NewDeleteAppOK();
-DeleteAppBadRequest NewDeleteAppBadRequest();
-DeleteAppUnauthorized NewDeleteAppUnauthorized();
-DeleteAppForbidden NewDeleteAppForbidden();
-DeleteAppNotFound NewDeleteAppNotFound();
+CLARID_EXPORT DeleteAppOK NewDeleteAppOK();
+CLARID_EXPORT DeleteAppBadRequest NewDeleteAppBadRequest();
+CLARID_EXPORT DeleteAppUnauthorized NewDeleteAppUnauthorized();
+CLARID_EXPORT DeleteAppForbidden NewDeleteAppForbidden();
+CLARID_EXPORT DeleteAppNotFound NewDeleteAppNotFound();
 
 }  // namespace clarid::client::application

@@ -1,15 +1,16 @@
 // Parameters of GetApps.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
 
-class GetAppsParams : public ParamsBase<GetAppsParams> {
+class CLARID_EXPORT GetAppsParams : public ParamsBase<GetAppsParams> {
  public:
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-GetAppsParams NewGetAppsParams();
+CLARID_EXPORT GetAppsParams NewGetAppsParams();
 
 }  // namespace clarid::client::application

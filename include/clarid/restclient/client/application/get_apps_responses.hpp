@@ -1,6 +1,7 @@
 // Result records of GetApps, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
@@ -11,8 +12,8 @@ using GetAppsUnauthorized = StatusRecord<kGetApps, 401, model::Error>;
 using GetAppsForbidden = StatusRecord<kGetApps, 403, model::Error>;
 using GetAppsReader = Reader<GetAppsOK, GetAppsUnauthorized, GetAppsForbidden>;
 
-GetAppsOK NewGetAppsOK();
-GetAppsUnauthorized NewGetAppsUnauthorized();
-GetAppsForbidden NewGetAppsForbidden();
+CLARID_EXPORT GetAppsOK NewGetAppsOK();
+CLARID_EXPORT GetAppsUnauthorized NewGetAppsUnauthorized();
+CLARID_EXPORT GetAppsForbidden NewGetAppsForbidden();
 
 }  // namespace clarid::client::application

@@ -1,11 +1,12 @@
 // Parameters of UpdateApplication.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
 
-class UpdateApplicationParams : public ParamsBase<UpdateApplicationParams> {
+class CLARID_EXPORT UpdateApplicationParams : public ParamsBase<UpdateApplicationParams> {
  public:
   std::shared_ptr<model::Application> Body;
   std::int64_t ID = 0;
@@ -24,6 +25,6 @@ class UpdateApplicationParams : public ParamsBase<UpdateApplicationParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-UpdateApplicationParams NewUpdateApplicationParams();
+CLARID_EXPORT UpdateApplicationParams NewUpdateApplicationParams();
 
 }  // namespace clarid::client::application

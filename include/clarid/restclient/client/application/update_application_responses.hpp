@@ -1,6 +1,7 @@
 // Result records of UpdateApplication, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
@@ -15,10 +16,10 @@ using UpdateApplicationReader =
     Reader<UpdateApplicationOK, UpdateApplicationBadRequest, UpdateApplicationUnauthorized,
            UpdateApplicationForbidden, UpdateApplicationNotFound>;
 
-UpdateApplicationOK NewUpdateApplicationOK();
-UpdateApplicationBadRequest NewUpdateApplicationBadRequest();
-UpdateApplicationUnauthorized NewUpdateApplicationUnauthorized();
-UpdateApplicationForbidden NewUpdateApplicationForbidden();
-UpdateApplicationNotFound NewUpdateApplicationNotFound();
+CLARID_EXPORT UpdateApplicationOK NewUpdateApplicationOK();
+CLARID_EXPORT UpdateApplicationBadRequest NewUpdateApplicationBadRequest();
+CLARID_EXPORT UpdateApplicationUnauthorized NewUpdateApplicationUnauthorized();
+CLARID_EXPORT UpdateApplicationForbidden NewUpdateApplicationForbidden();
+CLARID_EXPORT UpdateApplicationNotFound NewUpdateApplicationNotFound();
 
 }  // namespace clarid::client::application

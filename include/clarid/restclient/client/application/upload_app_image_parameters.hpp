@@ -1,11 +1,12 @@
 // Parameters of UploadAppImage.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
 
-class UploadAppImageParams : public ParamsBase<UploadAppImageParams> {
+class CLARID_EXPORT UploadAppImageParams : public ParamsBase<UploadAppImageParams> {
  public:
   std::shared_ptr<NamedByteSource> File;
   std::int64_t ID = 0;
@@ -24,6 +25,6 @@ class UploadAppImageParams : public ParamsBase<UploadAppImageParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-UploadAppImageParams NewUploadAppImageParams();
+CLARID_EXPORT UploadAppImageParams NewUploadAppImageParams();
 
 }  // namespace clarid::client::application

@@ -1,6 +1,7 @@
 // Result records of UploadAppImage, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::application {
@@ -17,11 +18,11 @@ using UploadAppImageReader =
     Reader<UploadAppImageOK, UploadAppImageBadRequest, UploadAppImageUnauthorized,
            UploadAppImageForbidden, UploadAppImageNotFound, UploadAppImageInternalServerError>;
 
-UploadAppImageOK NewUploadAppImageOK();
-UploadAppImageBadRequest NewUploadAppImageBadRequest();
-UploadAppImageUnauthorized NewUploadAppImageUnauthorized();
-UploadAppImageForbidden NewUploadAppImageForbidden();
-UploadAppImageNotFound NewUploadAppImageNotFound();
-UploadAppImageInternalServerError NewUploadAppImageInternalServerError();
+CLARID_EXPORT UploadAppImageOK NewUploadAppImageOK();
+CLARID_EXPORT UploadAppImageBadRequest NewUploadAppImageBadRequest();
+CLARID_EXPORT UploadAppImageUnauthorized NewUploadAppImageUnauthorized();
+CLARID_EXPORT UploadAppImageForbidden NewUploadAppImageForbidden();
+CLARID_EXPORT UploadAppImageNotFound NewUploadAppImageNotFound();
+CLARID_EXPORT UploadAppImageInternalServerError NewUploadAppImageInternalServerError();
 
 }  // namespace clarid::client::application

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/client/create_client_parameters.hpp>
 #include <clarid/restclient/client/client/create_client_responses.hpp>
 #include <clarid/restclient/client/client/delete_client_parameters.hpp>
@@ -13,7 +14,7 @@
 
 namespace clarid::client::client {
 
-class Client : public ServiceClient {
+class CLARID_EXPORT Client : public ServiceClient {
  public:
   using ServiceClient::ServiceClient;
 
@@ -28,7 +29,7 @@ class Client : public ServiceClient {
       std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
 };
 
-std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
-                            std::shared_ptr<const Formats> formats);
+CLARID_EXPORT std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                                          std::shared_ptr<const Formats> formats);
 
 }  // namespace clarid::client::client

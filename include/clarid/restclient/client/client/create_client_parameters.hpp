@@ -1,11 +1,12 @@
 // Parameters of CreateClient.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::client {
 
-class CreateClientParams : public ParamsBase<CreateClientParams> {
+class CLARID_EXPORT CreateClientParams : public ParamsBase<CreateClientParams> {
  public:
   std::shared_ptr<model::Client> Body;
 
@@ -18,6 +19,6 @@ class CreateClientParams : public ParamsBase<CreateClientParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-CreateClientParams NewCreateClientParams();
+CLARID_EXPORT CreateClientParams NewCreateClientParams();
 
 }  // namespace clarid::client::client

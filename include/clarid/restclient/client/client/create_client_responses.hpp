@@ -1,6 +1,7 @@
 // Result records of CreateClient, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::client {
@@ -13,9 +14,9 @@ using CreateClientForbidden = StatusRecord<kCreateClient, 403, model::Error>;
 using CreateClientReader =
     Reader<CreateClientOK, CreateClientBadRequest, CreateClientUnauthorized, CreateClientForbidden>;
 
-CreateClientOK NewCreateClientOK();
-CreateClientBadRequest NewCreateClientBadRequest();
-CreateClientUnauthorized NewCreateClientUnauthorized();
-CreateClientForbidden NewCreateClientForbidden();
+CLARID_EXPORT CreateClientOK NewCreateClientOK();
+CLARID_EXPORT CreateClientBadRequest NewCreateClientBadRequest();
+CLARID_EXPORT CreateClientUnauthorized NewCreateClientUnauthorized();
+CLARID_EXPORT CreateClientForbidden NewCreateClientForbidden();
 
 }  // namespace clarid::client::client

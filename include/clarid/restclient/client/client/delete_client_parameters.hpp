@@ -1,11 +1,12 @@
 // Parameters of DeleteClient.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::client {
 
-class DeleteClientParams : public ParamsBase<DeleteClientParams> {
+class CLARID_EXPORT DeleteClientParams : public ParamsBase<DeleteClientParams> {
  public:
   std::int64_t ID = 0;
 
@@ -18,6 +19,6 @@ class DeleteClientParams : public ParamsBase<DeleteClientParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-DeleteClientParams NewDeleteClientParams();
+CLARID_EXPORT DeleteClientParams NewDeleteClientParams();
 
 }  // namespace clarid::client::client

@@ -1,6 +1,7 @@
 // Result records of DeleteClient, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::client {
@@ -14,10 +15,10 @@ using DeleteClientNotFound = StatusRecord<kDeleteClient, 404, model::Error>;
 using DeleteClientReader = Reader<DeleteClientOK, DeleteClientBadRequest, DeleteClientUnauthorized,
                                   DeleteClientForbidden, DeleteClientNotFound>;
 
-DeleteClientOK NewDeleteClientOK();
-DeleteClientBadRequest NewDeleteClientBadRequest();
-DeleteClientUnauthorized NewDeleteClientUnauthorized();
-DeleteClientForbidden NewDeleteClientForbidden();
-DeleteClientNotFound NewDeleteClientNotFound();
+CLARID_EXPORT DeleteClientOK NewDeleteClientOK();
+CLARID_EXPORT DeleteClientBadRequest NewDeleteClientBadRequest();
+CLARID_EXPORT DeleteClientUnauthorized NewDeleteClientUnauthorized();
+CLARID_EXPORT DeleteClientForbidden NewDeleteClientForbidden();
+CLARID_EXPORT DeleteClientNotFound NewDeleteClientNotFound();
 
 }  // namespace clarid::client::client

@@ -1,15 +1,16 @@
 // Parameters of GetClients.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::client {
 
-class GetClientsParams : public ParamsBase<GetClientsParams> {
+class CLARID_EXPORT GetClientsParams : public ParamsBase<GetClientsParams> {
  public:
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-GetClientsParams NewGetClientsParams();
+CLARID_EXPORT GetClientsParams NewGetClientsParams();
 
 }  // namespace clarid::client::client

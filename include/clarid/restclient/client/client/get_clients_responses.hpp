@@ -1,6 +1,7 @@
 // Result records of GetClients, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::client {
@@ -11,8 +12,8 @@ using GetClientsUnauthorized = StatusRecord<kGetClients, 401, model::Error>;
 using GetClientsForbidden = StatusRecord<kGetClients, 403, model::Error>;
 using GetClientsReader = Reader<GetClientsOK, GetClientsUnauthorized, GetClientsForbidden>;
 
-GetClientsOK NewGetClientsOK();
-GetClientsUnauthorized NewGetClientsUnauthorized();
-GetClientsForbidden NewGetClientsForbidden();
+CLARID_EXPORT GetClientsOK NewGetClientsOK();
+CLARID_EXPORT GetClientsUnauthorized NewGetClientsUnauthorized();
+CLARID_EXPORT GetClientsForbidden NewGetClientsForbidden();
 
 }  // namespace clarid::client::client

@@ -1,11 +1,12 @@
 // Parameters of CreateMessage.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
 
-class CreateMessageParams : public ParamsBase<CreateMessageParams> {
+class CLARID_EXPORT CreateMessageParams : public ParamsBase<CreateMessageParams> {
  public:
   std::shared_ptr<model::Message> Body;
 
@@ -18,6 +19,6 @@ class CreateMessageParams : public ParamsBase<CreateMessageParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-CreateMessageParams NewCreateMessageParams();
+CLARID_EXPORT CreateMessageParams NewCreateMessageParams();
 
 }  // namespace clarid::client::message

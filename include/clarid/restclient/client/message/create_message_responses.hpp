@@ -1,6 +1,7 @@
 // Result records of CreateMessage, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -13,9 +14,9 @@ using CreateMessageForbidden = StatusRecord<kCreateMessage, 403, model::Error>;
 using CreateMessageReader = Reader<CreateMessageOK, CreateMessageBadRequest,
                                    CreateMessageUnauthorized, CreateMessageForbidden>;
 
-CreateMessageOK NewCreateMessageOK();
-CreateMessageBadRequest NewCreateMessageBadRequest();
-CreateMessageUnauthorized NewCreateMessageUnauthorized();
-CreateMessageForbidden NewCreateMessageForbidden();
+CLARID_EXPORT CreateMessageOK NewCreateMessageOK();
+CLARID_EXPORT CreateMessageBadRequest NewCreateMessageBadRequest();
+CLARID_EXPORT CreateMessageUnauthorized NewCreateMessageUnauthorized();
+CLARID_EXPORT CreateMessageForbidden NewCreateMessageForbidden();
 
 }  // namespace clarid::client::message

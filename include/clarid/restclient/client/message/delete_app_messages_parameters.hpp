@@ -1,11 +1,12 @@
 // Parameters of DeleteAppMessages.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
 
-class DeleteAppMessagesParams : public ParamsBase<DeleteAppMessagesParams> {
+class CLARID_EXPORT DeleteAppMessagesParams : public ParamsBase<DeleteAppMessagesParams> {
  public:
   std::int64_t ID = 0;
 
@@ -18,6 +19,6 @@ class DeleteAppMessagesParams : public ParamsBase<DeleteAppMessagesParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-DeleteAppMessagesParams NewDeleteAppMessagesParams();
+CLARID_EXPORT DeleteAppMessagesParams NewDeleteAppMessagesParams();
 
 }  // namespace clarid::client::message

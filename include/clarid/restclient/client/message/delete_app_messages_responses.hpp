@@ -1,6 +1,7 @@
 // Result records of DeleteAppMessages, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -16,10 +17,10 @@ using DeleteAppMessagesReader =
     Reader<DeleteAppMessagesOK, DeleteAppMessagesBadRequest, DeleteAppMessagesUnauthorized,
            DeleteAppMessagesForbidden, DeleteAppMessagesNotFound>;
 
-DeleteAppMessagesOK NewDeleteAppMessagesOK();
-DeleteAppMessagesBadRequest NewDeleteAppMessagesBadRequest();
-DeleteAppMessagesUnauthorized NewDeleteAppMessagesUnauthorized();
-DeleteAppMessagesForbidden NewDeleteAppMessagesForbidden();
-DeleteAppMessagesNotFound NewDeleteAppMessagesNotFound();
+CLARID_EXPORT DeleteAppMessagesOK NewDeleteAppMessagesOK();
+CLARID_EXPORT DeleteAppMessagesBadRequest NewDeleteAppMessagesBadRequest();
+CLARID_EXPORT DeleteAppMessagesUnauthorized NewDeleteAppMessagesUnauthorized();
+CLARID_EXPORT DeleteAppMessagesForbidden NewDeleteAppMessagesForbidden();
+CLARID_EXPORT DeleteAppMessagesNotFound NewDeleteAppMessagesNotFound();
 
 }  // namespace clarid::client::message

@@ -1,11 +1,12 @@
 // Parameters of DeleteMessage.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
 
-class DeleteMessageParams : public ParamsBase<DeleteMessageParams> {
+class CLARID_EXPORT DeleteMessageParams : public ParamsBase<DeleteMessageParams> {
  public:
   std::int64_t ID = 0;
 
@@ -18,6 +19,6 @@ class DeleteMessageParams : public ParamsBase<DeleteMessageParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-DeleteMessageParams NewDeleteMessageParams();
+CLARID_EXPORT DeleteMessageParams NewDeleteMessageParams();
 
 }  // namespace clarid::client::message

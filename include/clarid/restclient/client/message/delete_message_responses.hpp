@@ -1,6 +1,7 @@
 // Result records of DeleteMessage, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -15,10 +16,10 @@ using DeleteMessageReader =
     Reader<DeleteMessageOK, DeleteMessageBadRequest, DeleteMessageUnauthorized,
            DeleteMessageForbidden, DeleteMessageNotFound>;
 
-DeleteMessageOK NewDeleteMessageOK();
-DeleteMessageBadRequest NewDeleteMessageBadRequest();
-DeleteMessageUnauthorized NewDeleteMessageUnauthorized();
-DeleteMessageForbidden NewDeleteMessageForbidden();
-DeleteMessageNotFound NewDeleteMessageNotFound();
+CLARID_EXPORT DeleteMessageOK NewDeleteMessageOK();
+CLARID_EXPORT DeleteMessageBadRequest NewDeleteMessageBadRequest();
+CLARID_EXPORT DeleteMessageUnauthorized NewDeleteMessageUnauthorized();
+CLARID_EXPORT DeleteMessageForbidden NewDeleteMessageForbidden();
+CLARID_EXPORT DeleteMessageNotFound NewDeleteMessageNotFound();
 
 }  // namespace clarid::client::message

@@ -1,6 +1,7 @@
 // Result records of DeleteMessages, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -12,8 +13,8 @@ using DeleteMessagesForbidden = StatusRecord<kDeleteMessages, 403, model::Error>
 using DeleteMessagesReader =
     Reader<DeleteMessagesOK, DeleteMessagesUnauthorized, DeleteMessagesForbidden>;
 
-DeleteMessagesOK NewDeleteMessagesOK();
-DeleteMessagesUnauthorized NewDeleteMessagesUnauthorized();
-DeleteMessagesForbidden NewDeleteMessagesForbidden();
+CLARID_EXPORT DeleteMessagesOK NewDeleteMessagesOK();
+CLARID_EXPORT DeleteMessagesUnauthorized NewDeleteMessagesUnauthorized();
+CLARID_EXPORT DeleteMessagesForbidden NewDeleteMessagesForbidden();
 
 }  // namespace clarid::client::message

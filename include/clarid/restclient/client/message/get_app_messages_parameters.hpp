@@ -1,11 +1,12 @@
 // Parameters of GetAppMessages.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
 
-class GetAppMessagesParams : public ParamsBase<GetAppMessagesParams> {
+class CLARID_EXPORT GetAppMessagesParams : public ParamsBase<GetAppMessagesParams> {
  public:
   std::int64_t ID = 0;
   std::optional<std::int64_t> Limit = 100;
@@ -31,6 +32,6 @@ class GetAppMessagesParams : public ParamsBase<GetAppMessagesParams> {
 };
 
 // A limit of 100 and no "since".
-GetAppMessagesParams NewGetAppMessagesParams();
+CLARID_EXPORT GetAppMessagesParams NewGetAppMessagesParams();
 
 }  // namespace clarid::client::message

@@ -1,6 +1,7 @@
 // Result records of GetAppMessages, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -15,10 +16,10 @@ using GetAppMessagesReader =
     Reader<GetAppMessagesOK, GetAppMessagesBadRequest, GetAppMessagesUnauthorized,
            GetAppMessagesForbidden, GetAppMessagesNotFound>;
 
-GetAppMessagesOK NewGetAppMessagesOK();
-GetAppMessagesBadRequest NewGetAppMessagesBadRequest();
-GetAppMessagesUnauthorized NewGetAppMessagesUnauthorized();
-GetAppMessagesForbidden NewGetAppMessagesForbidden();
-GetAppMessagesNotFound NewGetAppMessagesNotFound();
+CLARID_EXPORT GetAppMessagesOK NewGetAppMessagesOK();
+CLARID_EXPORT GetAppMessagesBadRequest NewGetAppMessagesBadRequest();
+CLARID_EXPORT GetAppMessagesUnauthorized NewGetAppMessagesUnauthorized();
+CLARID_EXPORT GetAppMessagesForbidden NewGetAppMessagesForbidden();
+CLARID_EXPORT GetAppMessagesNotFound NewGetAppMessagesNotFound();
 
 }  // namespace clarid::client::message

@@ -1,11 +1,12 @@
 // Parameters of GetMessages.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
 
-class GetMessagesParams : public ParamsBase<GetMessagesParams> {
+class CLARID_EXPORT GetMessagesParams : public ParamsBase<GetMessagesParams> {
  public:
   std::optional<std::int64_t> Limit = 100;
   std::optional<std::int64_t> Since;
@@ -25,6 +26,6 @@ class GetMessagesParams : public ParamsBase<GetMessagesParams> {
 };
 
 // A limit of 100 and no "since".
-GetMessagesParams NewGetMessagesParams();
+CLARID_EXPORT GetMessagesParams NewGetMessagesParams();
 
 }  // namespace clarid::client::message

@@ -1,6 +1,7 @@
 // Result records of GetMessages, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -13,9 +14,9 @@ using GetMessagesForbidden = StatusRecord<kGetMessages, 403, model::Error>;
 using GetMessagesReader =
     Reader<GetMessagesOK, GetMessagesBadRequest, GetMessagesUnauthorized, GetMessagesForbidden>;
 
-GetMessagesOK NewGetMessagesOK();
-GetMessagesBadRequest NewGetMessagesBadRequest();
-GetMessagesUnauthorized NewGetMessagesUnauthorized();
-GetMessagesForbidden NewGetMessagesForbidden();
+CLARID_EXPORT GetMessagesOK NewGetMessagesOK();
+CLARID_EXPORT GetMessagesBadRequest NewGetMessagesBadRequest();
+CLARID_EXPORT GetMessagesUnauthorized NewGetMessagesUnauthorized();
+CLARID_EXPORT GetMessagesForbidden NewGetMessagesForbidden();
 
 }  // namespace clarid::client::message

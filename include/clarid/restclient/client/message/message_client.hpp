@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/message/create_message_parameters.hpp>
 #include <clarid/restclient/client/message/create_message_responses.hpp>
 #include <clarid/restclient/client/message/delete_app_messages_parameters.hpp>
@@ -31,7 +32,7 @@ struct MessageSubscriber {
   std::function<void(Result<std::shared_ptr<model::Message>>)> on_message;
 };
 
-class Client : public ServiceClient {
+class CLARID_EXPORT Client : public ServiceClient {
  public:
   using ServiceClient::ServiceClient;
 
@@ -68,7 +69,7 @@ class Client : public ServiceClient {
                            const MessageSubscriber& subscriber) const;
 };
 
-std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
-                            std::shared_ptr<const Formats> formats);
+CLARID_EXPORT std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                                          std::shared_ptr<const Formats> formats);
 
 }  // namespace clarid::client::message

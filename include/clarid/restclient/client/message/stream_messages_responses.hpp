@@ -1,6 +1,7 @@
 // Result records of StreamMessages, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -15,10 +16,10 @@ using StreamMessagesReader =
     Reader<StreamMessagesOK, StreamMessagesBadRequest, StreamMessagesUnauthorized,
            StreamMessagesForbidden, StreamMessagesInternalServerError>;
 
-StreamMessagesOK NewStreamMessagesOK();
-StreamMessagesBadRequest NewStreamMessagesBadRequest();
-StreamMessagesUnauthorized NewStreamMessagesUnauthorized();
-StreamMessagesForbidden NewStreamMessagesForbidden();
-StreamMessagesInternalServerError NewStreamMessagesInternalServerError();
+CLARID_EXPORT StreamMessagesOK NewStreamMessagesOK();
+CLARID_EXPORT StreamMessagesBadRequest NewStreamMessagesBadRequest();
+CLARID_EXPORT StreamMessagesUnauthorized NewStreamMessagesUnauthorized();
+CLARID_EXPORT StreamMessagesForbidden NewStreamMessagesForbidden();
+CLARID_EXPORT StreamMessagesInternalServerError NewStreamMessagesInternalServerError();
 
 }  // namespace clarid::client::message

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::message {
@@ -11,7 +12,7 @@ namespace clarid::client::message {
 // counts as dead; zero or less: as long as it takes.
 inline constexpr std::chrono::nanoseconds kDefaultIdleTimeout = std::chrono::seconds(90);
 
-class SubscribeMessagesParams : public ParamsBase<SubscribeMessagesParams> {
+class CLARID_EXPORT SubscribeMessagesParams : public ParamsBase<SubscribeMessagesParams> {
  public:
   // The base's timeout bounds the opening (connect, TLS, upgrade); the context, when set,
   // ends the subscription with a close handshake when cancelled.
@@ -29,6 +30,6 @@ class SubscribeMessagesParams : public ParamsBase<SubscribeMessagesParams> {
 };
 
 // The default timeout for the opening and an idle timeout of 90 seconds.
-SubscribeMessagesParams NewSubscribeMessagesParams();
+CLARID_EXPORT SubscribeMessagesParams NewSubscribeMessagesParams();
 
 }  // namespace clarid::client::message

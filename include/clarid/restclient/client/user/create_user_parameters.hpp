@@ -1,11 +1,12 @@
 // Parameters of CreateUser.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
 
-class CreateUserParams : public ParamsBase<CreateUserParams> {
+class CLARID_EXPORT CreateUserParams : public ParamsBase<CreateUserParams> {
  public:
   std::shared_ptr<model::UserExternalWithPass> Body;
 
@@ -18,6 +19,6 @@ class CreateUserParams : public ParamsBase<CreateUserParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-CreateUserParams NewCreateUserParams();
+CLARID_EXPORT CreateUserParams NewCreateUserParams();
 
 }  // namespace clarid::client::user

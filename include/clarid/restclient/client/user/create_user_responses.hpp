@@ -1,6 +1,7 @@
 // Result records of CreateUser, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
@@ -13,9 +14,9 @@ using CreateUserForbidden = StatusRecord<kCreateUser, 403, model::Error>;
 using CreateUserReader =
     Reader<CreateUserOK, CreateUserBadRequest, CreateUserUnauthorized, CreateUserForbidden>;
 
-CreateUserOK NewCreateUserOK();
-CreateUserBadRequest NewCreateUserBadRequest();
-CreateUserUnauthorized NewCreateUserUnauthorized();
-CreateUserForbidden NewCreateUserForbidden();
+CLARID_EXPORT CreateUserOK NewCreateUserOK();
+CLARID_EXPORT CreateUserBadRequest NewCreateUserBadRequest();
+CLARID_EXPORT CreateUserUnauthorized NewCreateUserUnauthorized();
+CLARID_EXPORT CreateUserForbidden NewCreateUserForbidden();
 
 }  // namespace clarid::client::user

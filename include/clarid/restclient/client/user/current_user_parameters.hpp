@@ -1,15 +1,16 @@
 // Parameters of CurrentUser.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
 
-class CurrentUserParams : public ParamsBase<CurrentUserParams> {
+class CLARID_EXPORT CurrentUserParams : public ParamsBase<CurrentUserParams> {
  public:
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-CurrentUserParams NewCurrentUserParams();
+CLARID_EXPORT CurrentUserParams NewCurrentUserParams();
 
 }  // namespace clarid::client::user

@@ -1,6 +1,7 @@
 // Result records of CurrentUser, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
@@ -11,8 +12,8 @@ using CurrentUserUnauthorized = StatusRecord<kCurrentUser, 401, model::Error>;
 using CurrentUserForbidden = StatusRecord<kCurrentUser, 403, model::Error>;
 using CurrentUserReader = Reader<CurrentUserOK, CurrentUserUnauthorized, CurrentUserForbidden>;
 
-CurrentUserOK NewCurrentUserOK();
-CurrentUserUnauthorized NewCurrentUserUnauthorized();
-CurrentUserForbidden NewCurrentUserForbidden();
+CLARID_EXPORT CurrentUserOK NewCurrentUserOK();
+CLARID_EXPORT CurrentUserUnauthorized NewCurrentUserUnauthorized();
+CLARID_EXPORT CurrentUserForbidden NewCurrentUserForbidden();
 
 }  // namespace clarid::client::user

@@ -1,11 +1,12 @@
 // Parameters of DeleteUser.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
 
-class DeleteUserParams : public ParamsBase<DeleteUserParams> {
+class CLARID_EXPORT DeleteUserParams : public ParamsBase<DeleteUserParams> {
  public:
   std::int64_t ID = 0;
 
@@ -18,6 +19,6 @@ class DeleteUserParams : public ParamsBase<DeleteUserParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-DeleteUserParams NewDeleteUserParams();
+CLARID_EXPORT DeleteUserParams NewDeleteUserParams();
 
 }  // namespace clarid::client::user

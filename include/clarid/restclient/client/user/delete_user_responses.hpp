@@ -1,6 +1,7 @@
 // Result records of DeleteUser, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
@@ -14,10 +15,10 @@ using DeleteUserNotFound = StatusRecord<kDeleteUser, 404, model::Error>;
 using DeleteUserReader = Reader<DeleteUserOK, DeleteUserBadRequest, DeleteUserUnauthorized,
                                 DeleteUserForbidden, DeleteUserNotFound>;
 
-DeleteUserOK NewDeleteUserOK();
-DeleteUserBadRequest NewDeleteUserBadRequest();
-DeleteUserUnauthorized NewDeleteUserUnauthorized();
-DeleteUserForbidden NewDeleteUserForbidden();
-DeleteUserNotFound NewDeleteUserNotFound();
+CLARID_EXPORT DeleteUserOK NewDeleteUserOK();
+CLARID_EXPORT DeleteUserBadRequest NewDeleteUserBadRequest();
+CLARID_EXPORT DeleteUserUnauthorized NewDeleteUserUnauthorized();
+CLARID_EXPORT DeleteUserForbidden NewDeleteUserForbidden();
+CLARID_EXPORT DeleteUserNotFound NewDeleteUserNotFound();
 
 }  // namespace clarid::client::user

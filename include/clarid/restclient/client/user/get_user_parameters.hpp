@@ -1,11 +1,12 @@
 // Parameters of GetUser.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
 
-class GetUserParams : public ParamsBase<GetUserParams> {
+class CLARID_EXPORT GetUserParams : public ParamsBase<GetUserParams> {
  public:
   std::int64_t ID = 0;
 
@@ -18,6 +19,6 @@ class GetUserParams : public ParamsBase<GetUserParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-GetUserParams NewGetUserParams();
+CLARID_EXPORT GetUserParams NewGetUserParams();
 
 }  // namespace clarid::client::user

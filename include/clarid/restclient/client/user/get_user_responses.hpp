@@ -1,6 +1,7 @@
 // Result records of GetUser, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
@@ -14,10 +15,10 @@ using GetUserNotFound = StatusRecord<kGetUser, 404, model::Error>;
 using GetUserReader =
     Reader<GetUserOK, GetUserBadRequest, GetUserUnauthorized, GetUserForbidden, GetUserNotFound>;
 
-GetUserOK NewGetUserOK();
-GetUserBadRequest NewGetUserBadRequest();
-GetUserUnauthorized NewGetUserUnauthorized();
-GetUserForbidden NewGetUserForbidden();
-GetUserNotFound NewGetUserNotFound();
+CLARID_EXPORT GetUserOK NewGetUserOK();
+CLARID_EXPORT GetUserBadRequest NewGetUserBadRequest();
+CLARID_EXPORT GetUserUnauthorized NewGetUserUnauthorized();
+CLARID_EXPORT GetUserForbidden NewGetUserForbidden();
+CLARID_EXPORT GetUserNotFound NewGetUserNotFound();
 
 }  // namespace clarid::client::user

@@ -1,6 +1,7 @@
 // Result records of GetUsers, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
@@ -11,8 +12,8 @@ using GetUsersUnauthorized = StatusRecord<kGetUsers, 401, model::Error>;
 using GetUsersForbidden = StatusRecord<kGetUsers, 403, model::Error>;
 using GetUsersReader = Reader<GetUsersOK, GetUsersUnauthorized, GetUsersForbidden>;
 
-GetUsersOK NewGetUsersOK();
-GetUsersUnauthorized NewGetUsersUnauthorized();
-GetUsersForbidden NewGetUsersForbidden();
+CLARID_EXPORT GetUsersOK NewGetUsersOK();
+CLARID_EXPORT GetUsersUnauthorized NewGetUsersUnauthorized();
+CLARID_EXPORT GetUsersForbidden NewGetUsersForbidden();
 
 }  // namespace clarid::client::user

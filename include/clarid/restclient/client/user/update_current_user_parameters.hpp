@@ -1,11 +1,12 @@
 // Parameters of UpdateCurrentUser.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
 
-class UpdateCurrentUserParams : public ParamsBase<UpdateCurrentUserParams> {
+class CLARID_EXPORT UpdateCurrentUserParams : public ParamsBase<UpdateCurrentUserParams> {
  public:
   std::shared_ptr<model::UserExternalPass> Body;
 
@@ -18,6 +19,6 @@ class UpdateCurrentUserParams : public ParamsBase<UpdateCurrentUserParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-UpdateCurrentUserParams NewUpdateCurrentUserParams();
+CLARID_EXPORT UpdateCurrentUserParams NewUpdateCurrentUserParams();
 
 }  // namespace clarid::client::user

@@ -1,6 +1,7 @@
 // Result records of UpdateCurrentUser, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
@@ -13,9 +14,9 @@ using UpdateCurrentUserForbidden = StatusRecord<kUpdateCurrentUser, 403, model::
 using UpdateCurrentUserReader = Reader<UpdateCurrentUserOK, UpdateCurrentUserBadRequest,
                                        UpdateCurrentUserUnauthorized, UpdateCurrentUserForbidden>;
 
-UpdateCurrentUserOK NewUpdateCurrentUserOK();
-UpdateCurrentUserBadRequest NewUpdateCurrentUserBadRequest();
-UpdateCurrentUserUnauthorized NewUpdateCurrentUserUnauthorized();
-UpdateCurrentUserForbidden NewUpdateCurrentUserForbidden();
+CLARID_EXPORT UpdateCurrentUserOK NewUpdateCurrentUserOK();
+CLARID_EXPORT UpdateCurrentUserBadRequest NewUpdateCurrentUserBadRequest();
+CLARID_EXPORT UpdateCurrentUserUnauthorized NewUpdateCurrentUserUnauthorized();
+CLARID_EXPORT UpdateCurrentUserForbidden NewUpdateCurrentUserForbidden();
 
 }  // namespace clarid::client::user

@@ -1,11 +1,12 @@
 // Parameters of UpdateUser.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
 
-class UpdateUserParams : public ParamsBase<UpdateUserParams> {
+class CLARID_EXPORT UpdateUserParams : public ParamsBase<UpdateUserParams> {
  public:
   std::shared_ptr<model::UserExternalWithPass> Body;
   std::int64_t ID = 0;
@@ -24,6 +25,6 @@ class UpdateUserParams : public ParamsBase<UpdateUserParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-UpdateUserParams NewUpdateUserParams();
+CLARID_EXPORT UpdateUserParams NewUpdateUserParams();
 
 }  // namespace clarid::client::user

@@ -1,6 +1,7 @@
 // Result records of UpdateUser, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::user {
@@ -14,10 +15,10 @@ using UpdateUserNotFound = StatusRecord<kUpdateUser, 404, model::Error>;
 using UpdateUserReader = Reader<UpdateUserOK, UpdateUserBadRequest, UpdateUserUnauthorized,
                                 UpdateUserForbidden, UpdateUserNotFound>;
 
-UpdateUserOK NewUpdateUserOK();
-UpdateUserBadRequest NewUpdateUserBadRequest();
-UpdateUserUnauthorized NewUpdateUserUnauthorized();
-UpdateUserForbidden NewUpdateUserForbidden();
-UpdateUserNotFound NewUpdateUserNotFound();
+CLARID_EXPORT UpdateUserOK NewUpdateUserOK();
+CLARID_EXPORT UpdateUserBadRequest NewUpdateUserBadRequest();
+CLARID_EXPORT UpdateUserUnauthorized NewUpdateUserUnauthorized();
+CLARID_EXPORT UpdateUserForbidden NewUpdateUserForbidden();
+CLARID_EXPORT UpdateUserNotFound NewUpdateUserNotFound();
 
 }  // namespace clarid::client::user

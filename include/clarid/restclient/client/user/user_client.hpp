@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 #include <clarid/restclient/client/user/create_user_parameters.hpp>
 #include <clarid/restclient/client/user/create_user_responses.hpp>
@@ -21,7 +22,7 @@
 
 namespace clarid::client::user {
 
-class Client : public ServiceClient {
+class CLARID_EXPORT Client : public ServiceClient {
  public:
   using ServiceClient::ServiceClient;
 
@@ -47,7 +48,7 @@ class Client : public ServiceClient {
       std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
 };
 
-std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
-                            std::shared_ptr<const Formats> formats);
+CLARID_EXPORT std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                                          std::shared_ptr<const Formats> formats);
 
 }  // namespace clarid::client::user

@@ -1,15 +1,16 @@
 // Parameters of GetVersion.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::version {
 
-class GetVersionParams : public ParamsBase<GetVersionParams> {
+class CLARID_EXPORT GetVersionParams : public ParamsBase<GetVersionParams> {
  public:
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-GetVersionParams NewGetVersionParams();
+CLARID_EXPORT GetVersionParams NewGetVersionParams();
 
 }  // namespace clarid::client::version

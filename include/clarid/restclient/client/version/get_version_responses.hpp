@@ -1,6 +1,7 @@
 // Result records of GetVersion, one per status it knows.
 #pragma once
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::version {
@@ -9,6 +10,6 @@ inline constexpr OpInfo kGetVersion{"getVersion", "GET", "/version"};
 using GetVersionOK = StatusRecord<kGetVersion, 200, model::VersionInfo>;
 using GetVersionReader = Reader<GetVersionOK>;
 
-GetVersionOK NewGetVersionOK();
+CLARID_EXPORT GetVersionOK NewGetVersionOK();
 
 }  // namespace clarid::client::version

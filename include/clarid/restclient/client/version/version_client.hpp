@@ -3,13 +3,14 @@
 
 #include <memory>
 
+#include <clarid/export.hpp>
 #include <clarid/restclient/client/operation.hpp>
 #include <clarid/restclient/client/version/get_version_parameters.hpp>
 #include <clarid/restclient/client/version/get_version_responses.hpp>
 
 namespace clarid::client::version {
 
-class Client : public ServiceClient {
+class CLARID_EXPORT Client : public ServiceClient {
  public:
   using ServiceClient::ServiceClient;
 
@@ -17,7 +18,7 @@ class Client : public ServiceClient {
   Result<GetVersionOK> GetVersion(const GetVersionParams* params = nullptr) const;
 };
 
-std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
-                            std::shared_ptr<const Formats> formats);
+CLARID_EXPORT std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
+                                          std::shared_ptr<const Formats> formats);
 
 }  // namespace clarid::client::version
