@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The shared library exports the API and nothing else: every defined dynamic symbol is a
+# name of the clarid namespace (functions, data, and the typeinfo, vtables and thunks of
+# its classes), none of Boost, OpenSSL, expat or the standard library's templates, and of
+# the internal namespaces only what the program itself calls.
+# Usage: exported_symbols_test.sh LIBRARY
+set -uo pipefail
+library=$1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Names the C++ runtime would need from us, outside the clarid namespace, with the reason
+# for each. None so far: no exception and no standard type crosses the library's edge by
+# identity (type_info compares by name), so the library keeps all of its own copies.
+runtime_needs=()
+
+# Internal names that the program (clarid itself, linked against this library) calls:
+# its configuration store reads and writes its file through them.
+program_needs=(
+  'clarid::internal::CleanPath'
+  'clarid::internal::SystemErrorText'
+  'clarid::internal::FdSource'
+)
+
+mapfile -t symbols < <(nm -D --defined-only "$library" | awk '{print $3}')
+((${#symbols[@]} > 0)) || { echo "FAIL: $library exports no symbol (or nm failed)"; exit 1; }
+
+# In the clarid namespace: a nested name below clarid (const members too), or the
+# typeinfo, its name, the vtable, the VTT, a thunk or a guard variable of one.
+in_clarid='^_Z(TI|TS|TV|TT|GV|Th[n0-9]+_|Tv[n0-9_]+)?NK?6clarid'
+outside=()
+internal=()
+for symbol in "${symbols[@]}"; do
+  if [[ ! $symbol =~ $in_clarid ]]; then
+    outside+=("$symbol")
+    continue
+  fi
+  readable=$(c++filt "$symbol")
+  [[ $readable == *::internal::* ]] || continue
+  allowed=0
+  for name in "${program_needs[@]}"; do
+    [[ $readable == *"$name"[\(:[]* || $readable == *"$name" ]] && allowed=1
+  done
+  ((allowed)) || internal+=("$readable")
+done
+
+unexpected=()
+for symbol in "${outside[@]}"; do
+  readable=$(c++filt "$symbol")
+  listed=0
+  for name in "${runtime_needs[@]}"; do
+    [[ $readable == "$name" ]] && listed=1
+  done
+  ((listed)) || unexpected+=("$readable")
+done
+if ((${#unexpected[@]} > 0)); then
+  fail "${#unexpected[@]} exported symbols outside the clarid namespace, for example:"
+  printf '  %s\n' "${unexpected[@]:0:10}"
+fi
+if ((${#internal[@]} > 0)); then
+  fail "${#internal[@]} exported internal symbols that the program does not need, for example:"
+  printf '  %s\n' "${internal[@]:0:10}"
+fi
+
+# The API itself is there: a few names every user calls, and the typeinfo that
+# As<T>() and catch-all code compare error records against.
+readable_all=$(printf '%s\n' "${symbols[@]}" | c++filt)
+for name in 'clarid::NewClient(' 'clarid::ParseURLReference(' 'clarid::ErrEOF()' \
+    'clarid::client::message::Client::CreateMessage(' 'typeinfo for clarid::ErrorInfoBase'; do
+  grep -q -F -- "$name" <<<"$readable_all" || fail "$name is not exported"
+done
+
+((failures == 0)) || exit 1
+echo "exported symbols: ${#symbols[@]}, all in the clarid namespace"
