@@ -13,6 +13,7 @@ packages=(
   python3 bash-completion man-db
   dpkg-dev bsdextrautils
 )
+packages+=(doxygen)  # docs: the API reference that make docs renders
 
 missing=()
 for p in "${packages[@]}"; do
