@@ -9,7 +9,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DCLARID_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo test lint install package clean bench bench-watch
+.PHONY: all deps configure build demo test lint install package clean bench bench-watch docs
 
 all: build
 
@@ -41,6 +41,10 @@ bench: build
 # Only the watcher's figures (about half a minute).
 bench-watch: build
 	@bash scripts/watch_bench.sh $(BUILD_DIR)
+
+# The API reference of the public headers, in $(BUILD_DIR)/docs/html (Doxygen).
+docs: configure
+	@cmake --build $(BUILD_DIR) --target docs
 
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
