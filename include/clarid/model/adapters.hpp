@@ -1,5 +1,6 @@
-// Type-erased views of a record (or list) for the transport, which encodes body
-// parameters and fills payloads without knowing their types.
+/// @file
+/// Type-erased views of a record (or list) for the transport, which encodes body
+/// parameters and fills payloads without knowing their types.
 #pragma once
 
 #include <memory>
@@ -52,7 +53,7 @@ class DecodableTarget final : public Decodable {
 
 }  // namespace detail
 
-// T may be const-qualified; an absent value encodes as JSON null.
+/// T may be const-qualified; an absent value encodes as JSON null.
 template <class T>
 requires Codable<std::remove_const_t<T>> std::shared_ptr<const Encodable> MakeEncodable(
     std::shared_ptr<T> value) {
@@ -61,7 +62,7 @@ requires Codable<std::remove_const_t<T>> std::shared_ptr<const Encodable> MakeEn
       std::shared_ptr<const Value>(std::move(value)));
 }
 
-// The target must outlive the returned object.
+/// The target must outlive the returned object.
 template <Codable T>
 std::unique_ptr<Decodable> MakeDecodable(T& target) {
   return std::make_unique<detail::DecodableTarget<T>>(target);

@@ -1,4 +1,5 @@
-// A sender of messages; its token is the credential with which it pushes.
+/// @file
+/// A sender of messages; its token is the credential with which it pushes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 namespace clarid::model {
 
+/// An application. Token is its credential for pushing (TokenAuth); Image the path
+/// of its image on the server. UserID and Messages are never sent in JSON.
 struct Application {
   std::uint64_t ID = 0;
   std::string Token;

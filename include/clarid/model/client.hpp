@@ -1,4 +1,5 @@
-// A receiver of messages (a device or program that reads them), with its own token.
+/// @file
+/// A receiver of messages (a device or program that reads them), with its own token.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 namespace clarid::model {
 
+/// A client. Token is its credential for reading and subscribing (TokenAuth).
 struct Client {
   std::uint64_t ID = 0;
   std::string Token;

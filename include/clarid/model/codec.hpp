@@ -1,5 +1,6 @@
-// How the transport reaches the records' JSON and XML forms without knowing the
-// record types: a body parameter is Encodable, a payload to fill is Decodable.
+/// @file
+/// How the transport reaches the records' JSON and XML forms without knowing the
+/// record types: a body parameter is Encodable, a payload to fill is Decodable.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +16,14 @@
 
 namespace clarid::model {
 
-// A list of references to records; absent (nullopt) differs from empty, and an
-// element may be absent (nullptr) too.
+/// A list of references to records; absent (nullopt) differs from empty, and an
+/// element may be absent (nullptr) too.
 template <class T>
 using RefList = std::optional<std::vector<std::shared_ptr<T>>>;
 
-// An encoded form in pieces: `text`, with long runs of the record's own text lent
-// instead of copied, each belonging before the byte of `text` at `at`. The runs point
-// into the record, which must outlive them.
+/// An encoded form in pieces: `text`, with long runs of the record's own text lent
+/// instead of copied, each belonging before the byte of `text` at `at`. The runs point
+/// into the record, which must outlive them.
 struct EncodedPieces {
   struct Lent {
     std::size_t at = 0;
@@ -36,9 +37,9 @@ class CLARID_EXPORT Encodable {
  public:
   virtual ~Encodable() = default;
   virtual std::string TypeName() const = 0;
-  // The JSON form without the final line feed; fails for a date-time out of range.
+  /// The JSON form without the final line feed; fails for a date-time out of range.
   virtual Result<std::string> EncodeJSON() const = 0;
-  // The same form in pieces, so that a large text is not held twice; whole by default.
+  /// The same form in pieces, so that a large text is not held twice; whole by default.
   virtual Result<EncodedPieces> EncodeJSONPieces() const {
     auto json = EncodeJSON();
     if (!json) return Fail(json.error());
@@ -51,8 +52,8 @@ class CLARID_EXPORT Decodable {
  public:
   virtual ~Decodable() = default;
   virtual std::string TypeName() const = 0;
-  // Decodes the first JSON value of the stream and reads no further than its end.
-  // The end of input before any value is reported as ErrEOF() itself.
+  /// Decodes the first JSON value of the stream and reads no further than its end.
+  /// The end of input before any value is reported as ErrEOF() itself.
   virtual Status DecodeJSON(ByteSource& body) = 0;
   virtual Status DecodeXML(ByteSource& body) = 0;
 };

@@ -1,4 +1,5 @@
-// The body of an error answer of the server.
+/// @file
+/// The body of an error answer of the server.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 
 namespace clarid::model {
 
+/// What the server says in an error answer (the payload of the 400, 401, 403, 404
+/// and 500 records).
 struct Error {
   std::string Error;
   std::int64_t ErrorCode = 0;

@@ -1,6 +1,7 @@
-// The field table of a record: one list per record of its fields in order, with
-// their names, JSON keys and members. The JSON and XML codecs and the printed form
-// all walk the same table, so the three cannot drift apart.
+/// @file
+/// The field table of a record: one list per record of its fields in order, with
+/// their names, JSON keys and members. The JSON and XML codecs and the printed form
+/// all walk the same table, so the three cannot drift apart.
 #pragma once
 
 #include <array>
@@ -22,11 +23,11 @@
 
 namespace clarid::model {
 
-// The key of a field that is never written to or read from JSON.
+/// The key of a field that is never written to or read from JSON.
 inline constexpr std::string_view kNoKey{};
 
-// One field: its name (in code, in XML and in the printed form), its JSON key, the
-// member, and whether JSON leaves it out when it is empty.
+/// One field: its name (in code, in XML and in the printed form), its JSON key, the
+/// member, and whether JSON leaves it out when it is empty.
 template <class Record, class Member>
 struct Field {
   using MemberType = Member;
@@ -35,21 +36,21 @@ struct Field {
   Member Record::*member;
   bool omitEmpty = false;
 };
-// Spelled out for compilers that deduce no aggregate's arguments by themselves.
+/// Spelled out for compilers that deduce no aggregate's arguments by themselves.
 template <class Record, class Member>
 Field(std::string_view, std::string_view, Member Record::*) -> Field<Record, Member>;
 template <class Record, class Member>
 Field(std::string_view, std::string_view, Member Record::*, bool) -> Field<Record, Member>;
 
-// A record embedded as a base class: its fields belong to the outer record in
-// JSON, while the printed form shows it as one member under its type name.
+/// A record embedded as a base class: its fields belong to the outer record in
+/// JSON, while the printed form shows it as one member under its type name.
 template <class Base>
 struct Embedded {
   using BaseType = Base;
   std::string_view name;
 };
 
-// Each record specialises this with kName and kFields, a tuple of Field/Embedded.
+/// Each record specialises this with kName and kFields, a tuple of Field/Embedded.
 template <class T>
 struct RecordFields;
 
@@ -84,22 +85,22 @@ struct IsEmbeddedImpl<Embedded<B>> : std::true_type {};
 template <class T>
 concept RecordList = detail::IsRefListImpl<T>::value;
 
-// What the codecs take as a whole body: a record or a list of references to records.
+/// What the codecs take as a whole body: a record or a list of references to records.
 template <class T>
 concept Codable = Record<T> || RecordList<T>;
 
 namespace detail {
 
-// The run-time view of the field tables that the codecs walk.
+/// The run-time view of the field tables that the codecs walk.
 enum class Kind : std::uint8_t {
-  kUnsigned,   // std::uint64_t
-  kSigned,     // std::int64_t
-  kBool,       // bool
-  kText,       // std::string
-  kDateTime,   // DateTime
-  kRecord,     // a record held by value
-  kRefList,    // RefList<R>
-  kValueList,  // std::vector<R>
+  kUnsigned,   ///< std::uint64_t
+  kSigned,     ///< std::int64_t
+  kBool,       ///< bool
+  kText,       ///< std::string
+  kDateTime,   ///< DateTime
+  kRecord,     ///< a record held by value
+  kRefList,    ///< RefList<R>
+  kValueList,  ///< std::vector<R>
 };
 
 struct RecordSchema;
@@ -107,24 +108,24 @@ struct ListOps;
 
 struct TypeInfo {
   Kind kind;
-  const RecordSchema* record = nullptr;  // kRecord
-  const ListOps* list = nullptr;         // kRefList, kValueList
+  const RecordSchema* record = nullptr;  ///< kRecord
+  const ListOps* list = nullptr;         ///< kRefList, kValueList
 };
 
 struct FieldInfo {
   std::string_view name;
-  std::string_view key;  // empty: never in JSON
+  std::string_view key;  ///< empty: never in JSON
   bool omitEmpty;
   bool embedded;
   TypeInfo type;
-  // The member inside a record; the codecs pass const records through it too and
-  // only read them.
+  /// The member inside a record; the codecs pass const records through it too and
+  /// only read them.
   void* (*access)(void* record);
-  // The key needs no escape in JSON, so the encoder writes it as it is.
+  /// The key needs no escape in JSON, so the encoder writes it as it is.
   bool plainKey = false;
 };
 
-// Printable ASCII without the bytes that the JSON encoder escapes.
+/// Printable ASCII without the bytes that the JSON encoder escapes.
 constexpr bool IsPlainJSONText(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -146,11 +147,11 @@ struct ListOps {
   void (*setAbsent)(void* list);
   void (*setEmpty)(void* list);
   std::size_t (*size)(const void* list);
-  // The element at an index; nullptr for an absent reference.
+  /// The element at an index; nullptr for an absent reference.
   const void* (*at)(const void* list, std::size_t index);
-  // Makes the list present if needed and appends a new empty record.
+  /// Makes the list present if needed and appends a new empty record.
   void* (*appendNew)(void* list);
-  // Appends an absent reference (lists of values append an empty record instead).
+  /// Appends an absent reference (lists of values append an empty record instead).
   void (*appendAbsent)(void* list);
 };
 
@@ -222,9 +223,9 @@ struct Schema {
   static constexpr RecordSchema value{RecordFields<T>::kName, kInfos};
 };
 
-// The list operations are named static functions, not lambdas: g++ 12 numbers lambdas
-// in static member initialisers of class templates differently from one translation
-// unit to the next, and the linker then mixes up their bodies.
+/// The list operations are named static functions, not lambdas: g++ 12 numbers lambdas
+/// in static member initialisers of class templates differently from one translation
+/// unit to the next, and the linker then mixes up their bodies.
 template <class R>
 struct ListOpsOf<RefList<R>> {
   using List = RefList<R>;
@@ -262,7 +263,7 @@ struct ListOpsOf<std::vector<R>> {
                                  &AppendNew,        &AppendAbsent};
 };
 
-// "model::Message", or "model::RefList<model::Message>" for a list.
+/// "model::Message", or "model::RefList<model::Message>" for a list.
 CLARID_EXPORT std::string TypeNameOf(const TypeInfo& type);
 
 }  // namespace detail

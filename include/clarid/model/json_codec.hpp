@@ -1,6 +1,7 @@
-// The JSON forms of the records: the encoder writes a record as one compact object
-// with its keys in field order; the decoder reads the first JSON value of a stream
-// into a record or a list of references to records.
+/// @file
+/// The JSON forms of the records: the encoder writes a record as one compact object
+/// with its keys in field order; the decoder reads the first JSON value of a stream
+/// into a record or a list of references to records.
 #pragma once
 
 #include <string>
@@ -20,24 +21,24 @@ CLARID_EXPORT Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, 
 CLARID_EXPORT Status DecodeJSONValue(ByteSource& body, const TypeInfo& type, void* target);
 }  // namespace detail
 
-// The JSON form without a final line feed; fails for a date-time out of range.
+/// The JSON form without a final line feed; fails for a date-time out of range.
 template <Codable T>
 Result<std::string> EncodeJSON(const T& value) {
   return detail::EncodeJSONValue(detail::TypeOf<T>(), &value);
 }
 
-// The same form with every run of at least kLentRun plain bytes of a text lent from the
-// value instead of copied: the value must outlive the pieces.
+/// The same form with every run of at least kLentRun plain bytes of a text lent from the
+/// value instead of copied: the value must outlive the pieces.
 inline constexpr std::size_t kLentRun = 16 * 1024;
 template <Codable T>
 Result<EncodedPieces> EncodeJSONPieces(const T& value) {
   return detail::EncodeJSONValuePieces(detail::TypeOf<T>(), &value);
 }
 
-// Decodes the first JSON value of the body into target, reading the body no further
-// than the piece in which that value ends. The end of input before any value gives
-// ErrEOF() itself. Type errors let decoding go on and the first one is returned at
-// the end; malformed JSON and a bad date-time stop at once.
+/// Decodes the first JSON value of the body into target, reading the body no further
+/// than the piece in which that value ends. The end of input before any value gives
+/// ErrEOF() itself. Type errors let decoding go on and the first one is returned at
+/// the end; malformed JSON and a bad date-time stop at once.
 template <Codable T>
 Status DecodeJSON(ByteSource& body, T& target) {
   return detail::DecodeJSONValue(body, detail::TypeOf<T>(), &target);

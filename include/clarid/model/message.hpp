@@ -1,4 +1,5 @@
-// A notification as the server stores it.
+/// @file
+/// A notification as the server stores it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 namespace clarid::model {
 
+/// A message: its text, title and priority; ID, ApplicationID and Date are the server's.
 struct Message {
   std::uint64_t ID = 0;
   std::uint64_t ApplicationID = 0;

@@ -1,4 +1,5 @@
-// The server records with their JSON, XML and printed forms.
+/// @file
+/// The server records with their JSON, XML and printed forms.
 #pragma once
 
 #include <clarid/model/adapters.hpp>

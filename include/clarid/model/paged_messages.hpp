@@ -1,4 +1,5 @@
-// One page of a message listing and its paging information.
+/// @file
+/// One page of a message listing and its paging information.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 namespace clarid::model {
 
+/// Where a listing stands: Next refers to the next page (empty on the last), Size is
+/// the number of messages on this page, Since and Limit echo what the listing sent.
 struct Paging {
   std::string Next;
   std::int64_t Size = 0;
@@ -17,6 +20,7 @@ struct Paging {
   std::int64_t Limit = 0;
 };
 
+/// One page of messages, newest first.
 struct PagedMessages {
   model::Paging Paging;
   RefList<model::Message> Messages;

@@ -1,5 +1,6 @@
-// The printed form of records, used in the texts of result records:
-// &{ID:1 Name:x Messages:[0x5581c0 <nil>]}.
+/// @file
+/// The printed form of records, used in the texts of result records:
+/// `&{ID:1 Name:x Messages:[0x5581c0 <nil>]}`.
 #pragma once
 
 #include <memory>
@@ -16,21 +17,21 @@ CLARID_EXPORT std::string PrintRecord(const RecordSchema& schema, const void* re
 CLARID_EXPORT std::string PrintRefList(const ListOps& list, const void* value);
 }  // namespace detail
 
-// The record form: {Field:value ...}, every field in order, without "&".
+/// The record form: {Field:value ...}, every field in order, without "&".
 template <Record T>
 std::string Printed(const T& record) {
   return detail::PrintRecord(detail::Schema<T>::value, &record);
 }
 
-// A payload reference: "&" and the record form, or "<nil>" when absent.
+/// A payload reference: "&" and the record form, or `<nil>` when absent.
 template <class T>
 requires Record<std::remove_const_t<T>> std::string PrintPayload(
     const std::shared_ptr<T>& payload) {
   return payload ? "&" + Printed(*payload) : std::string("<nil>");
 }
 
-// A payload list: the addresses of its records ("<nil>" for absent ones) in
-// brackets; "[]" when the list is absent or empty.
+/// A payload list: the addresses of its records (`<nil>` for absent ones) in
+/// brackets; "[]" when the list is absent or empty.
 template <Record T>
 std::string PrintPayload(const RefList<T>& payload) {
   return detail::PrintRefList(detail::ListOpsOf<RefList<T>>::value, &payload);

@@ -1,6 +1,7 @@
-// Users: as shown to the outside, the password part, and both together. The user
-// with password embeds the other two, so their fields are reachable directly
-// (user.Name) and through the member (user.UserExternal::Name).
+/// @file
+/// Users: as shown to the outside, the password part, and both together. The user
+/// with password embeds the other two, so their fields are reachable directly
+/// (user.Name) and through the member (user.UserExternal::Name).
 #pragma once
 
 #include <cstdint>
@@ -10,16 +11,19 @@
 
 namespace clarid::model {
 
+/// A user as the server shows it.
 struct UserExternal {
   std::uint64_t ID = 0;
   std::string Name;
   bool Admin = false;
 };
 
+/// The password part of a user, sent only when it is set.
 struct UserExternalPass {
   std::string Pass;
 };
 
+/// A user with password, the body of CreateUser and UpdateUser.
 struct UserExternalWithPass : UserExternal, UserExternalPass {};
 
 template <>

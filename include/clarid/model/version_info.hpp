@@ -1,4 +1,5 @@
-// The server's version. BuildDate is text as the server sends it.
+/// @file
+/// The server's version. BuildDate is text as the server sends it.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 namespace clarid::model {
 
+/// The server's version, commit and build date.
 struct VersionInfo {
   std::string Version;
   std::string Commit;

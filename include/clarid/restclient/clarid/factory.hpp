@@ -1,4 +1,5 @@
-// The way the commands make a root client: from a parsed server address.
+/// @file
+/// The way the commands make a root client: from a parsed server address.
 #pragma once
 
 #include <memory>
@@ -10,8 +11,9 @@
 
 namespace clarid {
 
-// Every request goes to the URL's scheme, host (with port) and decoded path, through
-// the given HTTP client (or one the transport makes at first use). Never fails.
+/// A root client for the server at the URL: every request goes to its scheme, host
+/// (with port) and decoded path, through the given HTTP client (or one the transport
+/// makes at first use, when it is null). Never fails; a bad address shows in the calls.
 CLARID_EXPORT std::shared_ptr<client::ClaridREST> NewClient(
     const URL& url, std::shared_ptr<http::HttpClient> http_client);
 

@@ -1,6 +1,25 @@
-// The one shape of every operation: a descriptor, result records per status whose
-// texts come from the descriptor, a reader folding over the listed statuses, a
-// parameter base with timeout, context and HTTP client, and the submit of a call.
+/// @file
+/// The one shape of every operation: a descriptor, result records per status whose
+/// texts come from the descriptor, a reader folding over the listed statuses, a
+/// parameter base with timeout, context and HTTP client, and the submit of a call.
+///
+/// All 23 operations follow it. For an operation `Op` of a service (CreateMessage of
+/// the message service, say) there are, in that service's namespace:
+/// - `OpParams`, made by `NewOpParams()` with the defaults: a ParamsBase with the
+///   operation's own fields (Body, ID, Limit, ...) and their `WithField`/`SetField` pairs;
+/// - `OpOK` and one record per error status the operation knows (`OpBadRequest`,
+///   `OpUnauthorized`, `OpForbidden`, `OpNotFound`, `OpInternalServerError`): a
+///   StatusRecord each, with `NewOpOK()` and so on making an empty one;
+/// - `OpReader`, the Reader over those records, and `kOp`, its OpInfo;
+/// - the service method `Client::Op(params, auth)`, which returns `Result<OpOK>`.
+///
+/// A null parameter object stands for the defaults of `NewOpParams()`, a null writer
+/// for no credentials. A call blocks the calling thread until the answer is read or the
+/// call failed, and never delivers its request twice (there is no retry). Its error is the record
+/// of a listed error status (`error.As<OpUnauthorized>()`, with the server's Error as its Payload),
+/// the UnexpectedStatusError for any other status, or the failure of the exchange itself
+/// (ErrorValue::Kind() says which). Records, parameter objects and results belong to
+/// the caller; the call only reads its parameter object.
 #pragma once
 
 #include <chrono>
@@ -24,8 +43,8 @@
 
 namespace clarid::client {
 
-// What names an operation: its ID, method and path pattern, and the media type of its
-// request. Every answer is JSON and every operation may go over "http" or "https".
+/// What names an operation: its ID, method and path pattern, and the media type of its
+/// request. Every answer is JSON and every operation may go over "http" or "https".
 struct OpInfo {
   std::string_view id;
   std::string_view method;
@@ -34,7 +53,7 @@ struct OpInfo {
 };
 
 struct NoPayload {};
-// A payload that is a list of references to records.
+/// A payload that is a list of references to records.
 template <class T>
 struct ListOf {};
 
@@ -49,10 +68,10 @@ struct PayloadOf<ListOf<T>> {
   using type = model::RefList<T>;
 };
 
-// "[POST /message][401] createMessageUnauthorized"
+/// "[POST /message][401] createMessageUnauthorized"
 CLARID_EXPORT std::string RecordTitle(const OpInfo& op, int code);
 
-// Decodes the body into the payload; an empty body leaves it as it is.
+/// Decodes the body into the payload; an empty body leaves it as it is.
 template <class Payload>
 Status DecodePayload(transport::ClientResponse& response, const transport::Consumer& consumer,
                      Payload& payload) {
@@ -66,8 +85,10 @@ Status DecodePayload(transport::ClientResponse& response, const transport::Consu
 
 }  // namespace detail
 
-// The record of one status of one operation; it serves as the success value and, for
-// the error statuses, as the error (recovered with As<Record>()).
+/// The record of one status of one operation; it serves as the success value and, for
+/// the error statuses, as the error (recovered with As<Record>()). Its Error() text is
+/// "[" method " " path "][" code "] " the operation's ID and status name, two blanks and
+/// the printed payload: "[POST /message][401] createMessageUnauthorized  &{Error:...}".
 template <const OpInfo& Op, int Code, class P = NoPayload>
 class StatusRecord : public ErrorInfoBase {
   static_assert(Code == 200 || Code == 400 || Code == 401 || Code == 403 || Code == 404 ||
@@ -83,8 +104,8 @@ class StatusRecord : public ErrorInfoBase {
   std::string Error() const override {
     return detail::RecordTitle(Op, Code) + "  " + model::PrintPayload(Payload);
   }
-  // A single record is made before decoding; a list starts absent and gets one record
-  // per element.
+  /// A single record is made before decoding; a list starts absent and gets one record
+  /// per element.
   Status readResponse(transport::ClientResponse& response, const transport::Consumer& consumer) {
     if constexpr (std::is_same_v<PayloadType, std::shared_ptr<P>>) {
       Payload = std::make_shared<P>();
@@ -95,7 +116,7 @@ class StatusRecord : public ErrorInfoBase {
   }
 };
 
-// A status without body: its record has no field and the body is never read.
+/// A status without body: its record has no field and the body is never read.
 template <const OpInfo& Op, int Code>
 class StatusRecord<Op, Code, NoPayload> : public ErrorInfoBase {
  public:
@@ -106,9 +127,10 @@ class StatusRecord<Op, Code, NoPayload> : public ErrorInfoBase {
   Status readResponse(transport::ClientResponse&, const transport::Consumer&) { return {}; }
 };
 
-// Picks the record by status: the success record is the value, each listed error
-// record the error, any other status the unexpected-status error, for which only the
-// start of the body is read.
+/// Picks the record by status: the success record is the value, each listed error
+/// record the error, any other status the unexpected-status error, for which only the
+/// start of the body is read. A body that does not decode into the payload gives the
+/// decoder's error instead; an empty body leaves the payload empty.
 template <class Ok, class... Errs>
 class Reader {
  public:
@@ -148,21 +170,32 @@ class Reader {
   }
 };
 
-// The fields that every parameter object has after its own: the timeout (30 seconds
-// unless set), a cancellation context and an HTTP client, with their With/Set pairs.
+/// The fields that every parameter object has after its own: the timeout (30 seconds
+/// unless set), a cancellation context and an HTTP client, with their With/Set pairs.
+/// The With forms return the object for chaining. A parameter object is read by the
+/// call it is passed to and may serve many calls one after another; don't change it
+/// while another thread's call reads it.
 template <class Derived>
 class ParamsBase : public transport::RequestWriter {
  public:
+  /// The deadline of the call, counted from its start: connecting, sending and reading
+  /// the answer must all end within it (ErrorKind::kTimeout). Ignored when a context is
+  /// set: the context's deadline takes its place.
   Derived& WithTimeout(std::chrono::nanoseconds timeout) {
     SetTimeout(timeout);
     return self();
   }
   void SetTimeout(std::chrono::nanoseconds timeout) { timeout_ = timeout; }
+  /// Binds the call to the context instead of the timeout: the call ends when the
+  /// context is cancelled (ErrorKind::kCancelled) or its deadline passes
+  /// (ErrorKind::kTimeout), and is not limited by time when the context has no deadline
+  /// (Context::Background()). The call shares the context; another thread may cancel it.
   Derived& WithContext(std::shared_ptr<clarid::Context> context) {
     SetContext(std::move(context));
     return self();
   }
   void SetContext(std::shared_ptr<clarid::Context> context) { Context = std::move(context); }
+  /// Carries the call through this HTTP client instead of the root client's.
   Derived& WithHTTPClient(std::shared_ptr<http::HttpClient> client) {
     SetHTTPClient(std::move(client));
     return self();
@@ -173,7 +206,7 @@ class ParamsBase : public transport::RequestWriter {
   std::shared_ptr<http::HttpClient> HTTPClient;
 
  protected:
-  // The steps of WriteToRequest, in the order the operations use them.
+  /// The steps of WriteToRequest, in the order the operations use them.
   void writeTimeout(transport::RequestBuilder& request) const { request.SetTimeout(timeout_); }
   template <class T>
   static void writeBody(transport::RequestBuilder& request, const std::shared_ptr<T>& body) {
@@ -193,21 +226,22 @@ class ParamsBase : public transport::RequestWriter {
   std::chrono::nanoseconds timeout_ = transport::kDefaultTimeout;
 };
 
-// What each service client holds: the shared transport and format registry.
+/// What each service client holds: the shared transport and format registry. Calls
+/// only read it, so one service client serves many threads at once.
 class CLARID_EXPORT ServiceClient {
  public:
   ServiceClient(std::shared_ptr<transport::Transport> transport,
                 std::shared_ptr<const Formats> formats)
       : transport(std::move(transport)), formats(formats ? std::move(formats) : DefaultFormats()) {}
 
-  // Meant for set-up: not synchronised with calls in flight.
+  /// Meant for set-up: not synchronised with calls in flight.
   void SetTransport(std::shared_ptr<transport::Transport> replacement) {
     transport = std::move(replacement);
   }
 
  protected:
-  // One call: a parameter object made with its defaults when none is given, a new
-  // reader, the description, one submit, no retry.
+  /// One call: a parameter object made with its defaults when none is given, a new
+  /// reader, the description, one submit, no retry.
   template <class ReaderType, class Params>
   Result<typename ReaderType::OK> Submit(const OpInfo& op, const Params* params,
                                          std::shared_ptr<const auth::AuthInfoWriter> auth) const {
@@ -226,8 +260,8 @@ class CLARID_EXPORT ServiceClient {
     });
   }
 
-  // The fixed part of a call's description: views of the static descriptor, so it is
-  // made per call without allocating.
+  /// The fixed part of a call's description: views of the static descriptor, so it is
+  /// made per call without allocating.
   static transport::ClientOperation Describe(const OpInfo& op) {
     static constexpr std::string_view kProduces[] = {"application/json"};
     static constexpr std::string_view kSchemes[] = {"http", "https"};

@@ -1,4 +1,5 @@
-// The error for a status that an operation does not list, 201 and 204 included.
+/// @file
+/// The error for a status that an operation does not list, 201 and 204 included.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +14,14 @@
 
 namespace clarid::client {
 
-// At most this much of an unexpected answer's body is read for its text; the rest is
-// not read.
+/// At most this much of an unexpected answer's body is read for its text; the rest is
+/// not read.
 inline constexpr std::size_t kBodyReadLimit = 4096;
-// At most this many characters of the body's first line are shown.
+/// At most this many characters of the body's first line are shown.
 inline constexpr std::size_t kBodyShownCharacters = 200;
 
-// The body up to its first line feed (not included), from at most kBodyReadLimit bytes
-// read; a body that fails gives what came before the failure.
+/// The body up to its first line feed (not included), from at most kBodyReadLimit bytes
+/// read; a body that fails gives what came before the failure.
 CLARID_EXPORT std::string ReadFirstLine(ByteSource& body);
 
 class CLARID_EXPORT UnexpectedStatusError : public ErrorInfoBase {
@@ -33,16 +34,16 @@ class CLARID_EXPORT UnexpectedStatusError : public ErrorInfoBase {
         Code(code),
         BodyLine(std::move(body_line)) {}
 
-  // "unknown error (status 404): Not Found: 404 page not found": what the server said,
-  // its reason phrase and the first line of its body (cut after kBodyShownCharacters
-  // characters), on one line with control characters escaped.
+  /// "unknown error (status 404): Not Found: 404 page not found": what the server said,
+  /// its reason phrase and the first line of its body (cut after kBodyShownCharacters
+  /// characters), on one line with control characters escaped.
   std::string Error() const override;
   int StatusCode() const override { return static_cast<int>(Code); }
 
   std::string OperationName;
   std::shared_ptr<const transport::ResponseSnapshot> Response;
   std::int64_t Code;
-  std::string BodyLine;  // as read, unescaped and uncut
+  std::string BodyLine;  ///< as read, unescaped and uncut
 };
 
 }  // namespace clarid::client

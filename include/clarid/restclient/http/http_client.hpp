@@ -1,7 +1,8 @@
-// The HTTP client that carries every exchange of the REST client. The transport
-// speaks to it through this interface only, so tests can put a fake in its place;
-// MakeHttpClient() makes the real one (Boost.Beast, pooled keep-alive connections,
-// TLS, proxies from the environment, redirects, deadlines).
+/// @file
+/// The HTTP client that carries every exchange of the REST client. The transport
+/// speaks to it through this interface only, so tests can put a fake in its place;
+/// MakeHttpClient() makes the real one (Boost.Beast, pooled keep-alive connections,
+/// TLS, proxies from the environment, redirects, deadlines).
 #pragma once
 
 #include <atomic>
@@ -23,103 +24,113 @@
 
 namespace clarid::http {
 
+/// A header line: name and value.
 using Header = std::pair<std::string, std::string>;
 
+/// Where a request goes, in parts.
 struct CLARID_EXPORT RequestUrl {
-  std::string scheme;          // "http", "https", or anything else (refused by the client)
-  std::string host;            // host name or address, ":" and port when given; IPv6 in brackets
-  std::string target;          // path with "?" and query string when there is one
-  std::string String() const;  // scheme://host/target
+  std::string scheme;          ///< "http", "https", or anything else (refused by the client)
+  std::string host;            ///< host name or address, ":" and port when given; IPv6 in brackets
+  std::string target;          ///< path with "?" and query string when there is one
+  std::string String() const;  ///< scheme://host/target
 };
 
+/// One request as the transport hands it to the HTTP client, which owns it for the
+/// exchange.
 struct Request {
-  std::string method;  // upper case
+  std::string method;  ///< upper case
   RequestUrl url;
-  std::vector<Header> headers;  // in the order to send; the client adds Host and User-Agent
-  // A body held in memory, with its "Content-Length" among the headers; sent again
-  // when a 307 or 308 redirect keeps the method.
+  std::vector<Header> headers;  ///< in the order to send; the client adds Host and User-Agent
+  /// A body held in memory, with its "Content-Length" among the headers; sent again
+  /// when a 307 or 308 redirect keeps the method.
   std::optional<std::string> body;
-  // Long runs of memory that `body_owner` keeps alive, each sent before the byte of
-  // `body` at `at`: a large text goes out from where it lies instead of being copied
-  // into the body. Part of the body in every other way.
+  /// Long runs of memory that `body_owner` keeps alive, each sent before the byte of
+  /// `body` at `at`: a large text goes out from where it lies instead of being copied
+  /// into the body. Part of the body in every other way.
   struct LentRun {
     std::size_t at = 0;
     std::string_view bytes;
   };
   std::vector<LentRun> body_lent;
   std::shared_ptr<const void> body_owner;
-  // A body produced while it is sent (chunked transfer encoding, no declared length),
-  // pulled at the pace of the connection. It cannot be sent twice, so a 307 or 308
-  // answer to it is returned as the answer.
+  /// A body produced while it is sent (chunked transfer encoding, no declared length),
+  /// pulled at the pace of the connection. It cannot be sent twice, so a 307 or 308
+  /// answer to it is returned as the answer.
   std::shared_ptr<ByteSource> streamed_body;
-  // When set, the exchange is bound to this context alone; otherwise to the deadline.
+  /// When set, the exchange is bound to this context alone; otherwise to the deadline.
   std::shared_ptr<Context> context;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
-// The body held in memory, in the order it is sent: `body` with its lent runs in place.
+/// The body held in memory, in the order it is sent: `body` with its lent runs in place.
 CLARID_EXPORT std::vector<std::string_view> BodyPieces(const Request& request);
 CLARID_EXPORT std::size_t BodySize(const Request& request);
 
-// An answer whose body is read from the connection as the caller pulls it. Reads are
-// bound to the request's deadline or context. Dropping the response closes the body:
-// a connection whose body was read to its end goes back to the pool, any other is closed.
+/// An answer whose body is read from the connection as the caller pulls it. It belongs to
+/// the caller of HttpClient::Do(), who reads it from one thread at a time. Reads are
+/// bound to the request's deadline or context. Dropping the response closes the body:
+/// a connection whose body was read to its end goes back to the pool, any other is closed.
 class CLARID_EXPORT Response {
  public:
   virtual ~Response() = default;
   virtual int StatusCode() const = 0;
-  virtual std::string StatusText() const = 0;  // "404 Not Found"
+  virtual std::string StatusText() const = 0;  ///< "404 Not Found"
   virtual const std::vector<Header>& Headers() const = 0;
-  // The first value of the header, matched without regard to case.
+  /// The first value of the header, matched without regard to case.
   std::optional<std::string> HeaderValue(std::string_view name) const;
   virtual ByteSource& Body() = 0;
 };
 
-// An opened WebSocket or the server's refusal of it (websocket.hpp).
+/// An opened WebSocket or the server's refusal of it (websocket.hpp).
 struct WebSocketUpgrade;
 
+/// The carrier of exchanges. The client that MakeHttpClient() makes is safe for many
+/// threads at once (each exchange has a connection of its own while it lasts); a
+/// client of the user's own, given to NewClient() or a parameter object, must be too
+/// when it is shared so.
 class CLARID_EXPORT HttpClient {
  public:
   virtual ~HttpClient() = default;
-  // One exchange, redirects followed. Errors read like
-  // Post "http://127.0.0.1:1/message": connection refused
+  /// One exchange, redirects followed, on the calling thread; returns once the answer's
+  /// head is read, its body still to be pulled. Errors read like
+  /// Post "http://127.0.0.1:1/message": connection refused
   virtual Result<std::unique_ptr<Response>> Do(Request request) = 0;
-  // The request (a GET, scheme http or https) as a WebSocket upgrade on a connection of
-  // its own, with no redirect followed; `idle_timeout` is how long the opened socket may
-  // stay silent. A client that cannot open one says so in the error.
+  /// The request (a GET, scheme http or https) as a WebSocket upgrade on a connection of
+  /// its own, with no redirect followed; `idle_timeout` is how long the opened socket may
+  /// stay silent. A client that cannot open one says so in the error.
   virtual Result<WebSocketUpgrade> Upgrade(Request request, std::chrono::nanoseconds idle_timeout);
 };
 
-// A client with the default settings users expect: no timeout of its own (only the
-// request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
-// system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
+/// A client with the default settings users expect: no timeout of its own (only the
+/// request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
+/// system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
 CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient();
 
-// How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
-// "::1"), none when the name is not known.
+/// How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
+/// "::1"), none when the name is not known.
 using NameLookup = std::function<std::vector<std::string>(const std::string& host)>;
 
-// Settings of a client, for callers (and tests) that need other than the defaults.
+/// Settings of a client, for callers (and tests) that need other than the defaults.
 struct HttpClientOptions {
-  // Where the client reads http_proxy, https_proxy, no_proxy, REQUEST_METHOD,
-  // SSL_CERT_FILE and SSL_CERT_DIR, once, when it is made. Empty: the process environment.
+  /// Where the client reads http_proxy, https_proxy, no_proxy, REQUEST_METHOD,
+  /// SSL_CERT_FILE and SSL_CERT_DIR, once, when it is made. Empty: the process environment.
   std::function<std::optional<std::string>(std::string_view)> getenv;
-  // Idle connections kept per origin; more are closed when they come back.
+  /// Idle connections kept per origin; more are closed when they come back.
   std::size_t max_idle_per_origin = 32;
-  // An idle connection older than this is closed instead of reused; sooner when the
-  // answer's "Keep-Alive: timeout=N" says the server keeps it for less. Shorter than
-  // the idle timeouts common servers and proxies use (60 s and more), so that a server
-  // rarely closes a connection just as a request goes out on it.
+  /// An idle connection older than this is closed instead of reused; sooner when the
+  /// answer's "Keep-Alive: timeout=N" says the server keeps it for less. Shorter than
+  /// the idle timeouts common servers and proxies use (60 s and more), so that a server
+  /// rarely closes a connection just as a request goes out on it.
   std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(50);
-  // When set, counted up once for every connection the client opens (proxy tunnels
-  // included), so a caller can see how well the pool reuses them.
+  /// When set, counted up once for every connection the client opens (proxy tunnels
+  /// included), so a caller can see how well the pool reuses them.
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened;
-  // The most bytes of an answer's body that its reader gets; past them the read fails
-  // (ErrorKind::kAnswerTooLarge). What the body declares does not count: a reader that
-  // stops early (at the end of the first JSON value) reads no more. Room for the
-  // longest list of messages a server sends.
+  /// The most bytes of an answer's body that its reader gets; past them the read fails
+  /// (ErrorKind::kAnswerTooLarge). What the body declares does not count: a reader that
+  /// stops early (at the end of the first JSON value) reads no more. Room for the
+  /// longest list of messages a server sends.
   std::size_t answer_body_limit = std::size_t{64} << 20;
-  // Where host names are looked up. Empty: the system's resolver.
+  /// Where host names are looked up. Empty: the system's resolver.
   NameLookup lookup;
 };
 

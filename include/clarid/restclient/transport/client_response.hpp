@@ -1,5 +1,6 @@
-// The raw response handed to a response reader: status, headers and the body as a
-// byte stream, valid until submit returns.
+/// @file
+/// The raw response handed to a response reader: status, headers and the body as a
+/// byte stream, valid until submit returns.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,7 @@
 
 namespace clarid::transport {
 
-// What stays of a response once its exchange is over: kept by errors that refer to it.
+/// What stays of a response once its exchange is over: kept by errors that refer to it.
 struct ResponseSnapshot {
   int code = 0;
   std::string status_text;
@@ -23,7 +24,7 @@ struct ResponseSnapshot {
 
 class CLARID_EXPORT ClientResponse {
  public:
-  // `body` replaces the response's own body when given (the debug dump has read it).
+  /// `body` replaces the response's own body when given (the debug dump has read it).
   explicit ClientResponse(http::Response& response, ByteSource* body = nullptr)
       : response_(response), body_(body ? body : &response.Body()) {}
 

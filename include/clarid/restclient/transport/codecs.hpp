@@ -1,5 +1,6 @@
-// Consumers decode a response body into a record, producers encode a body parameter,
-// both chosen by media type.
+/// @file
+/// Consumers decode a response body into a record, producers encode a body parameter,
+/// both chosen by media type.
 #pragma once
 
 #include <map>
@@ -19,7 +20,7 @@ inline constexpr const char* kMultipartFormMime = "multipart/form-data";
 class CLARID_EXPORT Consumer {
  public:
   virtual ~Consumer() = default;
-  // The end of input before any data is reported as ErrEOF() itself.
+  /// The end of input before any data is reported as ErrEOF() itself.
   virtual Status Consume(ByteSource& body, model::Decodable& target) const = 0;
 };
 
@@ -27,25 +28,25 @@ class CLARID_EXPORT Producer {
  public:
   virtual ~Producer() = default;
   virtual Status Produce(ByteSink& sink, const model::Encodable& value) const = 0;
-  // A request body in memory, in pieces: long runs of the value's own text may be lent
-  // instead of copied, so the value must outlive the body. Whole by default.
+  /// A request body in memory, in pieces: long runs of the value's own text may be lent
+  /// instead of copied, so the value must outlive the body. Whole by default.
   virtual Result<model::EncodedPieces> ProducePieces(const model::Encodable& value) const;
 };
 
-// The five media types of the REST client, by lower-case name.
+/// The five media types of the REST client, by lower-case name.
 using Consumers = std::map<std::string, std::shared_ptr<const Consumer>, std::less<>>;
 using Producers = std::map<std::string, std::shared_ptr<const Producer>, std::less<>>;
 CLARID_EXPORT Consumers DefaultConsumers();
 CLARID_EXPORT Producers DefaultProducers();
 
-// A sink that keeps what it is given.
+/// A sink that keeps what it is given.
 class CLARID_EXPORT StringSink : public ByteSink {
  public:
   Status Write(std::span<const char> bytes) override {
     bytes_.append(bytes.data(), bytes.size());
     return {};
   }
-  // Takes a whole string as what was written, without copying it when nothing was yet.
+  /// Takes a whole string as what was written, without copying it when nothing was yet.
   void Adopt(std::string bytes) {
     if (bytes_.empty()) {
       bytes_ = std::move(bytes);

@@ -1,5 +1,6 @@
-// The request under construction inside the transport: a parameter object writes its
-// parameters into it, then an authentication writer its credentials.
+/// @file
+/// The request under construction inside the transport: a parameter object writes its
+/// parameters into it, then an authentication writer its credentials.
 #pragma once
 
 #include <chrono>
@@ -16,8 +17,8 @@
 
 namespace clarid::transport {
 
-// Header names as they are stored and sent: each dash-separated word with an
-// upper-case first letter and the rest lower case ("x-clarid-key" gives "X-Clarid-Key").
+/// Header names as they are stored and sent: each dash-separated word with an
+/// upper-case first letter and the rest lower case ("x-clarid-key" gives "X-Clarid-Key").
 CLARID_EXPORT std::string CanonicalHeaderName(std::string_view name);
 
 class CLARID_EXPORT RequestBuilder {
@@ -28,13 +29,13 @@ class CLARID_EXPORT RequestBuilder {
   RequestBuilder(std::string path_pattern, std::string method, std::chrono::nanoseconds timeout);
 
   void SetTimeout(std::chrono::nanoseconds timeout) { timeout_ = timeout; }
-  // Each set replaces earlier values under that name.
+  /// Each set replaces earlier values under that name.
   void SetHeaderParam(std::string_view name, Values values);
   void SetQueryParam(std::string name, Values values);
   void SetFormParam(std::string name, Values values);
   void SetPathParam(std::string name, std::string value);
-  // Fails before anything is sent when a stream is missing, is a directory on disk or
-  // can no longer be looked up by its name.
+  /// Fails before anything is sent when a stream is missing, is a directory on disk or
+  /// can no longer be looked up by its name.
   Status SetFileParam(std::string name, Files files);
   void SetBodyParam(std::shared_ptr<const model::Encodable> body) { body_ = std::move(body); }
 
@@ -42,7 +43,7 @@ class CLARID_EXPORT RequestBuilder {
   const std::string& Method() const { return method_; }
   std::chrono::nanoseconds Timeout() const { return timeout_; }
   const std::map<std::string, Values>& Headers() const { return headers_; }
-  // Hands the headers over once the request is built from them.
+  /// Hands the headers over once the request is built from them.
   std::map<std::string, Values> TakeHeaders() { return std::move(headers_); }
   const std::map<std::string, Values>& Query() const { return query_; }
   const std::map<std::string, Values>& FormFields() const { return form_; }

@@ -1,5 +1,6 @@
-// The one component of the REST client that talks HTTP: it turns an operation
-// description into exactly one exchange and hands the answer to the operation's reader.
+/// @file
+/// The one component of the REST client that talks HTTP: it turns an operation
+/// description into exactly one exchange and hands the answer to the operation's reader.
 #pragma once
 
 #include <chrono>
@@ -26,28 +27,30 @@
 
 namespace clarid::transport {
 
-// The deadline of a call whose parameter object sets none of its own.
+/// The deadline of a call whose parameter object sets none of its own.
 inline constexpr std::chrono::nanoseconds kDefaultTimeout = std::chrono::seconds(30);
 
+/// Shared by the service clients of one root client. Submits only read it, so they may
+/// run on many threads at once; the setters are for set-up before the first call.
 class CLARID_EXPORT Transport {
  public:
-  // The base path gets a leading "/" when it lacks one. Without an HTTP client the
-  // transport makes one at its first submit. Debugging is on when DEBUG or
-  // CLARID_DEBUG is non-empty now.
+  /// The base path gets a leading "/" when it lacks one. Without an HTTP client the
+  /// transport makes one at its first submit. Debugging is on when DEBUG or
+  /// CLARID_DEBUG is non-empty now.
   Transport(std::string host, std::string base_path, std::vector<std::string> schemes,
             std::shared_ptr<http::HttpClient> client = nullptr);
 
-  // One exchange; the outcome is the reader's, or the transport's own error.
+  /// One exchange; the outcome is the reader's, or the transport's own error.
   Status Submit(const ClientOperation& operation) const;
-  // One exchange whose answer `read` turns into the call's value (a Result), in place of
-  // the operation's reader; the value comes back as the outcome.
+  /// One exchange whose answer `read` turns into the call's value (a Result), in place of
+  /// the operation's reader; the value comes back as the outcome.
   template <class Read>
   auto Submit(const ClientOperation& operation, const Read& read) const
       -> std::invoke_result_t<const Read&, ClientResponse&, const Consumer&>;
 
-  // The operation's request as a WebSocket upgrade, the same request as Submit would send
-  // (address, headers, credentials); its timeout bounds the opening. A refusal goes to the
-  // operation's reader like any answer, and the reader's error is the outcome.
+  /// The operation's request as a WebSocket upgrade, the same request as Submit would send
+  /// (address, headers, credentials); its timeout bounds the opening. A refusal goes to the
+  /// operation's reader like any answer, and the reader's error is the outcome.
   Result<std::unique_ptr<http::WebSocket>> OpenWebSocket(
       const ClientOperation& operation, std::chrono::nanoseconds idle_timeout) const;
 
@@ -56,8 +59,8 @@ class CLARID_EXPORT Transport {
   const std::vector<std::string>& Schemes() const { return schemes_; }
   bool Debug() const { return debug_; }
 
-  // Set-up before use: where dumps and the upload's error lines go (standard error by
-  // default), and whether dumps are written.
+  /// Set-up before use: where dumps and the upload's error lines go (standard error by
+  /// default), and whether dumps are written.
   void SetDebug(bool on) { debug_ = on; }
   void SetDiagnostics(std::ostream& out) { diagnostics_ = &out; }
 
@@ -90,8 +93,6 @@ class CLARID_EXPORT Transport {
   mutable std::shared_ptr<http::HttpClient> client_;
 };
 
-// The scheme of a request: from the transport's list, else the operation's, else "http";
-// a list prefers "https" when it has more than one entry and holds it.
 template <class Read>
 auto Transport::Submit(const ClientOperation& operation, const Read& read) const
     -> std::invoke_result_t<const Read&, ClientResponse&, const Consumer&> {
@@ -101,6 +102,8 @@ auto Transport::Submit(const ClientOperation& operation, const Read& read) const
   return read(raw, *answer->consumer);
 }
 
+/// The scheme of a request: from the transport's list, else the operation's, else "http";
+/// a list prefers "https" when it has more than one entry and holds it.
 CLARID_EXPORT std::string PickScheme(const std::vector<std::string>& transport_schemes,
                                      std::span<const std::string_view> operation_schemes);
 

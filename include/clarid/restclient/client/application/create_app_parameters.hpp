@@ -1,4 +1,5 @@
-// Parameters of CreateApp.
+/// @file
+/// Parameters of CreateApp.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Result records of CreateApp, one per status it knows.
+/// @file
+/// Result records of CreateApp, one per status it knows.
 #pragma once
 
 #include <clarid/export.hpp>

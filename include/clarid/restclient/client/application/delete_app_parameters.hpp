@@ -1,4 +1,5 @@
-// Parameters of DeleteApp.
+/// @file
+/// Parameters of DeleteApp.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of GetApps.
+/// @file
+/// Parameters of GetApps.
 #pragma once
 
 #include <clarid/export.hpp>

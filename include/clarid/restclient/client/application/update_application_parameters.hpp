@@ -1,4 +1,5 @@
-// Parameters of UpdateApplication.
+/// @file
+/// Parameters of UpdateApplication.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of CreateClient.
+/// @file
+/// Parameters of CreateClient.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of DeleteClient.
+/// @file
+/// Parameters of DeleteClient.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of GetClients.
+/// @file
+/// Parameters of GetClients.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of CreateMessage.
+/// @file
+/// Parameters of CreateMessage.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of DeleteAppMessages.
+/// @file
+/// Parameters of DeleteAppMessages.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of DeleteMessage.
+/// @file
+/// Parameters of DeleteMessage.
 #pragma once
 
 #include <clarid/export.hpp>

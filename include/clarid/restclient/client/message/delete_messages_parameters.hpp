@@ -1,4 +1,5 @@
-// Parameters of DeleteMessages.
+/// @file
+/// Parameters of DeleteMessages.
 #pragma once
 
 #include <clarid/export.hpp>

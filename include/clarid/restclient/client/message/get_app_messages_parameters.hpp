@@ -1,4 +1,5 @@
-// Parameters of GetAppMessages.
+/// @file
+/// Parameters of GetAppMessages.
 #pragma once
 
 #include <clarid/export.hpp>
@@ -31,7 +32,7 @@ class CLARID_EXPORT GetAppMessagesParams : public ParamsBase<GetAppMessagesParam
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-// A limit of 100 and no "since".
+/// A limit of 100 and no "since".
 CLARID_EXPORT GetAppMessagesParams NewGetAppMessagesParams();
 
 }  // namespace clarid::client::message

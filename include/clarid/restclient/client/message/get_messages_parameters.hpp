@@ -1,4 +1,5 @@
-// Parameters of GetMessages.
+/// @file
+/// Parameters of GetMessages.
 #pragma once
 
 #include <clarid/export.hpp>
@@ -25,7 +26,7 @@ class CLARID_EXPORT GetMessagesParams : public ParamsBase<GetMessagesParams> {
   Status WriteToRequest(transport::RequestBuilder& request, const Formats& formats) const override;
 };
 
-// A limit of 100 and no "since".
+/// A limit of 100 and no "since".
 CLARID_EXPORT GetMessagesParams NewGetMessagesParams();
 
 }  // namespace clarid::client::message

@@ -1,4 +1,5 @@
-// Parameters of StreamMessages.
+/// @file
+/// Parameters of StreamMessages.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of CreateUser.
+/// @file
+/// Parameters of CreateUser.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of CurrentUser.
+/// @file
+/// Parameters of CurrentUser.
 #pragma once
 
 #include <clarid/export.hpp>

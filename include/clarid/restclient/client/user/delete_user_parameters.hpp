@@ -1,4 +1,5 @@
-// Parameters of DeleteUser.
+/// @file
+/// Parameters of DeleteUser.
 #pragma once
 
 #include <clarid/export.hpp>

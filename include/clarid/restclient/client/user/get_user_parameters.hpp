@@ -1,4 +1,5 @@
-// Parameters of GetUser.
+/// @file
+/// Parameters of GetUser.
 #pragma once
 
 #include <clarid/export.hpp>

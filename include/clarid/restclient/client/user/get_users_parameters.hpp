@@ -1,4 +1,5 @@
-// Parameters of GetUsers.
+/// @file
+/// Parameters of GetUsers.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of UpdateCurrentUser.
+/// @file
+/// Parameters of UpdateCurrentUser.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of UpdateUser.
+/// @file
+/// Parameters of UpdateUser.
 #pragma once
 
 #include <clarid/export.hpp>

@@ -1,4 +1,5 @@
-// Parameters of GetVersion.
+/// @file
+/// Parameters of GetVersion.
 #pragma once
 
 #include <clarid/export.hpp>
