@@ -209,6 +209,12 @@ Reply ServerState::route(const Exchange& request, const std::string& path,
   if (path == "/message" && method == "GET") return listMessages(request, query);
   if (path == "/current/user" && method == "GET") return currentUser(request);
   if (path == "/application" && method == "POST") return createApplication(request);
+  if (constexpr std::string_view kApps = "/application/", kImage = "/image";
+      path.starts_with(kApps) && path.ends_with(kImage) && method == "POST") {
+    const std::string_view id(path.data() + kApps.size(),
+                              path.size() - kApps.size() - kImage.size());
+    return uploadImage(request, id);
+  }
   if (path == "/client" && method == "POST") return createClient(request);
   if (path == "/stream" && method == "GET") return streamUpgrade(request);
   return ErrorReply(404, "page not found");
@@ -349,13 +355,47 @@ Reply ServerState::createApplication(const Exchange& request) {
     app.description = std::string(description->as_string());
   }
   applications_.push_back(app);
+  return applicationReply(app);
+}
+
+Reply ServerState::applicationReply(const Application& app) {
   json::object body;
   body["id"] = app.id;
   body["token"] = app.token;
   body["name"] = app.name;
   body["description"] = app.description;
-  body["image"] = "image/default.png";
+  body["image"] = app.image;
   return jsonReply(body);
+}
+
+// The image of one of the user's applications: the part "file" of a multipart form, stored
+// by its name only ("image/" and the file name), so a client sees what arrived.
+Reply ServerState::uploadImage(const Exchange& request, std::string_view id) {
+  if (!hasUserCredentials(request)) return unauthorized();
+  const auto number = toInteger(id);
+  auto app = std::find_if(applications_.begin(), applications_.end(), [&](const Application& a) {
+    return number && static_cast<std::int64_t>(a.id) == *number;
+  });
+  if (app == applications_.end()) {
+    return ErrorReply(404, "app with id " + std::string(id) + " doesn't exist");
+  }
+  constexpr std::string_view kFilename =
+      "Content-Disposition: form-data; name=\"file\"; filename=\"";
+  const auto type = request.Header("Content-Type");
+  const auto start = request.body.find(kFilename);
+  if (!type || !type->starts_with("multipart/form-data; boundary=") || start == std::string::npos) {
+    return ErrorReply(400, "the body is no form with a file");
+  }
+  const auto name_start = start + kFilename.size();
+  const auto name_end = request.body.find('"', name_start);
+  const auto content = request.body.find("\r\n\r\n", name_start);
+  const auto closing = request.body.rfind("\r\n--" + type->substr(type->find('=') + 1) + "--");
+  if (name_end == std::string::npos || content == std::string::npos ||
+      closing == std::string::npos || closing <= content + 4) {
+    return ErrorReply(400, "the file is empty or its part unfinished");
+  }
+  app->image = "image/" + request.body.substr(name_start, name_end - name_start);
+  return applicationReply(*app);
 }
 
 // A new client, with a token of its own, for the user's basic credentials.

@@ -74,6 +74,7 @@ class ServerState {
     std::string token;
     std::string name;
     std::string description;
+    std::string image = "image/default.png";
   };
 
   Reply route(const Exchange& request, const std::string& path, const std::string& query);
@@ -81,6 +82,8 @@ class ServerState {
   Reply listMessages(const Exchange& request, const std::string& query);
   Reply currentUser(const Exchange& request);
   Reply createApplication(const Exchange& request);
+  Reply uploadImage(const Exchange& request, std::string_view id);
+  static Reply applicationReply(const Application& app);
   Reply createClient(const Exchange& request);
   Reply streamUpgrade(const Exchange& request) const;
   Reply recordedRequests() const;

@@ -107,6 +107,38 @@ TEST_F(StateTest, CreatedApplicationGetsAFreshTokenThatPushes) {
   EXPECT_EQ(json::parse(pushed.body).at("appid"), app.at("id"));
 }
 
+TEST_F(StateTest, AnApplicationsImageIsTheFilePartOfAForm) {
+  ServerState state(settings());
+  const std::pair<std::string, std::string> form{"Content-Type",
+                                                 "multipart/form-data; boundary=b0"};
+  const std::string part =
+      "--b0\r\nContent-Disposition: form-data; name=\"file\"; filename=\"logo.png\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n";
+  struct Case {
+    std::string target;
+    HeaderList headers;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"/application/1/image", {kAdmin, form}, part + "PNG\r\n--b0--\r\n", 200},
+      {"/application/1/image", {form}, part + "PNG\r\n--b0--\r\n", 401},
+      {"/application/2/image", {kAdmin, form}, part + "PNG\r\n--b0--\r\n", 404},
+      {"/application/x/image", {kAdmin, form}, part + "PNG\r\n--b0--\r\n", 404},
+      {"/application/1/image", {kAdmin}, part + "PNG\r\n--b0--\r\n", 400},
+      {"/application/1/image", {kAdmin, form}, part + "\r\n--b0--\r\n", 400},
+      {"/application/1/image", {kAdmin, form}, part + "PNG", 400},
+  };
+  for (const auto& c : cases) {
+    Reply reply = send(state, "POST", c.target, c.headers, c.body);
+    EXPECT_EQ(reply.status, c.status) << c.target << " " << c.body;
+  }
+  EXPECT_EQ(json::parse(send(state, "POST", "/application/1/image", {kAdmin, form},
+                             part + "PNG\r\n--b0--\r\n")
+                            .body)
+                .at("image"),
+            "image/logo.png");
+}
+
 TEST_F(StateTest, ConfiguredStatusesAnswerWithAnErrorBodyButRequestsStayInspectable) {
   Settings s = settings();
   s.status_for_path["/version"] = 404;
