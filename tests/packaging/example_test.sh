@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds examples/push_and_list against the installed package the way a user does, with
+# Builds an example of examples/ against the installed package the way a user does, with
 # find_package (cmake) or with pkg-config and g++ (pkgconfig), then runs it against the
-# loopback test server: it must push a message and find it in the listing.
+# loopback test server: push_and_list must push a message and find it in the listing,
+# app_with_image must create an application and upload its image; both must say what
+# failed when the server refuses them or is gone.
 # Usage: example_test.sh cmake|pkgconfig PREFIX LIBDIR shared|static EXAMPLE_DIR TESTSERVER [CXX]
 set -uo pipefail
 mode=$1
@@ -11,6 +13,7 @@ kind=$4
 example=$5
 testserver=$6
 cxx=${7:-g++}
+name=$(basename "$example")
 work=$(mktemp -d)
 server_pid=""
 cleanup() {
@@ -35,7 +38,7 @@ case $mode in
       echo "FAIL: find_package took the package from $found"
       exit 1
     fi
-    program=$work/build/push_and_list
+    program=$work/build/$name
     ;;
   pkgconfig)
     export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
@@ -44,13 +47,13 @@ case $mode in
     if [[ $kind == static ]]; then static=--static; else rpath="-Wl,-rpath,$prefix/$libdir"; fi
     # shellcheck disable=SC2046
     if ! "$cxx" -std=c++23 -Wall -Wextra -Werror $(pkg-config --cflags clarid) \
-        "$example/main.cpp" -o "$work/push_and_list" $rpath \
+        "$example/main.cpp" -o "$work/$name" $rpath \
         $(pkg-config --libs $static clarid) >"$work/log" 2>&1; then
       cat "$work/log"
       echo "FAIL: the example does not build with pkg-config"
       exit 1
     fi
-    program=$work/push_and_list
+    program=$work/$name
     ;;
   *)
     echo "unknown mode $mode"
@@ -81,23 +84,60 @@ if [[ $word != listening ]]; then
   exit 1
 fi
 
-text="packaged $mode build $$"
-CLARID_USER=packager CLARID_PASSWORD="pass word" "$program" "http://$address" "$token" "$text" \
-  >"$work/out" 2>&1
+run() { CLARID_USER=packager CLARID_PASSWORD=$1 "$program" "http://$address" "${args[@]}" >"$work/out" 2>&1; }
+case $name in
+  push_and_list)
+    text="packaged $mode build $$"
+    args=("$token" "$text")
+    run "pass word"
+    status=$?
+    if ((status != 0)) || ! grep -q -x 'pushed message [0-9]*' "$work/out" ||
+        ! grep -q -x -F "  $(sed -n 's/^pushed message //p' "$work/out") [push_and_list] $text" "$work/out"; then
+      cat "$work/out"
+      echo "FAIL: the example (status $status) did not push and list the message"
+      exit 1
+    fi
+    # Wrong credentials for the listing: the server's refusal is the one line, status 1.
+    run wrong
+    status=$?
+    if ((status != 1)) || ! grep -q -F '[GET /message][401] getMessagesUnauthorized' "$work/out"; then
+      cat "$work/out"
+      echo "FAIL: with wrong credentials the example ended with status $status"
+      exit 1
+    fi
+    ;;
+  app_with_image)
+    printf 'not really a png' >"$work/logo.png"
+    args=(backups "$work/logo.png")
+    run "pass word"
+    status=$?
+    if ((status != 0)) || ! grep -q -x 'application [0-9]* with image image/logo.png, token .*' "$work/out"; then
+      cat "$work/out"
+      echo "FAIL: the example (status $status) did not create the application with its image"
+      exit 1
+    fi
+    # The refusal told by the error's status, not by its text.
+    run wrong
+    status=$?
+    if ((status != 1)) || ! grep -q -F '[POST /application][401] createAppUnauthorized' "$work/out" ||
+        ! grep -q -F 'check CLARID_USER and CLARID_PASSWORD' "$work/out"; then
+      cat "$work/out"
+      echo "FAIL: with wrong credentials the example ended with status $status"
+      exit 1
+    fi
+    ;;
+esac
+
+# The server gone: nothing listens at its address. The image example tells it by the
+# error's kind.
+kill "$server_pid" && wait "$server_pid" 2>/dev/null
+server_pid=""
+run "pass word"
 status=$?
-if ((status != 0)) || ! grep -q -x 'pushed message [0-9]*' "$work/out" ||
-    ! grep -q -x -F "  $(sed -n 's/^pushed message //p' "$work/out") [push_and_list] $text" "$work/out"; then
+if ((status != 1)) || { [[ $name == app_with_image ]] &&
+    ! grep -q -x 'nothing was sent: the same call may be tried again' "$work/out"; }; then
   cat "$work/out"
-  echo "FAIL: the example (status $status) did not push and list the message"
+  echo "FAIL: with the server gone the example ended with status $status"
   exit 1
 fi
-# Wrong credentials for the listing: the server's refusal is the one line, status 1.
-CLARID_USER=packager CLARID_PASSWORD=wrong "$program" "http://$address" "$token" "$text" \
-  >"$work/out" 2>&1
-status=$?
-if ((status != 1)) || ! grep -q -F '[GET /message][401] getMessagesUnauthorized' "$work/out"; then
-  cat "$work/out"
-  echo "FAIL: with wrong credentials the example ended with status $status"
-  exit 1
-fi
-echo "example ($mode, $kind): built against $prefix, pushed and listed through the library"
+echo "example $name ($mode, $kind): built against $prefix, ran through the library"
