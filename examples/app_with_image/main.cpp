@@ -39,11 +39,11 @@ int report(const clarid::ErrorValue& error) {
     default:
       break;
   }
-  if (error.StatusCode() == 401) {
-    std::cerr << "the server refused the user: check CLARID_USER and CLARID_PASSWORD\n";
-  } else if (const auto* missing =
-                 error.As<clarid::client::application::UploadAppImageNotFound>()) {
-    std::cerr << "no such application: " << missing->Payload->ErrorDescription << "\n";
+  if (const auto* refused = error.As<clarid::client::application::CreateAppUnauthorized>()) {
+    std::cerr << "the server refused the user (" << refused->Payload->ErrorDescription
+              << "): check CLARID_USER and CLARID_PASSWORD\n";
+  } else if (error.StatusCode() == 404) {
+    std::cerr << "the application is gone\n";
   }
   return 1;
 }

@@ -116,11 +116,12 @@ case $name in
       echo "FAIL: the example (status $status) did not create the application with its image"
       exit 1
     fi
-    # The refusal told by the error's status, not by its text.
+    # The refusal told by the error's type (As<T>() across the library's edge), not by
+    # its text.
     run wrong
     status=$?
     if ((status != 1)) || ! grep -q -F '[POST /application][401] createAppUnauthorized' "$work/out" ||
-        ! grep -q -F 'check CLARID_USER and CLARID_PASSWORD' "$work/out"; then
+        ! grep -q -F 'the server refused the user (you need to provide' "$work/out"; then
       cat "$work/out"
       echo "FAIL: with wrong credentials the example ended with status $status"
       exit 1
