@@ -24,6 +24,8 @@ inline constexpr std::size_t kBodyShownCharacters = 200;
 /// read; a body that fails gives what came before the failure.
 CLARID_EXPORT std::string ReadFirstLine(ByteSource& body);
 
+/// The error of a status the operation does not list; StatusCode() is that status and
+/// Response what stays of the answer.
 class CLARID_EXPORT UnexpectedStatusError : public ErrorInfoBase {
  public:
   UnexpectedStatusError(std::string operation,
