@@ -34,12 +34,7 @@ source "$root/scripts/loopback_nginx.sh"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 
 work=$(mktemp -d /tmp/clarid-compare.XXXXXX)
-nginx_pid=""
-cleanup() {
-  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_loopback_nginx; rm -rf "$work"' EXIT
 
 # Both builds run from copies in one folder: a program as the linker wrote it can start
 # measurably slower than a copy of the same bytes (seen at 5-10% for a push), so each

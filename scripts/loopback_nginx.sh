@@ -5,7 +5,8 @@
 #
 # writes FOLDER/nginx.conf with SERVER_BLOCK as its one server, starts nginx in the
 # background (its pid in nginx_pid, for the caller's clean-up) and returns once a POST to
-# PROBE_URL is answered.
+# PROBE_URL is answered; stop_loopback_nginx ends it (nothing when none was started).
+nginx_pid=""
 start_loopback_nginx() {
   local folder=$1 probe=$2 server=$3
   mkdir -p "$folder/logs"
@@ -35,4 +36,11 @@ EOF
     sleep 0.05
   done
   kill -0 "$nginx_pid" 2>/dev/null || { echo "nginx did not start" >&2; exit 1; }
+}
+
+stop_loopback_nginx() {
+  if [ -n "$nginx_pid" ]; then
+    kill "$nginx_pid" 2>/dev/null || true
+    wait "$nginx_pid" 2>/dev/null || true
+  fi
 }
