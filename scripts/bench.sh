@@ -31,17 +31,14 @@ LIB_ROUNDS=${LIB_ROUNDS:-9}      # rounds of wrk and clarid-bench, in turn first
 PER_CALL=${PER_CALL:-1}          # 0 skips the instruction and system call counts per call
 TLS_RUNS=${TLS_RUNS:-40}         # clarid-tls-phases runs per trust store
 rounds="python3 $root/scripts/rounds.py"
+# shellcheck source=scripts/loopback_nginx.sh
+source "$root/scripts/loopback_nginx.sh"
 
 # Each tool is told where its trust store is; nothing comes from the caller's environment.
 unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 
 work=$(mktemp -d /tmp/clarid-bench.XXXXXX)
-nginx_pid=""
-cleanup() {
-  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_loopback_nginx; rm -rf "$work"' EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 http_port=$(free_port)
@@ -71,24 +68,7 @@ openssl rehash "$store" 2>/dev/null || c_rehash "$store" >/dev/null
 bundle="$store/ca-certificates.crt"
 
 # --- nginx on loopback ---------------------------------------------------------------
-mkdir -p "$work/nginx/logs"
-cat >"$work/nginx/nginx.conf" <<EOF
-daemon off;
-master_process on;
-worker_processes 4;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_requests 1000000;
-  client_max_body_size 0;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server {
+start_loopback_nginx "$work/nginx" "http://127.0.0.1:$http_port/message" "  server {
     listen 127.0.0.1:$http_port;
     listen 127.0.0.1:$https_port ssl;
     ssl_certificate $work/server.pem;
@@ -96,16 +76,7 @@ http {
     default_type application/json;
     location = /message { return 200 '$stored'; }
     location ~ ^/application/[0-9]+/image\$ { return 200 '$app'; }
-  }
-}
-EOF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
-nginx_pid=$!
-for _ in $(seq 100); do
-  curl -s -o /dev/null -X POST "http://127.0.0.1:$http_port/message" && break
-  sleep 0.05
-done
-kill -0 "$nginx_pid" 2>/dev/null || { echo "bench: nginx did not start" >&2; exit 1; }
+  }"
 
 # --- the peers that are not on the machine ------------------------------------------
 cat >"$work/nothing.cpp" <<'EOF'

@@ -3,9 +3,10 @@
 // goes, so a command reads its values as members and never by a name it could misspell.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -13,11 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include <clarid/core/error_value.hpp>
 #include "cmdline/app.hpp"
 #include "cmdline/option.hpp"
 #include "cmdline/parse_context.hpp"
 #include "cmdline/parser.hpp"
-#include <clarid/core/error_value.hpp>
 #include "utils/io.hpp"
 
 namespace clarid::cmdline {
@@ -65,16 +66,21 @@ BoundOption<Options> TextOption(std::string name, std::string short_name, std::s
 template <class Options>
 class OptionTable {
  public:
-  OptionTable(std::initializer_list<BoundOption<Options>> entries) : entries_(entries) {
-    for (const BoundOption<Options>& entry : entries_) declared_.push_back(entry.option);
+  // The entries are taken by value and their options moved in, not copied: every run of
+  // the program builds every command's table at start.
+  template <std::same_as<BoundOption<Options>>... Entries>
+  explicit OptionTable(Entries... entries) {
+    declared_.reserve(sizeof...(entries));
+    members_.reserve(sizeof...(entries));
+    (Add(std::move(entries)), ...);
   }
 
   const std::vector<Option>& Declared() const { return declared_; }
 
   Options Fill(const OptionValues& values, std::vector<std::string> words) const {
     Options options{};
-    for (const BoundOption<Options>& entry : entries_) {
-      const std::string& name = entry.option.name;
+    for (std::size_t i = 0; i < declared_.size(); ++i) {
+      const std::string& name = declared_[i].name;
       std::visit(
           [&](auto member) {
             using Value = std::remove_cvref_t<decltype(options.*member)>;
@@ -88,7 +94,7 @@ class OptionTable {
               options.*member = values.Text(name);
             }
           },
-          entry.member);
+          members_[i]);
     }
     options.words = std::move(words);
     return options;
@@ -102,17 +108,23 @@ class OptionTable {
   }
 
  private:
-  std::vector<BoundOption<Options>> entries_;
+  void Add(BoundOption<Options> entry) {
+    declared_.push_back(std::move(entry.option));
+    members_.push_back(entry.member);
+  }
+
   std::vector<Option> declared_;
+  std::vector<Member<Options>> members_;  // where the value of declared_[i] goes
 };
 
 // Gives `command` the table's options and an action that runs `run` on the values. The
-// table is kept by reference: it lives as long as the program (a function's static).
+// table is kept by reference: it lives as long as the program (a function's static). The
+// action holds two pointers, which the command's std::function keeps without allocating.
 template <class Options>
 Command WithOptions(Command command, const OptionTable<Options>& table,
-                    std::function<void(Io&, const Options&)> run) {
+                    void (*run)(Io&, const Options&)) {
   command.options = table.Declared();
-  command.action = [&table, run = std::move(run)](Io& io, const ParseContext& context) {
+  command.action = [&table, run](Io& io, const ParseContext& context) {
     run(io, table.Fill(context.Values(), context.Args()));
   };
   return command;

@@ -25,7 +25,7 @@ namespace {
 
 // "open ./cli.json: permission denied": the operation, the path and the system's text.
 ErrorValue systemError(std::string_view operation, const std::string& path, int number) {
-  return MakeError(SystemErrorText(operation, path, number, ReasonCase::kLowerFirst));
+  return MakeError(SystemErrorText(operation, path, number));
 }
 
 class Descriptor {
@@ -170,7 +170,7 @@ Result<Config> ReadConfig(const std::vector<std::string>& locations, uid_t reade
 
   Config record{.Token = "", .URL = "", .FromLocation = path};
   // A failed read tells which file it was; the descriptor stays file's to close.
-  FdSource source(path, file.get(), FdSource::Ownership::kBorrows, ReasonCase::kLowerFirst);
+  FdSource source(path, file.get(), FdSource::Ownership::kBorrows);
   if (Status decoded = DecodeFileForm(source, record); !decoded) {
     return Fail("Error while decoding " + decoded.error().Error());
   }

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/internal/system_error.hpp"
+
 // Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
@@ -16,7 +18,7 @@ Result<std::size_t> FdSource::Read(std::span<char> buffer) {
   while (true) {
     const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return Fail(SystemErrorText("read", path_, errno, reason_case_));
+    if (errno != EINTR) return Fail(SystemErrorText("read", path_, errno));
   }
 }
 
@@ -25,7 +27,7 @@ Status FdSource::Close() {
   const int fd = fd_;
   fd_ = -1;
   if (ownership_ == Ownership::kBorrows) return {};
-  if (::close(fd) != 0) return Fail(SystemErrorText("close", path_, errno, reason_case_));
+  if (::close(fd) != 0) return Fail(SystemErrorText("close", path_, errno));
   return {};
 }
 

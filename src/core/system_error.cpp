@@ -4,24 +4,24 @@
 
 #include "core/internal/ascii.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid {
-using namespace internal;
-}
-
 namespace clarid::internal {
 
-std::string SystemErrorText(std::string_view operation, std::string_view path, int number,
-                            ReasonCase reason_case) {
-  std::string reason = std::generic_category().message(number);
-  if (reason_case == ReasonCase::kLowerFirst && !reason.empty()) {
-    reason.front() = AsciiLower(reason.front());
-  }
+std::string SystemReason(std::string_view system_text) {
+  std::string reason(system_text);
+  if (!reason.empty()) reason.front() = AsciiLower(reason.front());
+  return reason;
+}
+
+std::string SystemReason(int number) {
+  return SystemReason(std::generic_category().message(number));
+}
+
+std::string SystemErrorText(std::string_view operation, std::string_view path, int number) {
   std::string text(operation);
   text += ' ';
   text += path;
   text += ": ";
-  text += reason;
+  text += SystemReason(number);
   return text;
 }
 

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "core/internal/system_error.hpp"
 
 namespace clarid {
 
@@ -30,7 +31,7 @@ UserEntry LookUpEffectiveUser() {
   }
   // These say "no such entry" on one system or another.
   if (error != 0 && error != ENOENT && error != ESRCH && error != EBADF && error != EPERM) {
-    entry.failure = std::error_code(error, std::generic_category()).message();
+    entry.failure = internal::SystemReason(error);
   }
   return entry;
 }

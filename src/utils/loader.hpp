@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include <clarid/core/error_value.hpp>
+#include "core/internal/system_error.hpp"
 #include "utils/io.hpp"
 
 namespace clarid {
@@ -115,6 +117,8 @@ Result<T> SpinLoader(Io& io, std::string_view label, Worker<T> worker) {
     try {
       worker(success, failure);
       failure.Send(MakeError("the task ended without a result"));
+    } catch (const std::system_error& e) {  // a thread or a lock the system refused
+      failure.Send(MakeError(internal::SystemReason(e.what())));
     } catch (const std::exception& e) {
       failure.Send(MakeError(e.what()));
     } catch (...) {

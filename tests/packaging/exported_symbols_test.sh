@@ -15,10 +15,12 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 runtime_needs=()
 
 # Internal names that the program (clarid itself, linked against this library) calls:
-# its configuration store reads and writes its file through them.
+# its configuration store reads and writes its file through them, and every command
+# words a system's reason by the same rule.
 program_needs=(
   'clarid::internal::CleanPath'
   'clarid::internal::SystemErrorText'
+  'clarid::internal::SystemReason'
   'clarid::internal::FdSource'
 )
 

@@ -1,8 +1,9 @@
 #include "command/initialize/prompt.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
+
+#include "core/internal/system_error.hpp"
 
 namespace clarid::command {
 
@@ -70,7 +71,7 @@ Result<std::string> LineReader::Next() {
   std::getline(in_, line);
   if (in_.bad()) {
     int cause = errno;
-    if (cause != 0) return Fail(std::string("read standard input: ") + std::strerror(cause));
+    if (cause != 0) return Fail("read standard input: " + internal::SystemReason(cause));
     return Fail(ErrEOF());
   }
   // getline sets eofbit only when it ran out of input before a line feed.

@@ -9,8 +9,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <map>
+
+#include "core/internal/system_error.hpp"
 
 extern char** environ;
 
@@ -111,7 +112,7 @@ Status RunProgram(const ProgramCall& call, const model::Message& message, const 
                   const std::shared_ptr<Context>& stop) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    return Fail(describe(call, message) + ": " + std::strerror(errno));
+    return Fail(describe(call, message) + ": " + internal::SystemReason(errno));
   }
   int error = 0;
   const pid_t pid = spawn(call.argv, childEnvironment(message), pipe_fds[0], error);
@@ -119,7 +120,7 @@ Status RunProgram(const ProgramCall& call, const model::Message& message, const 
   int writer = pipe_fds[1];
   if (pid < 0) {
     ::close(writer);
-    return Fail(describe(call, message) + ": cannot run: " + std::strerror(error));
+    return Fail(describe(call, message) + ": cannot run: " + internal::SystemReason(error));
   }
   ::fcntl(writer, F_SETFL, O_NONBLOCK);
   std::string_view pending(input);

@@ -40,8 +40,8 @@ class Session {
         stop_(std::move(stop)) {}
 
   int Run() {
-    std::thread worker([this] { work(); });
-    const int status = connectUntilStopped();
+    std::thread worker([this] { Work(); });
+    const int status = ConnectUntilStopped();
     {
       std::lock_guard lock(mutex_);
       quit_ = true;
@@ -53,7 +53,7 @@ class Session {
 
  private:
   // The calling thread: one subscription after the other.
-  int connectUntilStopped() {
+  int ConnectUntilStopped() {
     auto backoff = settings_.first_backoff;
     bool have_baseline = false;
     while (!stop_->Cancelled()) {
@@ -65,26 +65,26 @@ class Session {
       const auto link = stop_->OnCancel([context = connection->context] { context->Cancel(); });
       bool opened = false;
       Status ended;
-      if (!refusal()) {
+      if (!Refusal()) {
         if (!have_baseline) {
-          ended = takeBaseline(connection->context);
+          ended = TakeBaseline(connection->context);
           have_baseline = ended.has_value();
         }
         if (have_baseline) {
-          ended = feed_.Subscribe(connection->context, subscriberFor(connection, opened));
+          ended = feed_.Subscribe(connection->context, SubscriberFor(connection, opened));
         }
       }
       stop_->RemoveCallback(link);
       if (stop_->Cancelled()) break;
-      std::optional<ErrorValue> why = refusal();
-      if (!why) why = failureOf(*connection);
+      std::optional<ErrorValue> why = Refusal();
+      if (!why) why = FailureOf(*connection);
       if (!why && !ended) why = ended.error();
       if (why && IsRefusal(*why)) {
-        reportLine(why->Error());
+        ReportLine(why->Error());
         return 1;
       }
       if (opened) backoff = settings_.first_backoff;
-      reportLine((why ? why->Error() : std::string("the stream ended")) + "; reconnecting in " +
+      ReportLine((why ? why->Error() : std::string("the stream ended")) + "; reconnecting in " +
                  std::to_string(backoff.count()) + " s");
       pause_.Wait(backoff, stop_);
       backoff = std::min(backoff * 2, settings_.max_backoff);
@@ -93,7 +93,7 @@ class Session {
   }
 
   // The newest id before the first subscription: what was there before is not shown.
-  Status takeBaseline(const std::shared_ptr<Context>& context) {
+  Status TakeBaseline(const std::shared_ptr<Context>& context) {
     auto newest = feed_.Page(std::nullopt, 1, context);
     if (!newest) return Fail(newest.error());
     std::lock_guard lock(mutex_);
@@ -101,26 +101,26 @@ class Session {
     return {};
   }
 
-  Subscriber subscriberFor(const std::shared_ptr<Connection>& connection, bool& opened) {
+  Subscriber SubscriberFor(const std::shared_ptr<Connection>& connection, bool& opened) {
     return Subscriber{
         .on_open =
             [this, connection, &opened] {
               opened = true;
-              push(Event{connection, nullptr});
+              Push(Event{connection, nullptr});
             },
         // A frame that is no message is reported at once, in order with the drops.
         .on_message =
             [this, connection](Result<MessageRef> message) {
               if (!message) {
-                reportLine("skipped a frame: " + message.error().Error());
+                ReportLine("skipped a frame: " + message.error().Error());
               } else if (*message) {
-                push(Event{connection, std::move(*message)});
+                Push(Event{connection, std::move(*message)});
               }
             },
     };
   }
 
-  void push(Event event) {
+  void Push(Event event) {
     {
       std::lock_guard lock(mutex_);
       events_.push_back(std::move(event));
@@ -130,7 +130,7 @@ class Session {
 
   // The worker thread: catch-ups and messages in the order they were received, so that a
   // slow program never holds up the subscription.
-  void work() {
+  void Work() {
     while (true) {
       Event event;
       {
@@ -142,9 +142,9 @@ class Session {
       }
       if (event.connection->abandoned) continue;
       if (event.message) {
-        deliver(*event.message);
+        Deliver(*event.message);
       } else {
-        catchUp(*event.connection);
+        CatchUp(*event.connection);
       }
     }
   }
@@ -153,8 +153,8 @@ class Session {
   // page, and shows it oldest first. When that fails the connection is dropped and its
   // live messages with it: the next catch-up fetches them again. A refused token ends
   // whichever connection is open by then.
-  void catchUp(Connection& connection) {
-    auto missed = fetchMissed(connection.context);
+  void CatchUp(Connection& connection) {
+    auto missed = FetchMissed(connection.context);
     if (!missed) {
       connection.abandoned = true;
       {
@@ -169,11 +169,11 @@ class Session {
       return;
     }
     std::ranges::sort(*missed, {}, [](const MessageRef& m) { return m->ID; });
-    for (const MessageRef& message : *missed) deliver(*message);
+    for (const MessageRef& message : *missed) Deliver(*message);
   }
 
-  Result<std::vector<MessageRef>> fetchMissed(const std::shared_ptr<Context>& context) {
-    const std::uint64_t known = shownUpTo();
+  Result<std::vector<MessageRef>> FetchMissed(const std::shared_ptr<Context>& context) {
+    const std::uint64_t known = ShownUpTo();
     std::vector<MessageRef> missed;
     std::optional<std::uint64_t> below;
     while (!context->Cancelled()) {
@@ -197,32 +197,32 @@ class Session {
   }
 
   // Shows a message not accounted for yet, if the filters let it through.
-  void deliver(const model::Message& message) {
+  void Deliver(const model::Message& message) {
     {
       std::lock_guard lock(mutex_);
       if (message.ID <= shown_up_to_) return;
       shown_up_to_ = message.ID;
     }
     if (!settings_.filters.Pass(message)) return;
-    if (auto shown = show_(message); !shown) reportLine(shown.error().Error());
+    if (auto shown = show_(message); !shown) ReportLine(shown.error().Error());
   }
 
-  std::uint64_t shownUpTo() {
+  std::uint64_t ShownUpTo() {
     std::lock_guard lock(mutex_);
     return shown_up_to_;
   }
 
-  std::optional<ErrorValue> refusal() {
+  std::optional<ErrorValue> Refusal() {
     std::lock_guard lock(mutex_);
     return refusal_;
   }
 
-  std::optional<ErrorValue> failureOf(const Connection& connection) {
+  std::optional<ErrorValue> FailureOf(const Connection& connection) {
     std::lock_guard lock(mutex_);
     return connection.failure;
   }
 
-  void reportLine(const std::string& text) {
+  void ReportLine(const std::string& text) {
     std::lock_guard lock(report_mutex_);
     PrintLine(report_, text);
   }

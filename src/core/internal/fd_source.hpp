@@ -3,11 +3,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
 #include <clarid/export.hpp>
-#include "core/internal/system_error.hpp"
 
 namespace clarid::internal {
 
@@ -18,9 +18,8 @@ class CLARID_EXPORT FdSource : public NamedByteSource {
   enum class Ownership { kCloses, kBorrows };
 
   // A borrowed descriptor stays open when the source closes or goes; its owner closes it.
-  FdSource(std::string path, int fd, Ownership ownership,
-           ReasonCase reason_case = ReasonCase::kAsGiven)
-      : path_(std::move(path)), fd_(fd), ownership_(ownership), reason_case_(reason_case) {}
+  FdSource(std::string path, int fd, Ownership ownership)
+      : path_(std::move(path)), fd_(fd), ownership_(ownership) {}
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
   ~FdSource() override { static_cast<void>(Close()); }
@@ -35,7 +34,6 @@ class CLARID_EXPORT FdSource : public NamedByteSource {
   std::string path_;
   int fd_;
   Ownership ownership_;
-  ReasonCase reason_case_;
 };
 
 }  // namespace clarid::internal

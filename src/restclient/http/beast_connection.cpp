@@ -27,6 +27,7 @@
 #include <system_error>
 #include <variant>
 
+#include "core/internal/system_error.hpp"
 #include "restclient/http/internal/direct_socket.ipp"
 #include "restclient/http/internal/resolver.hpp"
 #include "restclient/http/internal/tls.ipp"
@@ -75,7 +76,7 @@ std::string causeOf(const error_code& ec, const CallControl& control) {
   if (ec.category() == bhttp::make_error_code(bhttp::error::bad_version).category()) {
     return "malformed HTTP response: " + ec.message();
   }
-  return LowerFirst(ec.message());
+  return clarid::internal::SystemReason(ec.message());
 }
 
 // The kind of a failed wait: a stopped call is cancelled or out of time whatever the

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/internal/system_error.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 
 // Internals of the library that this file builds on.
@@ -121,8 +122,9 @@ Result<std::vector<ResolvedAddress>> Resolve(const std::string& host, std::uint1
     return Fail(MakeError("lookup " + host + ": no such host", ErrorKind::kNameNotResolved));
   }
   if (status != 0) {
-    return Fail(MakeError("lookup " + host + ": " + LowerFirst(gai_strerror(status)),
-                          ErrorKind::kNameNotResolved));
+    return Fail(
+        MakeError("lookup " + host + ": " + clarid::internal::SystemReason(gai_strerror(status)),
+                  ErrorKind::kNameNotResolved));
   }
   return addresses;
 }

@@ -103,7 +103,7 @@ class BeastWebSocket final : public WebSocket {
       done = true;
       result = ec;
     });
-    control.SetInterrupt([this] { asio::post(io_, [this] { abort(); }); });
+    control.SetInterrupt([this] { asio::post(io_, [this] { Abort(); }); });
     io_.restart();
     while (!done && (control.Deadline() == Clock::time_point::max()
                          ? io_.run_one() > 0
@@ -111,7 +111,7 @@ class BeastWebSocket final : public WebSocket {
     }
     control.ClearInterrupt();
     if (!done) {  // the deadline passed
-      abort();
+      Abort();
       while (!done) io_.run_one();
     }
     if (!result) return nullptr;
@@ -121,7 +121,7 @@ class BeastWebSocket final : public WebSocket {
 
   Result<std::optional<std::string>> Read() override {
     if (ended_) return Fail(*ended_);
-    if (closing_ || control_.Cancelled()) return finishClose();
+    if (closing_ || control_.Cancelled()) return FinishClose();
     buffer_.clear();
     bool done = false;
     error_code result;
@@ -132,8 +132,8 @@ class BeastWebSocket final : public WebSocket {
     // Only the time spent waiting here counts as silence, not the caller's own. The timer
     // stays armed from one read to the next and moves itself on when it fires early.
     last_heard_ = Clock::now();
-    if (!watch_armed_) watch();
-    control_.SetInterrupt([this] { asio::post(io_, [this] { startClose(); }); });
+    if (!watch_armed_) Watch();
+    control_.SetInterrupt([this] { asio::post(io_, [this] { StartClose(); }); });
     io_.restart();
     while (!done) io_.run_one();
     control_.ClearInterrupt();
@@ -141,12 +141,12 @@ class BeastWebSocket final : public WebSocket {
       last_heard_ = Clock::now();
       return beast::buffers_to_string(buffer_.data());
     }
-    if (closing_) return finishClose();
-    return end(causeOf(result));
+    if (closing_) return FinishClose();
+    return End(CauseOf(result));
   }
 
  private:
-  std::string causeOf(const error_code& result) const {
+  std::string CauseOf(const error_code& result) const {
     if (silent_) return "no frame and no ping for " + durationText(idle_timeout_);
     if (result == websocket::error::closed) {
       const auto& reason = ws_.reason();
@@ -158,30 +158,30 @@ class BeastWebSocket final : public WebSocket {
     return WireCause(result, control_);
   }
 
-  Result<std::optional<std::string>> end(const std::string& cause) {
+  Result<std::optional<std::string>> End(const std::string& cause) {
     ended_ = RequestError("GET", url_, cause);
     return Fail(*ended_);
   }
 
   // The deadline of the context ends the socket like a cancellation, but as an error.
-  Result<std::optional<std::string>> finishClose() {
-    startClose();
+  Result<std::optional<std::string>> FinishClose() {
+    StartClose();
     io_.restart();
     while (!close_done_) io_.run_one();
-    if (deadline_passed_) return end(std::string(kDeadlineExceeded));
+    if (deadline_passed_) return End(std::string(kDeadlineExceeded));
     ended_ = RequestError("GET", url_, std::string(kCanceled));
     return std::optional<std::string>();
   }
 
-  void startClose() {
+  void StartClose() {
     if (closing_) return;
     closing_ = true;
     close_started_ = Clock::now();
     ws_.async_close(websocket::close_code::normal, [this](error_code) { close_done_ = true; });
-    watch();
+    Watch();
   }
 
-  Clock::time_point watchedUntil() const {
+  Clock::time_point WatchedUntil() const {
     if (closing_) return close_started_ + kCloseWait;
     const auto silence = idle_timeout_ > std::chrono::nanoseconds::zero()
                              ? later(last_heard_, idle_timeout_)
@@ -190,25 +190,25 @@ class BeastWebSocket final : public WebSocket {
   }
 
   // One timer for the silence, the context's deadline and the close handshake.
-  void watch() {
+  void Watch() {
     watch_armed_ = true;
-    watch_.expires_at(watchedUntil());
+    watch_.expires_at(WatchedUntil());
     watch_.async_wait([this](error_code ec) {
-      if (ec) return;  // moved by a later watch(), which armed it again
+      if (ec) return;  // moved by a later Watch(), which armed it again
       watch_armed_ = false;
-      if (Clock::now() < watchedUntil()) return watch();
-      if (closing_) return abort();
+      if (Clock::now() < WatchedUntil()) return Watch();
+      if (closing_) return Abort();
       if (Clock::now() >= control_.Deadline()) {
         deadline_passed_ = true;
-        return startClose();
+        return StartClose();
       }
       silent_ = true;
-      abort();
+      Abort();
     });
   }
 
   // Ends every operation on the connection at once.
-  void abort() {
+  void Abort() {
     error_code ignored;
     beast::get_lowest_layer(ws_).close(ignored);
   }

@@ -63,9 +63,9 @@ TEST(GetLocationsTest, HomeFolderFromHomeElseFromThePasswordDatabase) {
        kPrefix + "HOME is not set and user 7 has no home folder in the password database"},
       {"lookup failure",
        std::nullopt,
-       {7, std::nullopt, "Input/output error"},
+       {7, std::nullopt, "input/output error"},
        kPrefix + "HOME is not set and the password database cannot tell the home folder of user 7: "
-                 "Input/output error"},
+                 "input/output error"},
   };
   for (const HomeCase& c : cases) {
     FakeWorld f(kTesterEnvironment, "");

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
 #include "utils_fakes.hpp"
 
 namespace clarid {
@@ -93,6 +100,27 @@ TEST(Loader, WorkerWithoutReportEndsTheWaitWithAnError) {
       SpinLoader<int>(world.io, "Checking", [](const Report<int>&, const Report<ErrorValue>&) {});
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(world.out.str(), "\rChecking -> Failed\nError: the task ended without a result\n");
+}
+
+// A worker that throws fails the call with the exception's text; the system's reasons
+// read as everywhere else in the program.
+TEST(Loader, WorkerThatThrowsEndsTheWaitWithItsText) {
+  const std::vector<std::pair<std::function<void()>, std::string>> cases{
+      {[] {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       },
+       "resource temporarily unavailable"},
+      {[] { throw std::runtime_error("Decoder gave up"); }, "Decoder gave up"},
+      {[] { throw 7; }, "the task failed"},
+  };
+  for (const auto& [raise, text] : cases) {
+    testsupport::FakeWorld world;
+    auto outcome = SpinLoader<int>(world.io, "Checking",
+                                   [&](const Report<int>&, const Report<ErrorValue>&) { raise(); });
+    ASSERT_FALSE(outcome.has_value()) << text;
+    EXPECT_EQ(outcome.error().Error(), text);
+    EXPECT_EQ(world.out.str(), "\rChecking -> Failed\nError: " + text + "\n");
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(WatchProgram, FailuresAreOneLine) {
   const std::vector<Case> cases{
       {{"false"}, "exec false (message 7): exit status 1"},
       {{"/nonexistent/notify"},
-       "exec /nonexistent/notify (message 7): cannot run: No such file or directory"},
+       "exec /nonexistent/notify (message 7): cannot run: no such file or directory"},
       {{"sh", "-c", "kill -KILL $$"}, "exec sh (message 7): ended by signal 9"},
       {{"sleep", "30"}, "exec sleep (message 7): stopped, still running after 200 ms"},
       // Four MiB that nobody reads: no SIGPIPE, no blocked watcher.

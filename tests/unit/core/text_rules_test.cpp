@@ -59,10 +59,17 @@ TEST(CleanPathRule, Cases) {
   }
 }
 
-TEST(SystemErrorTextRule, OperationPathAndReason) {
-  EXPECT_EQ(SystemErrorText("stat", "/x", ENOENT), "stat /x: No such file or directory");
-  EXPECT_EQ(SystemErrorText("open", "./cli.json", EACCES, ReasonCase::kLowerFirst),
-            "open ./cli.json: permission denied");
+// Every reason the system gives reads as the rest of a sentence, whoever prints it.
+TEST(SystemErrorTextRule, OperationPathAndReasonInLowerCase) {
+  EXPECT_EQ(SystemErrorText("stat", "/x", ENOENT), "stat /x: no such file or directory");
+  EXPECT_EQ(SystemErrorText("open", "./cli.json", EACCES), "open ./cli.json: permission denied");
+  for (const auto& [given, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"Connection timed out", "connection timed out"},
+           {"no such host", "no such host"},
+           {"", ""}}) {
+    EXPECT_EQ(SystemReason(given), reason) << given;
+  }
+  EXPECT_EQ(SystemReason(EISDIR), "is a directory");
 }
 
 class FdSourceTest : public ::testing::Test {
@@ -96,15 +103,11 @@ TEST_F(FdSourceTest, ReadsToTheEndAndClosesOnlyWhatItOwns) {
   fds_[0] = -1;
 }
 
-TEST_F(FdSourceTest, AFailedReadNamesThePathInTheChosenCase) {
-  // The write end cannot be read: EBADF, "Bad file descriptor".
-  for (const auto& [reason_case, want] : std::vector<std::pair<ReasonCase, std::string>>{
-           {ReasonCase::kAsGiven, "read w: Bad file descriptor"},
-           {ReasonCase::kLowerFirst, "read w: bad file descriptor"}}) {
-    FdSource source("w", fds_[1], FdSource::Ownership::kBorrows, reason_case);
-    char buffer[4];
-    EXPECT_EQ(source.Read(buffer).error().Error(), want);
-  }
+TEST_F(FdSourceTest, AFailedReadNamesThePathAndTheReason) {
+  // The write end cannot be read: EBADF.
+  FdSource source("w", fds_[1], FdSource::Ownership::kBorrows);
+  char buffer[4];
+  EXPECT_EQ(source.Read(buffer).error().Error(), "read w: bad file descriptor");
 }
 
 }  // namespace

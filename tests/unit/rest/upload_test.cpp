@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "memory_file.hpp"
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/transport/file_source.hpp>
+#include "memory_file.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
 #include "support/fake_http_client.hpp"
 
@@ -118,7 +118,7 @@ TEST_F(UploadTest, StreamsThatCannotBeSentFailBeforeSending) {
   };
   for (const Case& c : std::vector<Case>{
            {folder, "\"" + dir_.Path().string() + "\" is a directory, only files are supported"},
-           {gone, "stat " + (dir_.Path() / "gone").string() + ": No such file or directory"},
+           {gone, "stat " + (dir_.Path() / "gone").string() + ": no such file or directory"},
            {nullptr, "file field \"file\" has no stream to send"}}) {
     auto result = Upload(c.file);
     ASSERT_FALSE(result);
@@ -129,7 +129,7 @@ TEST_F(UploadTest, StreamsThatCannotBeSentFailBeforeSending) {
   char buffer[4];
   auto read = folder->Read(buffer);
   ASSERT_FALSE(read);
-  EXPECT_THAT(read.error().Error(), HasSubstr("Is a directory"));
+  EXPECT_EQ(read.error().Error(), "read " + dir_.Path().string() + ": is a directory");
 }
 
 TEST_F(UploadTest, ReadFailureFailsTheExchangeAndIsLogged) {

@@ -15,7 +15,6 @@
 
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
-#include "core/internal/ascii.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/proxy_settings.hpp"
@@ -56,13 +55,6 @@ struct WireStream;
 // The kind of a call that must stop: cancelled, or out of time.
 inline ErrorKind StopKind(const CallControl& control) {
   return control.Cancelled() ? ErrorKind::kCancelled : ErrorKind::kTimeout;
-}
-
-// A system's message in the words of a cause: "Connection timed out" reads "connection
-// timed out".
-inline std::string LowerFirst(std::string text) {
-  if (!text.empty()) text[0] = clarid::internal::AsciiLower(text[0]);
-  return text;
 }
 
 class WireConnection {
