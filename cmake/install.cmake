@@ -121,11 +121,10 @@ if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
   endforeach()
   if(boost_components)
     list(JOIN boost_components " " boost_components)
-    # Boost's own package files, of the very release the library was built with; they
-    # know this release's targets, which the FindBoost module of older CMake only guesses.
+    # Boost's own package files, which know their release's targets (the FindBoost module
+    # of older CMake only guesses them), of any release the build accepts.
     string(APPEND CLARID_FIND_DEPENDENCIES
-      "find_dependency(Boost ${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR}.${Boost_VERSION_PATCH}"
-      " EXACT CONFIG COMPONENTS ${boost_components})\n")
+      "find_dependency(Boost ${CLARID_BOOST_MINIMUM} CONFIG COMPONENTS ${boost_components})\n")
   endif()
 endif()
 
