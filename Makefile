@@ -9,12 +9,21 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DCLARID_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo test lint install package clean bench bench-watch
+.PHONY: all deps configure build demo test lint install uninstall package clean bench bench-watch
 
 all: build
 
+# The groups of scripts/install-deps.sh that a target needs; building needs only the
+# build group, and a target's groups hold for the targets it builds first.
+DEPS_GROUPS = build
+demo: DEPS_GROUPS = build demo
+test test-valgrind test-sanitize test-tsan fuzz: DEPS_GROUPS = build test
+bench bench-watch: DEPS_GROUPS = build test bench
+lint: DEPS_GROUPS = build lint
+package: DEPS_GROUPS = build package
+
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS_GROUPS)
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
