@@ -166,7 +166,13 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz DESTINATION ${CMAKE_INST
 
 install(FILES completions/clarid.bash RENAME clarid
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES completions/_clarid
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# zsh searches share/zsh/site-functions below /usr/local and the prefixes users add to
+# fpath; vendor-completions is Debian's folder for the packages' own, below /usr only.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(CLARID_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+else()
+  set(CLARID_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+endif()
+install(FILES completions/_clarid DESTINATION ${CLARID_ZSH_COMPLETION_DIR})
 install(FILES completions/clarid.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)

@@ -32,7 +32,7 @@ expected=(
   "$libdir/pkgconfig/clarid.pc"
   share/man/man1/clarid.1.gz
   share/bash-completion/completions/clarid
-  share/zsh/vendor-completions/_clarid
+  share/zsh/site-functions/_clarid
   share/fish/vendor_completions.d/clarid.fish
 )
 if [[ $kind == shared ]]; then
@@ -42,6 +42,8 @@ else
   expected+=("$libdir/libclarid.a")
   unexpected=("$libdir/libclarid.so")
 fi
+# Below any prefix but /usr, zsh looks in site-functions; vendor-completions is Debian's.
+unexpected+=(share/zsh/vendor-completions/_clarid)
 for path in "${expected[@]}"; do
   [[ -e $prefix/$path ]] || fail "$path is not installed"
 done
