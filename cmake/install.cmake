@@ -145,6 +145,18 @@ install(FILES
 file(RELATIVE_PATH CLARID_PC_TO_PREFIX
   /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" CLARID_PC_TO_PREFIX "${CLARID_PC_TO_PREFIX}")
+# A static library's dependencies are the program's to link, so the plain
+# `pkg-config --cflags --libs clarid` names them; a shared library names them as private,
+# for --static only.
+set(clarid_pc_requires "openssl expat")
+set(clarid_pc_libs "-lboost_json -lboost_url -pthread")
+if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
+  set(CLARID_PC_DEPENDENCIES
+    "Requires: ${clarid_pc_requires}\nLibs: -L\${libdir} -lclarid ${clarid_pc_libs}")
+else()
+  set(CLARID_PC_DEPENDENCIES "Requires.private: ${clarid_pc_requires}\nLibs: -L\${libdir} -lclarid\n\
+Libs.private: ${clarid_pc_libs}")
+endif()
 configure_file(cmake/clarid.pc.in ${CMAKE_BINARY_DIR}/packaging/clarid.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
