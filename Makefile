@@ -51,8 +51,17 @@ bench: build
 bench-watch: build
 	@bash scripts/watch_bench.sh $(BUILD_DIR)
 
+# CMake's install_manifest.txt is rewritten by every install from the build tree (the
+# packaging tests make one too), so make keeps its own copy of what it put in place.
+INSTALLED_LIST = $(BUILD_DIR)/installed_files.txt
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED_LIST)
+
+# Removes exactly the files of the last make install, and the folders of our own that
+# it made (include/clarid, the CMake package's folder), once empty.
+uninstall:
+	@bash scripts/uninstall.sh $(INSTALLED_LIST)
 
 # The Debian package, from a release build of its own with the shared library, laid out
 # under /usr; the .deb lands in $(PACKAGE_DIR). It links the system's shared Boost,
