@@ -103,5 +103,15 @@ if ! cmake -S "$(dirname "$0")/version_check" -B "$version_build" \
   fail "the CMake package's version rules"
 fi
 
+# A static library's package finds its Boost: any release from 1.81 on.
+if [[ $kind == static ]]; then
+  rm -rf "$version_build"
+  if ! cmake -S "$(dirname "$0")/boost_release" -B "$version_build" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$log" 2>&1; then
+    cat "$log"
+    fail "the CMake package does not take a later Boost release"
+  fi
+fi
+
 ((failures == 0)) || { echo "$failures problem(s) with the installed tree"; exit 1; }
 echo "install: the $kind build installs completely into $prefix"
