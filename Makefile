@@ -9,7 +9,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DCLARID_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo test lint install uninstall package clean bench bench-watch
+.PHONY: all deps configure build build-release demo test lint install uninstall package clean bench bench-watch
 
 all: build
 
@@ -74,7 +74,7 @@ package: deps
 	@cd $(PACKAGE_DIR) && cpack -G DEB
 
 clean:
-	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR)
+	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR) $(RELEASE_DIR)
 
 # Hardening. Each sanitizer has a build folder of its own; warnings are the plain build's
 # job there (sanitizers make the compiler see false ones).
@@ -91,6 +91,14 @@ CHECKED_FLAGS = -O1 -g1 -fno-omit-frame-pointer
 FUZZ_CXX ?= clang++-16
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-D__cpp_concepts=202002L -Wno-macro-redefined
+
+# The program and the library as a release build makes them (what `make package` ships),
+# with warnings as errors: -O3 lets the compiler see more than the tests' build does.
+RELEASE_DIR ?= build-release
+build-release: deps
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCLARID_WERROR=ON \
+		-DCLARID_BUILD_TESTS=OFF -DCLARID_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target clarid clarid_rest
 
 # Every test but the packaging ones (which build programs of their own against the
 # installed library) with AddressSanitizer and UndefinedBehaviorSanitizer. Instrumented
