@@ -39,6 +39,17 @@ case $shell in
     ;;
 esac
 
+# Below /usr/local the same folder is one that the shell searches as it starts: zsh's
+# own fpath; fish's path made from the data folders of XDG_DATA_DIRS, set here to the
+# folders that the XDG rules name when it is unset (fish alone knows only its own).
+folder=/usr/local/${dir#"$prefix"/}
+case $shell in
+  zsh) searched=$(zsh -f -c 'print -l -- $fpath') ;;
+  fish) searched=$(XDG_DATA_DIRS=/usr/local/share:/usr/share fish -c 'printf "%s\n" $fish_complete_path') ;;
+esac
+grep -q -x -F -- "$folder" <<<"$searched" ||
+  { echo "FAIL: $shell does not search $folder, where an install below /usr/local puts clarid's file"; exit 1; }
+
 # Prints "LINE|candidates", the candidates sorted, for each LINE.
 candidates() {
   complete_lines "$@" | while IFS='|' read -r line got; do
