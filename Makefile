@@ -9,12 +9,22 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DCLARID_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo test lint install package clean bench bench-watch docs
+.PHONY: all deps configure build build-release demo test lint install uninstall package clean bench bench-watch docs
 
 all: build
 
+# The groups of scripts/install-deps.sh that a target needs; building needs only the
+# build group, and a target's groups hold for the targets it builds first.
+DEPS_GROUPS = build
+demo: DEPS_GROUPS = build demo
+test test-valgrind test-sanitize test-tsan fuzz: DEPS_GROUPS = build test
+bench bench-watch: DEPS_GROUPS = build test bench
+lint: DEPS_GROUPS = build lint
+package: DEPS_GROUPS = build package
+docs: DEPS_GROUPS = build docs
+
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS_GROUPS)
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
@@ -46,8 +56,17 @@ bench-watch: build
 docs: configure
 	@cmake --build $(BUILD_DIR) --target docs
 
+# CMake's install_manifest.txt is rewritten by every install from the build tree (the
+# packaging tests make one too), so make keeps its own copy of what it put in place.
+INSTALLED_LIST = $(BUILD_DIR)/installed_files.txt
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED_LIST)
+
+# Removes exactly the files of the last make install, and the folders of our own that
+# it made (include/clarid, the CMake package's folder), once empty.
+uninstall:
+	@bash scripts/uninstall.sh $(INSTALLED_LIST)
 
 # The Debian package, from a release build of its own with the shared library, laid out
 # under /usr; the .deb lands in $(PACKAGE_DIR). It links the system's shared Boost,
@@ -60,7 +79,7 @@ package: deps
 	@cd $(PACKAGE_DIR) && cpack -G DEB
 
 clean:
-	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR)
+	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR) $(RELEASE_DIR)
 
 # Hardening. Each sanitizer has a build folder of its own; warnings are the plain build's
 # job there (sanitizers make the compiler see false ones).
@@ -77,6 +96,14 @@ CHECKED_FLAGS = -O1 -g1 -fno-omit-frame-pointer
 FUZZ_CXX ?= clang++-16
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-D__cpp_concepts=202002L -Wno-macro-redefined
+
+# The program and the library as a release build makes them (what `make package` ships),
+# with warnings as errors: -O3 lets the compiler see more than the tests' build does.
+RELEASE_DIR ?= build-release
+build-release: deps
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCLARID_WERROR=ON \
+		-DCLARID_BUILD_TESTS=OFF -DCLARID_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target clarid clarid_rest
 
 # Every test but the packaging ones (which build programs of their own against the
 # installed library) with AddressSanitizer and UndefinedBehaviorSanitizer. Instrumented

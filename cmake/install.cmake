@@ -121,11 +121,10 @@ if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
   endforeach()
   if(boost_components)
     list(JOIN boost_components " " boost_components)
-    # Boost's own package files, of the very release the library was built with; they
-    # know this release's targets, which the FindBoost module of older CMake only guesses.
+    # Boost's own package files, which know their release's targets (the FindBoost module
+    # of older CMake only guesses them), of any release the build accepts.
     string(APPEND CLARID_FIND_DEPENDENCIES
-      "find_dependency(Boost ${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR}.${Boost_VERSION_PATCH}"
-      " EXACT CONFIG COMPONENTS ${boost_components})\n")
+      "find_dependency(Boost ${CLARID_BOOST_MINIMUM} CONFIG COMPONENTS ${boost_components})\n")
   endif()
 endif()
 
@@ -146,6 +145,18 @@ install(FILES
 file(RELATIVE_PATH CLARID_PC_TO_PREFIX
   /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" CLARID_PC_TO_PREFIX "${CLARID_PC_TO_PREFIX}")
+# A static library's dependencies are the program's to link, so the plain
+# `pkg-config --cflags --libs clarid` names them; a shared library names them as private,
+# for --static only.
+set(clarid_pc_requires "openssl expat")
+set(clarid_pc_libs "-lboost_json -lboost_url -pthread")
+if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
+  set(CLARID_PC_DEPENDENCIES
+    "Requires: ${clarid_pc_requires}\nLibs: -L\${libdir} -lclarid ${clarid_pc_libs}")
+else()
+  set(CLARID_PC_DEPENDENCIES "Requires.private: ${clarid_pc_requires}\nLibs: -L\${libdir} -lclarid\n\
+Libs.private: ${clarid_pc_libs}")
+endif()
 configure_file(cmake/clarid.pc.in ${CMAKE_BINARY_DIR}/packaging/clarid.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -167,7 +178,13 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.1.gz DESTINATION ${CMAKE_INST
 
 install(FILES completions/clarid.bash RENAME clarid
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES completions/_clarid
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# zsh searches share/zsh/site-functions below /usr/local and the prefixes users add to
+# fpath; vendor-completions is Debian's folder for the packages' own, below /usr only.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(CLARID_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+else()
+  set(CLARID_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+endif()
+install(FILES completions/_clarid DESTINATION ${CLARID_ZSH_COMPLETION_DIR})
 install(FILES completions/clarid.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)

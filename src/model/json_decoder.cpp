@@ -29,6 +29,8 @@ constexpr std::size_t kMaxDepth = 10000;
 // Half of the parser's own buffer for unescaped strings (4096 bytes): Boost.JSON 1.81
 // writes one byte past that buffer when a piece of its full size holds invalid UTF-8
 // followed by an escape, which hostile input can arrange. Smaller pieces never fill it.
+// The pieces stay halved with later releases too, where the fault is unchecked: pieces
+// of 2 KiB cost no more than a few more calls of the parser.
 constexpr std::size_t kPieceSize = 2048;
 
 class Decoder {

@@ -6,7 +6,7 @@ set -uo pipefail
 prefix=$1
 program=$2
 here=$(dirname "$0")
-zsh_file=$prefix/share/zsh/vendor-completions/_clarid
+zsh_file=$prefix/share/zsh/site-functions/_clarid
 fish_file=$prefix/share/fish/vendor_completions.d/clarid.fish
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -18,10 +18,17 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# The prefix was installed for /usr/local; an install for /usr puts zsh's file in
+# Debian's vendor-completions instead of site-functions, and so does the copy packed here.
+tree=$work/tree
+cp -a "$prefix" "$tree"
+mkdir -p "$tree/share/zsh/vendor-completions"
+mv "$tree/share/zsh/site-functions/_clarid" "$tree/share/zsh/vendor-completions/"
+rmdir "$tree/share/zsh/site-functions"
 cat >"$work/config.cmake" <<CONFIG
 include("$build/CPackConfig.cmake")
 set(CPACK_INSTALL_CMAKE_PROJECTS "")
-set(CPACK_INSTALLED_DIRECTORIES "$prefix;\${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(CPACK_INSTALLED_DIRECTORIES "$tree;\${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(CPACK_PACKAGE_DIRECTORY "$work")
 CONFIG
 if ! cpack --config "$work/config.cmake" >"$work/log" 2>&1; then

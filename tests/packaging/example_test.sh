@@ -4,7 +4,7 @@
 # loopback test server: push_and_list must push a message and find it in the listing,
 # app_with_image must create an application and upload its image; both must say what
 # failed when the server refuses them or is gone.
-# Usage: example_test.sh cmake|pkgconfig PREFIX LIBDIR shared|static EXAMPLE_DIR TESTSERVER [CXX]
+# Usage: example_test.sh cmake|pkgconfig PREFIX LIBDIR shared|static EXAMPLE_DIR TESTSERVER CXX [README]
 set -uo pipefail
 mode=$1
 prefix=$2
@@ -14,6 +14,7 @@ example=$5
 testserver=$6
 cxx=${7:-g++}
 name=$(basename "$example")
+readme=${8:-}
 work=$(mktemp -d)
 server_pid=""
 cleanup() {
@@ -41,16 +42,18 @@ case $mode in
     program=$work/build/$name
     ;;
   pkgconfig)
-    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
-    static=""
+    # The README's line as it is written, with the example for app.cpp, the test's
+    # compiler and warnings as errors; a shared library is found at run time by its path.
+    line=$(grep -o -m1 'g++ -std=c++23 app.cpp \$(pkg-config [^)]*)' "$readme")
+    [[ -n $line ]] || { echo "FAIL: $readme shows no 'g++ -std=c++23 app.cpp \$(pkg-config ...)' line"; exit 1; }
     rpath=""
-    if [[ $kind == static ]]; then static=--static; else rpath="-Wl,-rpath,$prefix/$libdir"; fi
-    # shellcheck disable=SC2046
-    if ! "$cxx" -std=c++23 -Wall -Wextra -Werror $(pkg-config --cflags clarid) \
-        "$example/main.cpp" -o "$work/$name" $rpath \
-        $(pkg-config --libs $static clarid) >"$work/log" 2>&1; then
+    [[ $kind == shared ]] && rpath="-Wl,-rpath,$(printf %q "$prefix/$libdir")"
+    line=${line/#g++ /$(printf %q "$cxx") -Wall -Wextra -Werror }
+    line=${line/ app.cpp / $(printf %q "$example/main.cpp") -o $(printf %q "$work/$name") $rpath }
+    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+    if ! eval "$line" >"$work/log" 2>&1; then
       cat "$work/log"
-      echo "FAIL: the example does not build with pkg-config"
+      echo "FAIL: the example does not build with the README's line: $line"
       exit 1
     fi
     program=$work/$name

@@ -32,7 +32,7 @@ expected=(
   "$libdir/pkgconfig/clarid.pc"
   share/man/man1/clarid.1.gz
   share/bash-completion/completions/clarid
-  share/zsh/vendor-completions/_clarid
+  share/zsh/site-functions/_clarid
   share/fish/vendor_completions.d/clarid.fish
 )
 if [[ $kind == shared ]]; then
@@ -42,6 +42,8 @@ else
   expected+=("$libdir/libclarid.a")
   unexpected=("$libdir/libclarid.so")
 fi
+# Below any prefix but /usr, zsh looks in site-functions; vendor-completions is Debian's.
+unexpected+=(share/zsh/vendor-completions/_clarid)
 for path in "${expected[@]}"; do
   [[ -e $prefix/$path ]] || fail "$path is not installed"
 done
@@ -99,6 +101,16 @@ if ! cmake -S "$(dirname "$0")/version_check" -B "$version_build" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$log" 2>&1; then
   cat "$log"
   fail "the CMake package's version rules"
+fi
+
+# A static library's package finds its Boost: any release from 1.81 on.
+if [[ $kind == static ]]; then
+  rm -rf "$version_build"
+  if ! cmake -S "$(dirname "$0")/boost_release" -B "$version_build" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$log" 2>&1; then
+    cat "$log"
+    fail "the CMake package does not take a later Boost release"
+  fi
 fi
 
 ((failures == 0)) || { echo "$failures problem(s) with the installed tree"; exit 1; }

@@ -27,7 +27,11 @@ std::string Printed(const T& record) {
 template <class T>
 requires Record<std::remove_const_t<T>> std::string PrintPayload(
     const std::shared_ptr<T>& payload) {
-  return payload ? "&" + Printed(*payload) : std::string("<nil>");
+  if (!payload) return "<nil>";
+  // Appended rather than "&" + text: GCC 12 at -O3 warns (-Wrestrict) about the
+  // insertion at the front that operator+ makes, in every program that prints a payload.
+  std::string text = "&";
+  return text.append(Printed(*payload));
 }
 
 /// A payload list: the addresses of its records (`<nil>` for absent ones) in

@@ -36,11 +36,7 @@ TEST(Printed, ValuesAsTheyAre) {
   EXPECT_EQ(Printed(message),
             "{ID:18446744073709551615 ApplicationID:0 Message:two words \"quoted\" <&>\n Title: "
             "Priority:-5 Date:2018-01-02 03:04:05.12 +0100 +0100}");
-  UserExternalWithPass user;
-  user.ID = 2;
-  user.Name = "jo";
-  user.Admin = true;
-  user.Pass = "pw";
+  const UserExternalWithPass user{{.ID = 2, .Name = "jo", .Admin = true}, {.Pass = "pw"}};
   EXPECT_EQ(Printed(user), "{UserExternal:{ID:2 Name:jo Admin:true} UserExternalPass:{Pass:pw}}");
 }
 
