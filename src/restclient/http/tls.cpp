@@ -6,7 +6,9 @@
 // the code that is loaded.
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -56,13 +58,25 @@ bool inFolder(const std::string& path, const char* folder) {
   return std::string(resolved).starts_with(within);
 }
 
+// The file of the program or shared library this code was linked into; the program's
+// own entry has no name, and its argv[0] may be relative to another folder.
+std::string imagePath() {
+  Dl_info image{};
+  link_map* map = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&imagePath), &image, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr) {
+    return "";
+  }
+  if (map->l_name != nullptr && map->l_name[0] != '\0') return map->l_name;
+  char program[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+  return length > 0 ? std::string(program, static_cast<std::size_t>(length)) : "";
+}
+
 // The build tree's module for code that runs from the build tree, else the installed one.
 const char* modulePath() {
-  Dl_info image{};
-  if (::dladdr(reinterpret_cast<void*>(&modulePath), &image) != 0 && image.dli_fname != nullptr &&
-      inFolder(image.dli_fname, kTlsModuleBuildFolder)) {
-    return kTlsModuleBuildPath;
-  }
+  if (inFolder(imagePath(), kTlsModuleBuildFolder)) return kTlsModuleBuildPath;
   return kTlsModuleInstalledPath;
 }
 
