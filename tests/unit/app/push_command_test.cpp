@@ -38,8 +38,8 @@ struct PushRun {
   std::vector<std::string> lines;
   int status = 0;
   std::vector<milliseconds> waits;
-  std::streampos stdin_position;  // how far standard input was read
-  bool asked_home = false;        // the configuration file was looked for (HOME asked)
+  std::size_t stdin_position = 0;  // how far standard input was read
+  bool asked_home = false;         // the configuration file was looked for (HOME asked)
 };
 
 // Replaces placeholders such as {url}, {token} and {closed} (an address where nothing
@@ -108,8 +108,7 @@ PushRun RunPush(const PushSetup& setup) {
        start = end + 1) {
     run.lines.push_back(out.substr(start, end - start));
   }
-  f.in.clear();
-  run.stdin_position = f.in.tellg();
+  run.stdin_position = f.in.Taken();
   return run;
 }
 
