@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "restclient/http/internal/trust_store.hpp"
+#include "restclient/tls/trust_store.hpp"
 
 // Internals of the library that this file builds on.
 namespace clarid::http {

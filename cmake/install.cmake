@@ -148,8 +148,8 @@ string(REGEX REPLACE "/$" "" CLARID_PC_TO_PREFIX "${CLARID_PC_TO_PREFIX}")
 # A static library's dependencies are the program's to link, so the plain
 # `pkg-config --cflags --libs clarid` names them; a shared library names them as private,
 # for --static only.
-set(clarid_pc_requires "openssl expat")
-set(clarid_pc_libs "-lboost_json -lboost_url -pthread")
+set(clarid_pc_requires "expat")
+set(clarid_pc_libs "-lboost_json -pthread")
 if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
   set(CLARID_PC_DEPENDENCIES
     "Requires: ${clarid_pc_requires}\nLibs: -L\${libdir} -lclarid ${clarid_pc_libs}")

@@ -1,23 +1,26 @@
 // The program: the real world of a command, the application description, one run.
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include <clarid/restclient/http/http_client.hpp>
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
-#include <clarid/restclient/http/http_client.hpp>
 #include "utils/exitwith.hpp"
 #include "utils/stdin_terminal.hpp"
 #include "utils/steady_ticker.hpp"
 
 int main(int argc, char** argv) {
-  clarid::StdinTerminal terminal(std::cin);
+  // Not iostreams: their set-up of the C++ locale would cost every start.
+  clarid::FdInput in(0);
+  clarid::FdOutput out(1);
+  clarid::FdOutput err(2);
+  clarid::StdinTerminal terminal(in);
   clarid::SteadyTicker ticker;
   clarid::Io io{
-      .in = std::cin,
-      .out = std::cout,
-      .err = std::cerr,
+      .in = in,
+      .out = out,
+      .err = err,
       .term = terminal,
       .ticker = ticker,
       .getenv = [](std::string_view name) -> std::optional<std::string> {
@@ -26,9 +29,9 @@ int main(int argc, char** argv) {
         return std::string(value);
       },
       .exit =
-          [](int status) {
-            std::cout.flush();
-            std::cerr.flush();
+          [&out, &err](int status) {
+            out.flush();
+            err.flush();
             std::exit(status);
           },
       .new_http_client = [] { return clarid::http::MakeHttpClient(); },

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,29 @@ std::string readMessage(Io& io, const PushOptions& options) {
   return from_stdin;
 }
 
+// The configuration file, read when a setting first needs it and then remembered: when
+// the options or the environment give both values, the file is not looked for at all.
+class LazyConfig {
+ public:
+  explicit LazyConfig(Io& io) : io_(io) {}
+  const Result<config::Config>& Get() {
+    if (!read_) read_.emplace(config::ReadConfig(io_));
+    return *read_;
+  }
+
+ private:
+  Io& io_;
+  std::optional<Result<config::Config>> read_;
+};
+
 // The option, else the environment, else the file. A file that was refused is named in
 // the line about the missing value, so the reason is not lost.
 std::string settingOf(Io& io, std::string option_value, std::string_view variable,
-                      const Result<config::Config>& config, std::string config::Config::*field,
+                      LazyConfig& lazy_config, std::string config::Config::*field,
                       std::string_view name) {
   if (!option_value.empty()) return option_value;
   if (auto from_environment = config::FromEnvironment(io, variable)) return *from_environment;
+  const Result<config::Config>& config = lazy_config.Get();
   if (config) return (*config).*field;
   std::string line = std::string(name) + " is not configured, run 'clarid init'";
   if (config.error().As<config::RefusedConfigError>()) line += " (" + config.error().Error() + ")";
@@ -80,9 +97,7 @@ void pushMessage(Io& io, const URL& address, const std::string& token, model::Me
 }  // namespace
 
 void pushRun(Io& io, const PushOptions& options) {
-  // Only remembered: when the options or the environment give both values, the file
-  // does not matter.
-  const auto config = config::ReadConfig(io);
+  LazyConfig config(io);
   std::string text = readMessage(io, options);
   if (options.retry < 0) {
     Exit1With(io, "--retry must be 0 or more, not " + std::to_string(options.retry));

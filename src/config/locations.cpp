@@ -56,17 +56,18 @@ Result<std::vector<std::string>> GetLocations(Io& io) {
                                   "/etc/clarid/cli.json"};
 }
 
-Result<std::string> ExistingConfig(const std::vector<std::string>& locations) {
+Result<std::string> ExistingConfig(const std::vector<std::string>& locations,
+                                   struct stat* found_status) {
   struct stat status;
+  const std::string* denied = nullptr;  // the first location we may not examine
   for (const std::string& location : locations) {
-    if (::stat(location.c_str(), &status) == 0) return location;
-  }
-  // Asked again rather than remembered: the answer is about the file system now.
-  for (const std::string& location : locations) {
-    if (::stat(location.c_str(), &status) != 0 && (errno == EACCES || errno == EPERM)) {
-      return Fail("Permission denied " + location);
+    if (::stat(location.c_str(), &status) == 0) {
+      if (found_status != nullptr) *found_status = status;
+      return location;
     }
+    if (denied == nullptr && (errno == EACCES || errno == EPERM)) denied = &location;
   }
+  if (denied != nullptr) return Fail("Permission denied " + *denied);
   return Fail(ErrNoneSet());
 }
 
@@ -87,11 +88,9 @@ Status CheckFileInForce(const std::string& location, const struct stat& status, 
 }
 
 Result<std::string> UsableExistingConfig(const std::vector<std::string>& locations) {
-  Result<std::string> found = ExistingConfig(locations);
-  if (!found) return found;
   struct stat status;
-  // Gone since the search: as if the search had not found it.
-  if (::stat(found->c_str(), &status) != 0) return Fail(ErrNoneSet());
+  Result<std::string> found = ExistingConfig(locations, &status);
+  if (!found) return found;
   if (Status usable = CheckFileInForce(*found, status, ::geteuid()); !usable) {
     return Fail(usable.error());
   }

@@ -28,9 +28,11 @@ Result<std::string> userDir(Io& io);
 Result<std::vector<std::string>> GetLocations(Io& io);
 
 // The first location whose status (following links) can be read, whatever kind of
-// entry it is. When none can: "Permission denied " + the first location that failed
-// for lack of access, else ErrNoneSet().
-Result<std::string> ExistingConfig(const std::vector<std::string>& locations);
+// entry it is, and that status in `found_status` when given. When none can:
+// "Permission denied " + the first location that failed for lack of access, else
+// ErrNoneSet(). Each location is looked at once.
+Result<std::string> ExistingConfig(const std::vector<std::string>& locations,
+                                   struct stat* found_status = nullptr);
 
 // A found file that is not used: not a regular file ("./cli.json is not a regular
 // file"), or one that someone else controls ("refusing ./cli.json: it belongs to user

@@ -153,15 +153,13 @@ Status replaceFile(const std::string& target, const std::string& shown, std::str
 }  // namespace
 
 Result<Config> ReadConfig(const std::vector<std::string>& locations, uid_t reader) {
-  Result<std::string> found = ExistingConfig(locations);
+  // Looked at by the search before the open, so that no device is opened, and again on
+  // what was opened, which may have been swapped in between. Opening never blocks: a
+  // named pipe has no writer to wait for.
+  struct stat status;
+  Result<std::string> found = ExistingConfig(locations, &status);
   if (!found) return Fail(found.error());
   const std::string& path = *found;
-
-  // Looked at before the open, so that no device is opened, and again on what was
-  // opened, which may have been swapped in between. Opening never blocks: a named pipe
-  // has no writer to wait for.
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return Fail(systemError("stat", path, errno));
   if (Status usable = CheckFileInForce(path, status, reader); !usable) return Fail(usable.error());
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return Fail(systemError("open", path, errno));

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdlib>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <type_traits>
 
@@ -13,16 +11,16 @@
 namespace clarid {
 
 namespace detail {
-inline void PrintPart(std::ostream& out, const ErrorValue& e) { out << e.Error(); }
+inline void PrintPart(TextOutput& out, const ErrorValue& e) { out << e.Error(); }
 template <class T>
-void PrintPart(std::ostream& out, const T& part) {
+void PrintPart(TextOutput& out, const T& part) {
   out << part;
 }
 }  // namespace detail
 
 // Parts joined by single blanks and ended by a line feed; no parts give an empty line.
 template <class... Parts>
-void PrintLine(std::ostream& out, const Parts&... parts) {
+void PrintLine(TextOutput& out, const Parts&... parts) {
   bool first = true;
   ((out << (first ? "" : " "), detail::PrintPart(out, parts), first = false), ...);
   out << '\n';

@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <functional>
-#include <istream>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "utils/text_stream.hpp"
 
 namespace clarid {
 
@@ -53,9 +53,9 @@ class Ticker {
 };
 
 struct Io {
-  std::istream& in;
-  std::ostream& out;
-  std::ostream& err;
+  TextInput& in;
+  TextOutput& out;
+  TextOutput& err;
   Terminal& term;
   Ticker& ticker;
   std::function<std::optional<std::string>(std::string_view)> getenv;

@@ -34,21 +34,21 @@ Block newBlock() {
 std::string ReadFrom(Io& io) {
   const InputKind kind = io.term.StdinKind();
   if (kind != InputKind::kPipe && kind != InputKind::kRegularFile) return "";
-  // Read in large pieces: standard input is synchronised with C's stdio, and a byte at
-  // a time through it costs seconds for a message of tens of megabytes.
+  // Read in large pieces, straight into the blocks.
   std::vector<Block> blocks;
   std::size_t total = 0;
   std::size_t in_last = kBlockSize;  // bytes in the last block
-  while (io.in) {
+  for (;;) {
     if (in_last == kBlockSize) {
       blocks.push_back(newBlock());
       in_last = 0;
     }
-    io.in.read(blocks.back().get() + in_last, static_cast<std::streamsize>(kBlockSize - in_last));
-    in_last += static_cast<std::size_t>(io.in.gcount());
-    total += static_cast<std::size_t>(io.in.gcount());
+    const std::size_t n = io.in.Read(blocks.back().get() + in_last, kBlockSize - in_last);
+    if (n == 0) break;
+    in_last += n;
+    total += n;
   }
-  if (io.in.bad()) return "";
+  if (io.in.Failed()) return "";
   std::string text;
   // The size asked for, not the one handed in: libstdc++ 12 hands in the capacity it
   // allocated, which may be larger.

@@ -70,10 +70,10 @@ std::optional<std::string> StdinTerminal::ReadSecretLine() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return std::nullopt;
   std::string line;
   bool any_byte = false;
-  for (int c = in_.get(); c != std::char_traits<char>::eof(); c = in_.get()) {
+  for (auto c = in_.Get(); c; c = in_.Get()) {
     any_byte = true;
-    if (c == '\n') break;
-    if (c != '\r') line += static_cast<char>(c);
+    if (*c == '\n') break;
+    if (*c != '\r') line += *c;
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   if (!any_byte) return std::nullopt;

@@ -1,8 +1,6 @@
 // The Terminal of the running program: standard input, file descriptor 0.
 #pragma once
 
-#include <istream>
-
 #include "utils/io.hpp"
 
 namespace clarid {
@@ -11,7 +9,7 @@ class StdinTerminal : public Terminal {
  public:
   // `in` is the stream over file descriptor 0 that the program reads its answers from;
   // secrets are read from it too, so no byte is lost between two buffers.
-  explicit StdinTerminal(std::istream& in) : in_(in) {}
+  explicit StdinTerminal(TextInput& in) : in_(in) {}
 
   InputKind StdinKind() const override;
   // Echo off, line editing, signal keys and CR-to-LF translation on, for one line;
@@ -20,7 +18,7 @@ class StdinTerminal : public Terminal {
   std::optional<std::string> ReadSecretLine() override;
 
  private:
-  std::istream& in_;
+  TextInput& in_;
 };
 
 }  // namespace clarid

@@ -181,5 +181,31 @@ TEST(PushStored, MessageReadsBackFromTheServer) {
   EXPECT_EQ(messages[0].at("priority"), 5);
 }
 
+// OpenSSL is loaded at the first https call only, from the TLS module: a push over http
+// runs without it. The dynamic loader's own account (LD_DEBUG) says what was opened.
+TEST(PushLibraries, OpenSslOnlyForHttps) {
+  clarid::testsupport::TestServer server;
+  const std::string closed =
+      "127.0.0.1:" + std::to_string(clarid::testsupport::ClosedLoopbackPort());
+  struct LoadCase {
+    std::string url;
+    bool loads_tls;
+  };
+  for (const LoadCase& c : {LoadCase{server.Url(), false}, LoadCase{"https://" + closed, true}}) {
+    TempDir home;
+    Invocation invocation{{"push", "--url", c.url, "--token", server.Token(), "hi"},
+                          BasicEnvironment(home.String(), "tester"),
+                          home.Path(),
+                          Stdin::NullDevice()};
+    invocation.env["LD_DEBUG"] = "files";
+    const Outcome outcome = RunProgram(invocation);
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.status, c.loads_tls ? 1 : 0) << outcome.out;
+    EXPECT_EQ(outcome.err.find("clarid-tls.so") != std::string::npos, c.loads_tls) << c.url;
+    EXPECT_EQ(outcome.err.find("libssl.so") != std::string::npos, c.loads_tls) << c.url;
+    EXPECT_EQ(outcome.err.find("libcrypto.so") != std::string::npos, c.loads_tls) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace clarid::e2e

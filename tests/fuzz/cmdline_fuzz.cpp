@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest = end == rest.npos ? std::string_view() : rest.substr(end + 1);
   }
 
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
+  StringInput in;
+  StringOutput out;
+  StringOutput err;
   NoTerminal terminal;
   NoTicker ticker;
   Io io{in,

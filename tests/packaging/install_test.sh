@@ -30,6 +30,7 @@ expected=(
   "$libdir/cmake/clarid/claridConfigVersion.cmake"
   "$libdir/cmake/clarid/claridTargets.cmake"
   "$libdir/pkgconfig/clarid.pc"
+  "$libdir/clarid/clarid-tls.so"
   share/man/man1/clarid.1.gz
   share/bash-completion/completions/clarid
   share/zsh/site-functions/_clarid

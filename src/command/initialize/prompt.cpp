@@ -68,14 +68,14 @@ std::string TrimSpace(std::string_view text) {
 Result<std::string> LineReader::Next() {
   std::string line;
   errno = 0;
-  std::getline(in_, line);
-  if (in_.bad()) {
+  const TextInput::Line read = in_.ReadLine(line);
+  if (read == TextInput::Line::kFailed) {
     int cause = errno;
     if (cause != 0) return Fail("read standard input: " + internal::SystemReason(cause));
     return Fail(ErrEOF());
   }
-  // getline sets eofbit only when it ran out of input before a line feed.
-  if (in_.eof() || in_.fail()) return Fail(ErrEOF());
+  // Only a line with its line feed counts: what there was of an unfinished one is dropped.
+  if (read == TextInput::Line::kEnded) return Fail(ErrEOF());
   return line;
 }
 

@@ -2,7 +2,6 @@
 // reader over standard input, the prompt, the refusal line and the step separator.
 #pragma once
 
-#include <istream>
 #include <string>
 #include <string_view>
 
@@ -16,13 +15,13 @@ namespace clarid::command {
 // typed ahead) stay buffered for the following prompts, so there is one reader per run.
 class LineReader {
  public:
-  explicit LineReader(std::istream& in) : in_(in) {}
+  explicit LineReader(TextInput& in) : in_(in) {}
   // The next line without its line feed; ErrEOF when the input ends before a line feed
   // (what was read of an unfinished line is dropped).
   Result<std::string> Next();
 
  private:
-  std::istream& in_;
+  TextInput& in_;
 };
 
 // Drops Unicode white space (UTF-8 decoded) from both ends.

@@ -224,7 +224,8 @@ class Session {
 
   void ReportLine(const std::string& text) {
     std::lock_guard lock(report_mutex_);
-    PrintLine(report_, text);
+    report_ << text << '\n';
+    report_.flush();
   }
 
   Feed& feed_;

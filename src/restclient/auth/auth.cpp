@@ -1,6 +1,6 @@
 #include <clarid/restclient/auth/auth.hpp>
 
-#include <openssl/evp.h>
+#include "core/internal/base64.hpp"
 
 namespace clarid::auth {
 namespace {
@@ -19,15 +19,6 @@ class HeaderWriter : public AuthInfoWriter {
   std::string value_;
 };
 
-std::string base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 }  // namespace
 
 std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token) {
@@ -36,7 +27,7 @@ std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token) {
 
 std::shared_ptr<const AuthInfoWriter> BasicAuth(std::string user, std::string password) {
   return std::make_shared<const HeaderWriter>("Authorization",
-                                              "Basic " + base64(user + ":" + password));
+                                              "Basic " + internal::Base64(user + ":" + password));
 }
 
 }  // namespace clarid::auth

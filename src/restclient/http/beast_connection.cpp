@@ -14,7 +14,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
@@ -31,7 +30,6 @@
 #include "restclient/http/internal/direct_socket.ipp"
 #include "restclient/http/internal/resolver.hpp"
 #include "restclient/http/internal/tls.ipp"
-#include "restclient/http/internal/trust_store.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
 
@@ -54,14 +52,14 @@ constexpr std::size_t kHeaderLimit = 1 << 20;
 constexpr std::size_t kChunkSize = 16 * 1024;
 bool isEndOfStream(const error_code& ec) {
   return ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
-         ec == asio::error::connection_reset || ec == asio::ssl::error::stream_truncated;
+         ec == asio::error::connection_reset || ec == TlsTruncated();
 }
 
 // The cause of a failed operation, in the words users know from other HTTP clients.
 std::string causeOf(const error_code& ec, const CallControl& control) {
   if (auto stop = control.StopCause()) return *stop;
   if (ec == bhttp::error::end_of_stream || ec == asio::error::eof) return "EOF";
-  if (ec == bhttp::error::partial_message || ec == asio::ssl::error::stream_truncated) {
+  if (ec == bhttp::error::partial_message || ec == TlsTruncated()) {
     return "unexpected EOF";
   }
   if (ec == bhttp::error::header_limit) {
@@ -156,7 +154,7 @@ tcp::endpoint endpointOf(const ResolvedAddress& resolved) {
 // MarkBroken, the one way into that state, keeps it from being reused.
 struct WireConnection::Impl {
   using Plain = tcp::socket;
-  using Tls = asio::ssl::stream<tcp::socket>;
+  using Tls = TlsStream;
 
   asio::io_context io{1};  // first member: it must outlive the sockets
   std::variant<Plain, Tls> stream{Plain(io)};
@@ -193,7 +191,10 @@ struct WireConnection::Impl {
   // whose caller stopped reading.
   bool PullAvailable() {
     if (Direct()) return DirectSocket::ReceiveAvailable(Socket(), buffer, kChunkSize);
-    return DirectSocket::ReadAvailable(Socket(), std::get<Tls>(stream), buffer, kChunkSize);
+    error_code ec;
+    const std::size_t n = std::get<Tls>(stream).read_some(buffer.prepare(kChunkSize), ec);
+    buffer.commit(n);
+    return n > 0 && !ec;
   }
 
   void CancelSocket() {
@@ -380,15 +381,13 @@ Status WireConnection::Impl::OpenTunnel(const Origin& origin, const ProxyServer&
 
 Status WireConnection::Impl::Handshake(const Origin& origin, TlsContext& tls,
                                        CallControl& control) {
+  auto session = tls.NewSession(Socket().native_handle(), origin);
+  if (!session) return Fail(session.error());
   Plain plain = std::move(std::get<Plain>(stream));
-  auto& secure = stream.emplace<Tls>(std::move(plain), tls.ssl);
-  NamePeer(secure, origin);
-  const auto ec = Run(control, [&](auto finish) {
-    secure.async_handshake(asio::ssl::stream_base::client,
-                           [finish = std::move(finish)](error_code e) mutable { finish(e, 0); });
-  });
+  auto& secure = stream.emplace<Tls>(std::move(plain), std::move(*session));
+  const auto ec = Run(control, [&](auto finish) { secure.async_handshake(std::move(finish)); });
   if (!ec) return {};
-  return Fail(HandshakeFailure(secure, ec, control));
+  return Fail(HandshakeFailure(secure.session(), ec, control));
 }
 
 // `connection_broke` tells a write that failed apart from a body that could not be read;

@@ -1,12 +1,12 @@
 #include "restclient/http/internal/proxy_settings.hpp"
 
 #include <arpa/inet.h>
-#include <openssl/evp.h>
 
 #include <array>
 #include <boost/url/parse.hpp>
 
 #include "core/internal/ascii.hpp"
+#include "core/internal/base64.hpp"
 
 // Internals of the library that this file builds on.
 namespace clarid {
@@ -32,15 +32,6 @@ std::string trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t");
   return std::string(text.substr(first, last - first + 1));
-}
-
-std::string base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
 }
 
 // The bytes of an IPv4 or IPv6 address, or none for a host name.
@@ -93,7 +84,7 @@ Result<ProxyServer> ParseProxyUrl(std::string_view text) {
   if (!origin) return Fail(invalidProxyAddress(text));
   ProxyServer proxy{*origin, std::nullopt};
   if (parsed->has_userinfo()) {
-    proxy.authorization = "Basic " + base64(parsed->user() + ":" + parsed->password());
+    proxy.authorization = "Basic " + Base64(parsed->user() + ":" + parsed->password());
   }
   return proxy;
 }

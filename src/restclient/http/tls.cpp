@@ -1,56 +1,165 @@
-// The TLS context and the handshake's peer name and verify errors: the OpenSSL code of
-// a connection.
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+// The TLS module's loading, the trust made with it, and the texts of its failures.
+//
+// The module is found where this build put it while the code that loads it runs from
+// the build tree (tests, benchmarks), else where it was installed: both paths are
+// fixed when the library is configured, so no variable of the environment can choose
+// the code that is loaded.
+#include <dlfcn.h>
+#include <limits.h>
+#include <link.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/ssl.hpp>
+#include <mutex>
+#include <string>
 
+#include "restclient/http/internal/secure_stream.ipp"
 #include "restclient/http/internal/tls.ipp"
-#include "restclient/http/internal/trust_store.hpp"
+#include "restclient/http/internal/tls_module_paths.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
+#include "restclient/http/internal/wire_stream.ipp"
 
 namespace clarid::http::internal {
 
-Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust) {
-  try {
-    auto context = std::make_shared<TlsContext>();
-    SSL_CTX* native = context->ssl.native_handle();
-    SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
-    SSL_CTX_set_verify(native, SSL_VERIFY_PEER, nullptr);
-    // A file or folder that cannot be read adds no roots; the handshake then says
-    // which certificate could not be verified. The file is indexed, not decoded whole.
-    if (trust.ca_file && !AddIndexedBundle(SSL_CTX_get_cert_store(native), *trust.ca_file))
-      SSL_CTX_load_verify_locations(native, trust.ca_file->c_str(), nullptr);
-    if (!trust.ca_dirs.empty())
-      SSL_CTX_load_verify_locations(native, nullptr, trust.ca_dirs.c_str());
-    ERR_clear_error();
-    return context;
-  } catch (const std::exception& e) {
-    return Fail(MakeError(std::string("tls: ") + e.what(), ErrorKind::kTlsFailure));
+namespace {
+
+using boost::system::error_code;
+
+const TlsModule* loaded_module = nullptr;
+
+constexpr int kTruncatedValue = 1;  // OpenSSL's codes carry a library, so never 1
+
+class TlsCategory final : public boost::system::error_category {
+ public:
+  const char* name() const noexcept override { return "clarid.tls"; }
+  std::string message(int value) const override {
+    if (value == kTruncatedValue) return "stream truncated";
+    char text[256] = "";
+    if (loaded_module != nullptr) {
+      loaded_module->describe(static_cast<unsigned int>(value), text, sizeof text);
+    }
+    return text[0] != '\0' ? text : "TLS error";
   }
+};
+
+const TlsCategory& tlsCategory() {
+  static const TlsCategory category;
+  return category;
 }
 
-void NamePeer(TlsStream& secure, const Origin& origin) {
-  SSL* ssl = secure.native_handle();
+bool inFolder(const std::string& path, const char* folder) {
+  char resolved[PATH_MAX];
+  char resolved_folder[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return false;
+  if (::realpath(folder, resolved_folder) == nullptr) return false;
+  const std::string within = std::string(resolved_folder) + "/";
+  return std::string(resolved).starts_with(within);
+}
+
+// The file of the program or shared library this code was linked into; the program's
+// own entry has no name, and its argv[0] may be relative to another folder.
+std::string imagePath() {
+  Dl_info image{};
+  link_map* map = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&imagePath), &image, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr) {
+    return "";
+  }
+  if (map->l_name != nullptr && map->l_name[0] != '\0') return map->l_name;
+  char program[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+  return length > 0 ? std::string(program, static_cast<std::size_t>(length)) : "";
+}
+
+// The build tree's module for code that runs from the build tree, else the installed one.
+const char* modulePath() {
+  if (inFolder(imagePath(), kTlsModuleBuildFolder)) return kTlsModuleBuildPath;
+  return kTlsModuleInstalledPath;
+}
+
+Result<const TlsModule*> loadModule() {
+  const char* path = modulePath();
+  void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = ::dlerror();
+    return Fail(MakeError(std::string("tls: cannot load ") + path + ": " + (why ? why : "")));
+  }
+  using Entry = const TlsModule* (*)();
+  const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kTlsModuleEntry));
+  const TlsModule* module = entry != nullptr ? entry() : nullptr;
+  if (module == nullptr || module->version != kTlsModuleVersion) {
+    ::dlclose(handle);
+    return Fail(MakeError(std::string("tls: ") + path + " is not this build's TLS module"));
+  }
+  return module;  // stays loaded: its sessions may live as long as the program
+}
+
+// Loaded once per process, whatever thread asks first.
+Result<const TlsModule*> tlsModule() {
+  static std::once_flag once;
+  static Result<const TlsModule*> module = nullptr;
+  std::call_once(once, [] {
+    module = loadModule();
+    if (module) loaded_module = *module;
+  });
+  return module;
+}
+
+}  // namespace
+
+error_code TlsStepError(const TlsStep& step) {
+  switch (step.kind) {
+    case TlsStep::Kind::kDone:
+    case TlsStep::Kind::kWantRead:
+    case TlsStep::Kind::kWantWrite:
+      return {};
+    case TlsStep::Kind::kClosed:
+      return boost::asio::error::eof;
+    case TlsStep::Kind::kTruncated:
+      return TlsTruncated();
+    case TlsStep::Kind::kSystem:
+      return error_code(static_cast<int>(step.code), boost::system::system_category());
+    case TlsStep::Kind::kTls:
+      break;
+  }
+  return error_code(static_cast<int>(step.code), tlsCategory());
+}
+
+const error_code& TlsTruncated() {
+  static const error_code truncated(kTruncatedValue, tlsCategory());
+  return truncated;
+}
+
+Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust) {
+  auto module = tlsModule();
+  if (!module) return Fail(module.error());
+  char failure[256] = "";
+  TlsTrust* made = (*module)->make_trust(trust.ca_file ? trust.ca_file->c_str() : nullptr,
+                                         trust.ca_dirs.c_str(), failure, sizeof failure);
+  if (made == nullptr) {
+    return Fail(MakeError(std::string("tls: ") + failure, ErrorKind::kTlsFailure));
+  }
+  return std::make_shared<TlsContext>(std::unique_ptr<TlsTrust>(made));
+}
+
+Result<std::unique_ptr<TlsSession>> TlsContext::NewSession(int fd, const Origin& origin) {
   boost::system::error_code not_address;
   boost::asio::ip::make_address(origin.host, not_address);
-  if (!not_address) {
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), origin.host.c_str());
-  } else {
-    SSL_set_tlsext_host_name(ssl, origin.host.c_str());
-    SSL_set1_host(ssl, origin.host.c_str());
+  TlsSession* session = trust_->NewSession(fd, origin.host.c_str(), !not_address);
+  if (session == nullptr) {
+    return Fail(MakeError("tls: cannot start a session", ErrorKind::kTlsFailure));
   }
+  return std::unique_ptr<TlsSession>(session);
 }
 
-ErrorValue HandshakeFailure(TlsStream& secure, const boost::system::error_code& ec,
-                            const CallControl& control) {
+ErrorValue HandshakeFailure(TlsSession& session, const error_code& ec, const CallControl& control) {
   if (auto stop = control.StopCause()) return MakeError(*stop, StopKind(control));
-  if (const long verify = SSL_get_verify_result(secure.native_handle()); verify != X509_V_OK) {
-    return MakeError(
-        std::string("tls: certificate verify failed: ") + X509_verify_cert_error_string(verify),
-        ErrorKind::kTlsFailure);
+  if (const char* verify = session.VerifyFailure()) {
+    return MakeError(std::string("tls: certificate verify failed: ") + verify,
+                     ErrorKind::kTlsFailure);
   }
   return MakeError("tls: handshake failed: " + WireCause(ec, control), ErrorKind::kTlsFailure);
 }

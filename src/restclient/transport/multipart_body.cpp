@@ -1,6 +1,6 @@
 #include "restclient/transport/internal/multipart_body.hpp"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +49,7 @@ std::string lastPathElement(std::string_view name) {
 
 std::string RandomBoundary() {
   unsigned char bytes[30];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     std::random_device device;
     std::ranges::generate(bytes, [&] { return static_cast<unsigned char>(device()); });
   }

@@ -1,10 +1,13 @@
 #include <clarid/restclient/transport/transport.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 #include <span>
 #include <sstream>
 
@@ -99,6 +102,34 @@ bool isSecretHeader(std::string_view name) {
   return name == "X-Clarid-Key" || name == "Authorization";
 }
 
+// Standard error as an ostream, made at its first use: a program that never writes a
+// diagnostic does not pay for the set-up of iostreams and the C++ locale.
+class StandardErrorBuffer final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    std::streamsize written = 0;
+    while (written < size) {
+      const ssize_t n =
+          ::write(STDERR_FILENO, text + written, static_cast<std::size_t>(size - written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += n;
+    }
+    return written;
+  }
+};
+
+std::ostream& standardError() {
+  static StandardErrorBuffer buffer;
+  static std::ostream stream(&buffer);
+  return stream;
+}
+
 std::string renderRequest(const http::Request& request) {
   std::ostringstream out;
   out << request.method << ' ' << request.url.target << " HTTP/1.1\r\n";
@@ -162,7 +193,7 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
       formats_(DefaultFormats()),
       consumers_(DefaultConsumers()),
       producers_(DefaultProducers()),
-      diagnostics_(&std::cerr),
+      diagnostics_(nullptr),
       client_(std::move(client)) {
   if (base_path_.empty() || base_path_.front() != '/') base_path_ = "/" + base_path_;
 }
@@ -197,7 +228,7 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
   if (!builder.FileFields().empty() ||
       (!builder.FormFields().empty() && media_type == kMultipartFormMime)) {
     auto body = std::make_shared<MultipartBody>(RandomBoundary(), builder.FormFields(),
-                                                builder.FileFields(), *diagnostics_);
+                                                builder.FileFields(), Diagnostics());
     set_header("Content-Type", std::string(kMultipartFormMime) + "; boundary=" + body->Boundary());
     request.streamed_body = std::move(body);
   } else if (!builder.FormFields().empty()) {
@@ -251,10 +282,14 @@ http::HttpClient& Transport::ClientFor(const ClientOperation& operation) const {
   return *client_;
 }
 
+std::ostream& Transport::Diagnostics() const {
+  return diagnostics_ != nullptr ? *diagnostics_ : standardError();
+}
+
 void Transport::Log(const std::string& text) const {
   std::lock_guard lock(diagnostics_mutex_);
-  *diagnostics_ << text << '\n';
-  diagnostics_->flush();
+  Diagnostics() << text << '\n';
+  Diagnostics().flush();
 }
 
 Status Transport::Submit(const ClientOperation& operation) const {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <clarid/restclient/http/http_client.hpp>
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
-#include <clarid/restclient/http/http_client.hpp>
-#include "testserver_fixture.hpp"
 #include "support/fake_http_client.hpp"
+#include "testserver_fixture.hpp"
 #include "utils_fakes.hpp"
 
 namespace clarid::command {
@@ -38,7 +38,8 @@ struct PushRun {
   std::vector<std::string> lines;
   int status = 0;
   std::vector<milliseconds> waits;
-  std::streampos stdin_position;  // how far standard input was read
+  std::size_t stdin_position = 0;  // how far standard input was read
+  bool asked_home = false;         // the configuration file was looked for (HOME asked)
 };
 
 // Replaces placeholders such as {url}, {token} and {closed} (an address where nothing
@@ -83,6 +84,12 @@ PushRun RunPush(const PushSetup& setup) {
   f.io.new_http_client = setup.http_client;
   if (!f.io.new_http_client) f.io.new_http_client = [] { return http::MakeHttpClient(); };
   PushRun run;
+  f.io.getenv = [&f, &run](std::string_view name) -> std::optional<std::string> {
+    if (name == "HOME") run.asked_home = true;
+    const auto found = f.env.find(std::string(name));
+    if (found == f.env.end()) return std::nullopt;
+    return found->second;
+  };
   f.io.wait = [&](milliseconds wait) {
     run.waits.push_back(wait);
     if (setup.on_wait) setup.on_wait();
@@ -101,8 +108,7 @@ PushRun RunPush(const PushSetup& setup) {
        start = end + 1) {
     run.lines.push_back(out.substr(start, end - start));
   }
-  f.in.clear();
-  run.stdin_position = f.in.tellg();
+  run.stdin_position = f.in.Taken();
   return run;
 }
 
@@ -143,7 +149,8 @@ std::string sentBodyOf(const http::Request& request) {
 }
 
 // The option, then the environment, then the file; a variable set but empty counts as
-// unset; a file that is refused is named in the line about the missing value.
+// unset; a file that is refused is named in the line about the missing value; the file
+// is looked for only when a value must come from it.
 TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
   // {closed} is an address that must not be used.
   const Values values{
@@ -158,6 +165,7 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
     std::string line = "";
     bool refused_file = false;  // the file is writable by others
     bool homeless = false;      // the password database has no entry for the user
+    bool file_looked_for = true;
   };
   const SourceCase cases[] = {
       {"file", {"hi"}, {}, file, "file-token"},
@@ -181,7 +189,11 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
        {"--url", "{url}", "hi"},
        {{"CLARID_URL", "{closed}"}, {"CLARID_TOKEN", "env-token"}},
        std::nullopt,
-       "env-token"},
+       "env-token",
+       "",
+       false,
+       false,
+       false},
       {"both from the environment and no home folder at all",
        {"hi"},
        {{"CLARID_URL", "{url}"}, {"CLARID_TOKEN", "env-token"}, {"HOME", ""}},
@@ -189,7 +201,8 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
        "env-token",
        "",
        false,
-       true},
+       true,
+       false},
       {"address alone from the environment",
        {"hi"},
        {{"CLARID_URL", "{url}"}},
@@ -209,7 +222,9 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
        file,
        "option-token",
        "",
-       true},
+       true,
+       false,
+       false},
   };
   for (const SourceCase& c : cases) {
     const auto fake = std::make_shared<testsupport::FakeHttpClient>(answersLikeTheServer());
@@ -221,6 +236,7 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
     for (const auto& word : c.words) setup.words.push_back(values(word));
     const PushRun run = RunPush(setup);
     const auto received = fake->Requests();
+    EXPECT_EQ(run.asked_home, c.file_looked_for) << c.name;
     if (!c.sent_token) {
       EXPECT_EQ(run.lines, std::vector<std::string>{c.line}) << c.name;
       EXPECT_TRUE(received.empty()) << c.name;

@@ -97,9 +97,9 @@ struct FakeWorld {
   FakeWorld(std::map<std::string, std::string> environment, std::string input)
       : in(std::move(input)), term(InputKind::kPipe), env(std::move(environment)) {}
 
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
+  StringInput in;
+  StringOutput out;
+  StringOutput err;
   FakeTerminal term;
   SteppedTicker ticker;
   std::map<std::string, std::string> env;

@@ -29,8 +29,7 @@ TEST_P(ReadFromCases, ReadsOnlyPipesAndRegularFiles) {
   testsupport::FakeWorld world(c.content, c.kind);
   EXPECT_EQ(ReadFrom(world.io), c.expected);
   // What is not read stays in the stream for whoever reads next.
-  const auto left = static_cast<std::size_t>(world.in.rdbuf()->in_avail());
-  EXPECT_EQ(left, c.content.size() - c.expected.size());
+  EXPECT_EQ(world.in.Taken(), c.expected.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

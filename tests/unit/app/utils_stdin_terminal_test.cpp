@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <ext/stdio_filebuf.h>
 #include <filesystem>
 #include <thread>
 
@@ -59,7 +58,7 @@ std::pair<int, int> OpenTerminal() {
 }
 
 TEST(StdinTerminal, TellsWhatStandardInputIs) {
-  std::istringstream unused;
+  StringInput unused;
   StdinTerminal terminal(unused);
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
@@ -109,8 +108,7 @@ TEST(StdinTerminal, ReadFromWaitsForTheEndOfAPipe) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   StdinReplaced replaced(pipe_fds[0]);
-  __gnu_cxx::stdio_filebuf<char> buffer(STDIN_FILENO, std::ios::in);
-  std::istream in(&buffer);
+  FdInput in(STDIN_FILENO);
   StdinTerminal terminal(in);
   testsupport::FakeWorld world;
   Io io{in, world.out, world.err, terminal, world.ticker, world.io.getenv, world.io.exit};
@@ -131,8 +129,7 @@ TEST(StdinTerminal, SecretLineIsNotEchoedAndSettingsComeBack) {
   ASSERT_EQ(tcgetattr(STDIN_FILENO, &before), 0);
   ASSERT_TRUE(before.c_lflag & ECHO);
 
-  __gnu_cxx::stdio_filebuf<char> buffer(dup(STDIN_FILENO), std::ios::in);
-  std::istream in(&buffer);
+  FdInput in(STDIN_FILENO);
   StdinTerminal terminal(in);
   std::optional<std::string> secret;
   std::thread reader([&] { secret = terminal.ReadSecretLine(); });
@@ -160,10 +157,10 @@ TEST(StdinTerminal, NoSecretWithoutATerminal) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   StdinReplaced replaced(pipe_fds[0]);
-  std::istringstream in("visible\n");
+  StringInput in("visible\n");
   StdinTerminal terminal(in);
   EXPECT_EQ(terminal.ReadSecretLine(), std::nullopt);
-  EXPECT_EQ(in.tellg(), 0);  // the line is left for the visible reader
+  EXPECT_EQ(in.Taken(), 0u);  // the line is left for the visible reader
   close(pipe_fds[1]);
 }
 

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/internal/ascii.hpp"
+#include "core/internal/base64.hpp"
 #include "core/internal/fd_source.hpp"
 #include "core/internal/path.hpp"
 #include "core/internal/system_error.hpp"
@@ -108,6 +110,22 @@ TEST_F(FdSourceTest, AFailedReadNamesThePathAndTheReason) {
   FdSource source("w", fds_[1], FdSource::Ownership::kBorrows);
   char buffer[4];
   EXPECT_EQ(source.Read(buffer).error().Error(), "read w: bad file descriptor");
+}
+
+// The test vectors of RFC 4648, and bytes past ASCII.
+TEST(Base64Rule, Vectors) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe\xfd", "//79"},
+      {std::string("\0\0", 2), "AAA="},
+  };
+  for (const auto& [bytes, encoded] : cases) EXPECT_EQ(Base64(bytes), encoded) << encoded;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "restclient/http/internal/trust_store.hpp"
+#include "restclient/tls/trust_store.hpp"
 #include "support/test_authority.hpp"
 
 // Internals of the library that this file builds on.

@@ -87,7 +87,8 @@ class CLARID_EXPORT Transport {
   std::shared_ptr<const Formats> formats_;
   Consumers consumers_;
   Producers producers_;
-  std::ostream* diagnostics_;
+  std::ostream* diagnostics_;  // null: standard error
+  std::ostream& Diagnostics() const;
   mutable std::mutex diagnostics_mutex_;
   mutable std::once_flag client_once_;
   mutable std::shared_ptr<http::HttpClient> client_;

@@ -43,19 +43,6 @@ class DirectSocket {
   static bool ReceiveAvailable(boost::asio::ip::tcp::socket& socket,
                                boost::beast::flat_buffer& buffer, std::size_t most);
 
-  // The same through a stream over the socket (TLS): one read that does not wait.
-  template <class Stream>
-  static bool ReadAvailable(boost::asio::ip::tcp::socket& socket, Stream& stream,
-                            boost::beast::flat_buffer& buffer, std::size_t most) {
-    boost::system::error_code ec;
-    socket.non_blocking(true, ec);
-    const std::size_t n = stream.read_some(buffer.prepare(most), ec);
-    buffer.commit(n);
-    boost::system::error_code ignored;
-    socket.non_blocking(false, ignored);
-    return n > 0 && !ec;
-  }
-
   // Whether an idle socket is still open: nothing arrived and the peer did not close.
   static bool LooksAlive(boost::asio::ip::tcp::socket& socket);
 

@@ -1,30 +1,35 @@
-// The TLS side of a connection: the context all connections of a client share, and the
-// peer's name and the failure of a handshake. An implementation header (.ipp): it names
-// Boost and OpenSSL, so only .cpp files of the HTTP client include it.
+// The TLS side of a connection: the trust all connections of a client share, a session
+// named for the peer, and the failure of a handshake. The TLS code itself is in the TLS
+// module (tls_module.hpp), loaded at the first https call. An implementation header
+// (.ipp): it names Boost, so only .cpp files of the HTTP client include it.
 #pragma once
 
-#include <boost/asio/ssl/context.hpp>
+#include <memory>
+
 #include <boost/system/error_code.hpp>
 
 #include <clarid/core/error_value.hpp>
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/origin.hpp"
-#include "restclient/http/internal/wire_stream.ipp"
+#include "restclient/http/internal/tls_module.hpp"
 
 namespace clarid::http::internal {
 
 class TlsContext {
  public:
-  boost::asio::ssl::context ssl{boost::asio::ssl::context::tls_client};
-};
+  explicit TlsContext(std::unique_ptr<TlsTrust> trust) : trust_(std::move(trust)) {}
 
-// Names the peer before the handshake: a host name is sent (SNI) and is what the
-// certificate must name; an address is what it must hold.
-void NamePeer(TlsStream& secure, const Origin& origin);
+  // A session on the connected socket `fd` for the origin's host: a host name is sent
+  // (SNI) and is what the certificate must name; an address is what it must hold.
+  Result<std::unique_ptr<TlsSession>> NewSession(int fd, const Origin& origin);
+
+ private:
+  std::unique_ptr<TlsTrust> trust_;
+};
 
 // Why a handshake failed: the verify error of the certificate when there is one, else
 // the cause of the failed wait.
-ErrorValue HandshakeFailure(TlsStream& secure, const boost::system::error_code& ec,
+ErrorValue HandshakeFailure(TlsSession& session, const boost::system::error_code& ec,
                             const CallControl& control);
 
 }  // namespace clarid::http::internal

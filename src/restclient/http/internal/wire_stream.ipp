@@ -8,15 +8,15 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/stream.hpp>
 
 #include "restclient/http/internal/call_control.hpp"
+#include "restclient/http/internal/secure_stream.ipp"
 #include "restclient/http/internal/wire_connection.hpp"
 
 namespace clarid::http::internal {
 
 using PlainStream = boost::asio::ip::tcp::socket;
-using TlsStream = boost::asio::ssl::stream<PlainStream>;
+using TlsStream = SecureStream;
 
 // Both belong to the connection: the stream may be moved out, but it stays bound to the
 // connection's event loop, so the connection must outlive it.

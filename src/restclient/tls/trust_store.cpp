@@ -3,7 +3,7 @@
 // decoding the name alone; the certificate itself is decoded when a chain asks for that
 // subject. Whatever the index does not understand plainly, OpenSSL reads as it always
 // would, so the roots trusted are those of loading the whole file.
-#include "restclient/http/internal/trust_store.hpp"
+#include "restclient/tls/trust_store.hpp"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
