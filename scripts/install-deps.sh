@@ -12,6 +12,7 @@ packages=(
   nginx-light curl wrk golang-go tinyproxy time valgrind strace
   python3 bash-completion man-db
   dpkg-dev bsdextrautils
+  lintian devscripts
 )
 
 missing=()
