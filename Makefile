@@ -45,15 +45,15 @@ bench-watch: build
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# The Debian package, from a release build of its own with the shared library, laid out
-# under /usr; the .deb lands in $(PACKAGE_DIR). It links the system's shared Boost,
-# OpenSSL and C++ runtime, so their security updates reach it.
+# The Debian packages clarid, libclarid1 and libclarid-dev, from a release build of
+# their own with the shared library, laid out under /usr; the .deb files land in
+# $(PACKAGE_DIR)/debs. They link the system's shared Boost, OpenSSL and C++ runtime, so
+# their security updates reach them.
 package: deps
 	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCLARID_STATIC_DEPS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCLARID_BUILD_TESTS=OFF -DCLARID_BUILD_BENCH=OFF \
 	  $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	@cd $(PACKAGE_DIR) && cpack -G DEB
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS) --target deb
 
 clean:
 	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR)
