@@ -31,7 +31,7 @@ for package in "${!deb_of[@]}"; do
 done
 
 # --- lintian: errors and warnings fail, pedantic and informational tags are listed ----
-lintian --pedantic --info "${files[@]}" >"$work/lintian" 2>&1
+lintian --pedantic --display-info "${files[@]}" >"$work/lintian" 2>&1
 grep -E '^[EW]: ' "$work/lintian" | sed 's/^/FAIL: lintian: /'
 failures=$((failures + $(grep -c -E '^[EW]: ' "$work/lintian")))
 if grep -q -v -E '^[EWIPNX]: |^running with root' "$work/lintian"; then
@@ -43,10 +43,14 @@ fi
 for package in clarid "$library"; do dpkg-deb -x "${deb_of[$package]}" "$work/tree"; done
 program=$work/tree/usr/bin/clarid
 shared=$(find "$work/tree/usr/lib/$multiarch" -maxdepth 1 -type f -name 'libclarid.so.*')
-hardening-check "$shared" >"$work/hardening" 2>&1 || { cat "$work/hardening"; fail "hardening-check on the library"; }
+# Debian 12's C start files (crti.o, Scrt1.o) carry no control-flow-protection property,
+# so the linker drops it from every program and library built there, its own too: that
+# check is left out. (The code is compiled with -fcf-protection all the same.)
+hardening-check --nocfprotection "$shared" >"$work/hardening" 2>&1 ||
+  { cat "$work/hardening"; fail "hardening-check on the library"; }
 # Every fortifiable call the program makes itself has sizes the compiler proves in
-# bounds or cannot know, so no checked variant is there to find; the rest is required.
-hardening-check --nofortify "$program" >"$work/hardening" 2>&1 ||
+# bounds or cannot know, so no checked variant is there to find.
+hardening-check --nocfprotection --nofortify "$program" >"$work/hardening" 2>&1 ||
   { cat "$work/hardening"; fail "hardening-check on the program"; }
 for binary in "$program" "$shared"; do
   file -b "$binary" | grep -q ', stripped' || fail "$(basename "$binary") is not stripped"
@@ -91,7 +95,7 @@ for package in clarid libclarid-dev "$library"; do
       pattern=${pattern//PKG/$package}
       if [[ $path =~ ^($pattern)$ ]]; then owner_rule=$rule_package; break; fi
     done
-    [[ $owner_rule == "$package" ]] || fail "$package holds $path, which belongs ${owner_rule:+in $owner_rule}${owner_rule:-nowhere}"
+    [[ $owner_rule == "$package" ]] || fail "$package holds $path, which belongs in ${owner_rule:-no package}"
   done <"$work/$package.contents"
   for path in "usr/share/doc/$package/copyright" "usr/share/doc/$package/changelog.Debian.gz"; do
     grep -q -x -F "root/root $path" "$work/$package.contents" || fail "$package lacks $path"
