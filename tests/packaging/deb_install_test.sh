@@ -88,15 +88,8 @@ first_line=$("$program" version 2>&1 | head -1)
 [[ $first_line == "Version:   $(dpkg-deb -f "${files[0]}" Version | sed 's/-[^-]*$//')" ]] ||
   fail "the installed program prints '$first_line'"
 
-"$testserver" >"$work/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening ' "$work/server.out" && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-read -r word address _ token <"$work/server.out"
-[[ $word == listening ]] || { cat "$work/server.out"; echo "FAIL: the test server did not start"; exit 1; }
+source "$here/testserver.sh"
+start_testserver "$testserver" "$work/server.out"
 text="pushed by the packaged program $$"
 mkdir -p "$work/home"
 if ! HOME=$work/home "$program" push --url "http://$address" --token "$token" -t Packaged "$text" \

@@ -66,20 +66,9 @@ if [[ $kind == shared ]]; then
   fi
 fi
 
-# The server picks a free loopback port and prints "listening HOST:PORT token TOKEN".
-"$testserver" --user packager --pass "pass word" >"$work/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening ' "$work/server.out" && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-read -r word address _ token <"$work/server.out"
-if [[ $word != listening ]]; then
-  cat "$work/server.out"
-  echo "FAIL: the test server did not start"
-  exit 1
-fi
+# The server picks a free loopback port.
+source "$(dirname "$0")/testserver.sh"
+start_testserver "$testserver" "$work/server.out" --user packager --pass "pass word"
 
 text="packaged $mode build $$"
 CLARID_USER=packager CLARID_PASSWORD="pass word" "$program" "http://$address" "$token" "$text" \
