@@ -53,7 +53,7 @@ hardening-check --nocfprotection "$shared" >"$work/hardening" 2>&1 ||
 hardening-check --nocfprotection --nofortify "$program" >"$work/hardening" 2>&1 ||
   { cat "$work/hardening"; fail "hardening-check on the program"; }
 for binary in "$program" "$shared"; do
-  file -b "$binary" | grep -q ', stripped' || fail "$(basename "$binary") is not stripped"
+  readelf -S -W "$binary" | grep -q -E ' \.(symtab|debug_[a-z]+) ' && fail "$(basename "$binary") is not stripped"
 done
 
 # --- which file lies in which package ---------------------------------------------------
