@@ -32,9 +32,11 @@ done
 
 # --- lintian: errors and warnings fail, pedantic and informational tags are listed ----
 lintian --pedantic --display-info "${files[@]}" >"$work/lintian" 2>&1
+status=$?
 grep -E '^[EW]: ' "$work/lintian" | sed 's/^/FAIL: lintian: /'
 failures=$((failures + $(grep -c -E '^[EW]: ' "$work/lintian")))
-if grep -q -v -E '^[EWIPNX]: |^running with root' "$work/lintian"; then
+# 0: nothing to say, 1: tags at the level it fails on; anything else is its own fault.
+if ((status > 1)) || grep -q -v -E '^[EWIPNX]: |^running with root' "$work/lintian"; then
   cat "$work/lintian"
   fail "lintian did not run through"
 fi
