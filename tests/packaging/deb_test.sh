@@ -59,7 +59,8 @@ for binary in "$program" "$shared"; do
 done
 
 # --- which file lies in which package ---------------------------------------------------
-# Each file must match the first rule naming its package, and no rule of another one.
+# The first rule that a file matches must name the package holding it; a file that no
+# rule matches (anything outside these places, outside /usr too) belongs nowhere.
 # PKG stands for the package at hand (its documentation folder).
 rules=(
   "clarid:usr/bin/clarid"
