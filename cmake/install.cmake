@@ -11,7 +11,10 @@ if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
   set(CMAKE_INSTALL_FULL_LIBDIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
 endif()
 
-set(CLARID_SOVERSION 0)
+# The soname follows the ABI's major version, the project's major version: the file
+# libclarid.so.1.2.0 answers to libclarid.so.1, and the CMake package accepts every
+# 1.x request up to its own version (SameMajorVersion below).
+set(CLARID_SOVERSION ${PROJECT_VERSION_MAJOR})
 set(CLARID_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/clarid)
 # The public headers are include/clarid of the source tree, installed as they are: users
 # write the same #include lines as the library itself (<clarid/model/message.hpp>) and
@@ -77,13 +80,16 @@ if(clarid_rest_type STREQUAL "SHARED_LIBRARY" AND NOT CMAKE_INSTALL_PREFIX STREQ
   set_target_properties(clarid PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 endif()
 
-install(TARGETS clarid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS clarid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS clarid_rest EXPORT claridTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
 
 # --- public headers ---------------------------------------------------------------------
+
+# From here to the manual page: what building against the library needs.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME development)
 
 # Only include/clarid: the internal/ folders below src/ stay in the source tree.
 file(GLOB_RECURSE CLARID_PUBLIC_HEADERS CONFIGURE_DEPENDS
@@ -162,6 +168,8 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # --- manual page and shell completions --------------------------------------------------
+
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 
 # Manual pages are kept compressed, as man-db and Debian expect; -n keeps the archive
 # free of time stamps so that two builds give the same bytes.

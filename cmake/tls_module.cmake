@@ -28,4 +28,4 @@ set(CLARID_TLS_MODULE_INSTALLED_PATH ${CMAKE_INSTALL_FULL_LIBDIR}/clarid/clarid-
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tls_module_paths.hpp.in
                ${CMAKE_BINARY_DIR}/generated/restclient/http/internal/tls_module_paths.hpp @ONLY)
 
-install(TARGETS clarid_tls LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/clarid)
+install(TARGETS clarid_tls LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/clarid COMPONENT library)

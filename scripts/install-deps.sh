@@ -17,10 +17,10 @@ groups[build]="build-essential cmake pkg-config git gzip
   ca-certificates"
 groups[test]="libgtest-dev libgmock-dev googletest libbenchmark-dev openssl tinyproxy
   python3 bash-completion zsh fish man-db bsdextrautils dpkg-dev
-  valgrind clang-16 libclang-rt-16-dev doxygen"
+  valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts"
 groups[bench]="nginx-light curl wrk golang-go time valgrind strace python3 openssl"
 groups[demo]="curl python3"
-groups[package]="dpkg-dev"
+groups[package]="dpkg-dev lintian devscripts"
 # make docs; the test group has it too, as make test renders the reference once.
 groups[docs]="doxygen"
 groups[lint]="clang libclang-rt-14-dev clang-format clang-tidy-14"

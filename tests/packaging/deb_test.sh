@@ -1,93 +1,140 @@
 #!/usr/bin/env bash
-# Packs the installed tree with the project's CPack settings into a .deb and checks what
-# the package holds (dpkg-deb -c) and declares (dpkg-deb -f): every file below /usr where
-# Debian and the shells look for it, nothing elsewhere, and dependencies read from the
-# binaries. The files come from the install test's prefix rather than from a fresh
-# install, so that the test never builds anything while other tests run.
-# Usage: deb_test.sh BUILD_DIR PREFIX LIBDIR shared|static RUNTIME_LINKAGE
-# RUNTIME_LINKAGE is static when the program carries Boost, OpenSSL and the C++ runtime
-# inside it, shared when it uses the system's copies.
+# Checks the Debian packages that `make package` made, as an archive's tools would:
+# lintian without errors or warnings, hardening-check on the program and the library,
+# which file lies in which package (and nothing outside /usr), the dependencies between
+# the three and those read from the binaries, and the library's registration (shlibs,
+# ldconfig trigger).
+# Usage: deb_test.sh DEBS_DIR
 set -uo pipefail
-build=$1
-prefix=$2
-libdir=$3
-kind=$4
-runtime_linkage=${5:-shared}
+debs=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The prefix was installed for /usr/local; an install for /usr puts zsh's file in
-# Debian's vendor-completions instead of site-functions, and so does the copy packed here.
-tree=$work/tree
-cp -a "$prefix" "$tree"
-mkdir -p "$tree/share/zsh/vendor-completions"
-mv "$tree/share/zsh/site-functions/_clarid" "$tree/share/zsh/vendor-completions/"
-rmdir "$tree/share/zsh/site-functions"
-cat >"$work/config.cmake" <<CONFIG
-include("$build/CPackConfig.cmake")
-set(CPACK_INSTALL_CMAKE_PROJECTS "")
-set(CPACK_INSTALLED_DIRECTORIES "$tree;\${CPACK_PACKAGING_INSTALL_PREFIX}")
-set(CPACK_PACKAGE_DIRECTORY "$work")
-CONFIG
-if ! cpack --config "$work/config.cmake" >"$work/log" 2>&1; then
-  cat "$work/log"
-  echo "FAIL: cpack could not make the package"
-  exit 1
-fi
-debs=("$work"/*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "FAIL: cpack made ${#debs[@]} packages"; exit 1; }
-deb=${debs[0]}
-[[ $(basename "$deb") == clarid_1.2.0_*.deb ]] || fail "the package is named $(basename "$deb")"
+arch=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+shopt -s nullglob
+files=("$debs"/*.deb)
+declare -A deb_of
+for deb in "${files[@]}"; do deb_of[$(dpkg-deb -f "$deb" Package)]=$deb; done
+library=""
+for package in "${!deb_of[@]}"; do [[ $package =~ ^libclarid[0-9]+$ ]] && library=$package; done
+for package in clarid libclarid-dev "$library"; do
+  [[ -n $package && -n ${deb_of[$package]:-} ]] || { echo "FAIL: no package ${package:-libclarid<N>} in $debs: ${files[*]}"; exit 1; }
+done
+((${#files[@]} == 3)) || fail "expected three packages, found: ${files[*]}"
+version=$(dpkg-deb -f "${deb_of[clarid]}" Version)
+for package in "${!deb_of[@]}"; do
+  [[ $(basename "${deb_of[$package]}") == "${package}_${version}_$arch.deb" ]] ||
+    fail "$package is in $(basename "${deb_of[$package]}")"
+done
 
-# "mode owner/group size date time ./path", directories ending in "/".
-dpkg-deb -c "$deb" | awk '{print $1, $6}' >"$work/contents"
-mode_of() { awk -v path="./$1" '$2 == path {print $1}' "$work/contents"; }
-expected=(
-  usr/bin/clarid:-rwxr-xr-x
-  usr/share/man/man1/clarid.1.gz:-rw-r--r--
-  usr/share/bash-completion/completions/clarid:-rw-r--r--
-  usr/share/zsh/vendor-completions/_clarid:-rw-r--r--
-  usr/share/fish/vendor_completions.d/clarid.fish:-rw-r--r--
-  usr/include/clarid/clarid.hpp:-rw-r--r--
-  usr/include/clarid/restclient/clarid/factory.hpp:-rw-r--r--
-  "usr/$libdir/cmake/clarid/claridConfig.cmake:-rw-r--r--"
-  "usr/$libdir/cmake/clarid/claridConfigVersion.cmake:-rw-r--r--"
-  "usr/$libdir/pkgconfig/clarid.pc:-rw-r--r--"
+# --- lintian: errors and warnings fail, pedantic and informational tags are listed ----
+lintian --pedantic --display-info "${files[@]}" >"$work/lintian" 2>&1
+status=$?
+grep -E '^[EW]: ' "$work/lintian" | sed 's/^/FAIL: lintian: /'
+failures=$((failures + $(grep -c -E '^[EW]: ' "$work/lintian")))
+# 0: nothing to say, 1: tags at the level it fails on; anything else is its own fault.
+if ((status > 1)) || grep -q -v -E '^[EWIPNX]: |^running with root' "$work/lintian"; then
+  cat "$work/lintian"
+  fail "lintian did not run through"
+fi
+
+# --- hardening of the packed binaries ---------------------------------------------------
+for package in clarid "$library"; do dpkg-deb -x "${deb_of[$package]}" "$work/tree"; done
+program=$work/tree/usr/bin/clarid
+shared=$(find "$work/tree/usr/lib/$multiarch" -maxdepth 1 -type f -name 'libclarid.so.*')
+# Debian 12's C start files (crti.o, Scrt1.o) carry no control-flow-protection property,
+# so the linker drops it from every program and library built there, its own too: that
+# check is left out. (The code is compiled with -fcf-protection all the same.)
+hardening-check --nocfprotection "$shared" >"$work/hardening" 2>&1 ||
+  { cat "$work/hardening"; fail "hardening-check on the library"; }
+# Every fortifiable call the program makes itself has sizes the compiler proves in
+# bounds or cannot know, so no checked variant is there to find.
+hardening-check --nocfprotection --nofortify "$program" >"$work/hardening" 2>&1 ||
+  { cat "$work/hardening"; fail "hardening-check on the program"; }
+for binary in "$program" "$shared"; do
+  readelf -S -W "$binary" | grep -q -E ' \.(symtab|debug_[a-z]+) ' && fail "$(basename "$binary") is not stripped"
+done
+
+# --- which file lies in which package ---------------------------------------------------
+# The first rule that a file matches must name the package holding it; a file that no
+# rule matches (anything outside these places, outside /usr too) belongs nowhere.
+# PKG stands for the package at hand (its documentation folder).
+rules=(
+  "clarid:usr/bin/clarid"
+  "clarid:usr/share/man/man1/clarid\.1\.gz"
+  "clarid:usr/share/(bash-completion/completions/clarid|zsh/.*/_clarid|fish/.*/clarid\.fish)"
+  "$library:usr/lib/$multiarch/libclarid\.so\.[0-9]+(\.[0-9]+){2}"
+  "$library:usr/lib/$multiarch/libclarid\.so\.[0-9]+"
+  "$library:usr/lib/$multiarch/clarid/clarid-tls\.so"
+  "libclarid-dev:usr/lib/$multiarch/libclarid\.so"
+  "libclarid-dev:usr/include/clarid/.+\.hpp"
+  "libclarid-dev:usr/lib/$multiarch/cmake/clarid/clarid[A-Za-z-]*\.cmake"
+  "libclarid-dev:usr/lib/$multiarch/pkgconfig/clarid\.pc"
+  "PKG:usr/share/doc/PKG/(copyright|changelog\.Debian\.gz)"
 )
-if [[ $kind == shared ]]; then
-  expected+=("usr/$libdir/libclarid.so.1.2.0:-rw-r--r--" "usr/$libdir/libclarid.so.0:lrwxrwxrwx"
-             "usr/$libdir/libclarid.so:lrwxrwxrwx")
-else
-  expected+=("usr/$libdir/libclarid.a:-rw-r--r--")
-fi
-for entry in "${expected[@]}"; do
-  path=${entry%%:*}
-  mode=${entry#*:}
-  got=$(mode_of "$path")
-  [[ $got == "$mode" ]] || fail "./$path: ${got:-missing}, expected $mode"
+# What each package must hold at least.
+version_major=${version%%.*}
+required=(
+  clarid:usr/bin/clarid clarid:usr/share/man/man1/clarid.1.gz
+  "clarid:usr/share/bash-completion/completions/clarid"
+  "$library:usr/lib/$multiarch/libclarid.so.$version_major"
+  "$library:usr/lib/$multiarch/clarid/clarid-tls.so"
+  "libclarid-dev:usr/lib/$multiarch/libclarid.so" libclarid-dev:usr/include/clarid/clarid.hpp
+  "libclarid-dev:usr/lib/$multiarch/cmake/clarid/claridConfig.cmake"
+  "libclarid-dev:usr/lib/$multiarch/cmake/clarid/claridConfigVersion.cmake"
+  "libclarid-dev:usr/lib/$multiarch/pkgconfig/clarid.pc"
+)
+for package in clarid libclarid-dev "$library"; do
+  # "mode owner/group size date time ./path [-> target]"; directories end in "/".
+  dpkg-deb -c "${deb_of[$package]}" | awk '$1 !~ /^d/ {print $2, substr($6, 3)}' >"$work/$package.contents"
+  while read -r owner path; do
+    [[ $owner == root/root ]] || fail "$package: $path belongs to $owner"
+    owner_rule=""
+    for rule in "${rules[@]}"; do
+      pattern=${rule#*:}
+      rule_package=${rule%%:*}
+      [[ $rule_package == PKG ]] && rule_package=$package
+      pattern=${pattern//PKG/$package}
+      if [[ $path =~ ^($pattern)$ ]]; then owner_rule=$rule_package; break; fi
+    done
+    [[ $owner_rule == "$package" ]] || fail "$package holds $path, which belongs in ${owner_rule:-no package}"
+  done <"$work/$package.contents"
+  for path in "usr/share/doc/$package/copyright" "usr/share/doc/$package/changelog.Debian.gz"; do
+    grep -q -x -F "root/root $path" "$work/$package.contents" || fail "$package lacks $path"
+  done
 done
-outside=$(awk '$2 !~ /^\.\/(usr\/.*)?$/ {print $2}' "$work/contents")
-[[ -z $outside ]] || fail "files outside /usr: $outside"
-grep -q -F -- "$(realpath "$prefix")" "$work/contents" && fail "the install prefix leaked into the paths"
-
-control() { dpkg-deb -f "$deb" "$1"; }
-[[ $(control Package) == clarid ]] || fail "Package: $(control Package)"
-[[ $(control Version) == 1.2.0 ]] || fail "Version: $(control Version)"
-[[ $(control Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture: $(control Architecture)"
-[[ -n $(control Maintainer) ]] || fail "no Maintainer"
-depends=$(control Depends)
-depended=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-required=(libc6)
-[[ $runtime_linkage == shared ]] && required+=(libstdc++6 libssl3)
-for library in "${required[@]}"; do
-  grep -q -x -F "$library" <<<"$depended" || fail "Depends lacks $library: [$depends]"
+for entry in "${required[@]}"; do
+  package=${entry%%:*}
+  path=${entry#*:}
+  grep -q -x -F "root/root $path" "$work/$package.contents" || fail "$package lacks $path"
 done
-if [[ $kind == shared ]]; then
-  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./shlibs 2>/dev/null | grep -q '^libclarid 0 clarid' ||
-    fail "the package declares no shlibs entry for libclarid.so.0"
-fi
 
-((failures == 0)) || { echo "$failures problem(s) with the Debian package"; exit 1; }
-echo "deb: $(basename "$deb") holds the $kind build below /usr; Depends: $depends"
+# --- what each package declares ---------------------------------------------------------
+relations() { dpkg-deb -f "${deb_of[$1]}" "$2" | tr ',' '\n' | sed 's/^ *//'; }
+relations clarid Depends | grep -q -x -F "$library (= $version)" ||
+  fail "clarid does not depend on $library (= $version): $(relations clarid Depends | paste -sd,)"
+relations libclarid-dev Depends | grep -q -x -F "$library (= $version)" ||
+  fail "libclarid-dev does not depend on $library (= $version)"
+for package in clarid "$library"; do
+  relations "$package" Recommends | grep -q -x ca-certificates || fail "$package does not recommend ca-certificates"
+done
+# The library's own dependencies come from its binary: the C and C++ runtimes, OpenSSL,
+# Boost's JSON and URL libraries, expat.
+for needed in libc6 'libstdc\+\+6' libssl3 'libboost-json[0-9.]*' 'libboost-url[0-9.]*' libexpat1; do
+  relations "$library" Depends | grep -q -E "^$needed( |$)" || fail "$library does not depend on $needed"
+done
+dpkg-deb --ctrl-tarfile "${deb_of[$library]}" | tar -x -C "$work" ./shlibs ./triggers 2>/dev/null
+grep -q -x "libclarid $version_major $library (>= ${version%-*})" "$work/shlibs" 2>/dev/null ||
+  fail "$library's shlibs: $(cat "$work/shlibs" 2>/dev/null)"
+grep -q -x 'activate-noawait ldconfig' "$work/triggers" 2>/dev/null || fail "$library has no ldconfig trigger"
+for package in "${!deb_of[@]}"; do
+  dpkg-deb --ctrl-tarfile "${deb_of[$package]}" | tar -t | grep -E '/(pre|post)(inst|rm)$' |
+    sed "s/^/FAIL: $package has the maintainer script /" && failures=$((failures + 1))
+done
+
+((failures == 0)) || { echo "$failures problem(s) with the Debian packages"; exit 1; }
+echo "deb: ${!deb_of[*]} $version: lintian clean, hardened, split as Debian splits libraries"
+grep -E '^[IP]: ' "$work/lintian" | sed 's/^/  lintian /'

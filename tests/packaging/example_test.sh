@@ -65,27 +65,16 @@ case $mode in
 esac
 
 if [[ $kind == shared ]]; then
-  loaded=$(ldd "$program" | awk '$1 == "libclarid.so.0" {print $3}')
-  if [[ $(realpath -m "$loaded") != $(realpath "$prefix/$libdir/libclarid.so.0") ]]; then
-    echo "FAIL: the example loads libclarid.so.0 from '$loaded', not from the prefix"
+  loaded=$(ldd "$program" | awk '$1 == "libclarid.so.1" {print $3}')
+  if [[ $(realpath -m "$loaded") != $(realpath "$prefix/$libdir/libclarid.so.1") ]]; then
+    echo "FAIL: the example loads libclarid.so.1 from '$loaded', not from the prefix"
     exit 1
   fi
 fi
 
-# The server picks a free loopback port and prints "listening HOST:PORT token TOKEN".
-"$testserver" --user packager --pass "pass word" >"$work/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening ' "$work/server.out" && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-read -r word address _ token <"$work/server.out"
-if [[ $word != listening ]]; then
-  cat "$work/server.out"
-  echo "FAIL: the test server did not start"
-  exit 1
-fi
+# The server picks a free loopback port.
+source "$(dirname "$0")/testserver.sh"
+start_testserver "$testserver" "$work/server.out" --user packager --pass "pass word"
 
 run() { CLARID_USER=packager CLARID_PASSWORD=$1 "$program" "http://$address" "${args[@]}" >"$work/out" 2>&1; }
 case $name in

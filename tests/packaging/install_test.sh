@@ -37,7 +37,7 @@ expected=(
   share/fish/vendor_completions.d/clarid.fish
 )
 if [[ $kind == shared ]]; then
-  expected+=("$libdir/libclarid.so.1.2.0" "$libdir/libclarid.so.0" "$libdir/libclarid.so")
+  expected+=("$libdir/libclarid.so.1.2.0" "$libdir/libclarid.so.1" "$libdir/libclarid.so")
   unexpected=("$libdir/libclarid.a")
 else
   expected+=("$libdir/libclarid.a")
@@ -54,16 +54,16 @@ done
 [[ -x $prefix/bin/clarid ]] || fail "bin/clarid is not executable"
 
 if [[ $kind == shared ]]; then
-  [[ $(readlink "$prefix/$libdir/libclarid.so") == libclarid.so.0 ]] ||
-    fail "libclarid.so does not point to libclarid.so.0"
-  [[ $(readlink "$prefix/$libdir/libclarid.so.0") == libclarid.so.1.2.0 ]] ||
-    fail "libclarid.so.0 does not point to libclarid.so.1.2.0"
+  [[ $(readlink "$prefix/$libdir/libclarid.so") == libclarid.so.1 ]] ||
+    fail "libclarid.so does not point to libclarid.so.1"
+  [[ $(readlink "$prefix/$libdir/libclarid.so.1") == libclarid.so.1.2.0 ]] ||
+    fail "libclarid.so.1 does not point to libclarid.so.1.2.0"
   soname=$(readelf -d "$prefix/$libdir/libclarid.so.1.2.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-  [[ $soname == libclarid.so.0 ]] || fail "the library's soname is '$soname', not libclarid.so.0"
+  [[ $soname == libclarid.so.1 ]] || fail "the library's soname is '$soname', not libclarid.so.1"
   # The installed program must load the installed library, not the one in the build tree.
-  loaded=$(ldd "$prefix/bin/clarid" | awk '$1 == "libclarid.so.0" {print $3}')
-  [[ $(realpath -m "$loaded") == $(realpath "$prefix/$libdir/libclarid.so.0") ]] ||
-    fail "the installed program loads libclarid.so.0 from '$loaded'"
+  loaded=$(ldd "$prefix/bin/clarid" | awk '$1 == "libclarid.so.1" {print $3}')
+  [[ $(realpath -m "$loaded") == $(realpath "$prefix/$libdir/libclarid.so.1") ]] ||
+    fail "the installed program loads libclarid.so.1 from '$loaded'"
 fi
 first_line=$("$prefix/bin/clarid" version 2>&1 | head -1)
 [[ $first_line == "Version:   1.2.0" ]] || fail "the installed program prints '$first_line'"

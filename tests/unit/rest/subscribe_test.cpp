@@ -362,7 +362,8 @@ class Tinyproxy {
         << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 10\n"
         << "LogFile \"" << dir_ << "/log\"\nLogLevel Info\nPidFile \"" << dir_ << "/pid\"\n"
         << "MaxClients 4\n";
-    std::system(("tinyproxy -c " + dir_ + "/tinyproxy.conf").c_str());
+    // Not started: Ok() then tells, as the proxy never listens.
+    if (std::system(("tinyproxy -c " + dir_ + "/tinyproxy.conf").c_str()) != 0) return;
     for (int i = 0; i < 200 && !listening(); ++i) std::this_thread::sleep_for(milliseconds(10));
   }
   ~Tinyproxy() {
