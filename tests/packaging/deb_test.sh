@@ -121,9 +121,9 @@ relations libclarid-dev Depends | grep -q -x -F "$library (= $version)" ||
 for package in clarid "$library"; do
   relations "$package" Recommends | grep -q -x ca-certificates || fail "$package does not recommend ca-certificates"
 done
-# The library's own dependencies come from its binary: the C and C++ runtimes, OpenSSL,
-# Boost's JSON and URL libraries, expat.
-for needed in libc6 'libstdc\+\+6' libssl3 'libboost-json[0-9.]*' 'libboost-url[0-9.]*' libexpat1; do
+# The library's own dependencies come from its binaries: the C and C++ runtimes, Boost's
+# JSON library, expat, and OpenSSL for the TLS module (Boost.URL is compiled in).
+for needed in libc6 'libstdc\+\+6' libssl3 'libboost-json[0-9.]*' libexpat1; do
   relations "$library" Depends | grep -q -E "^$needed( |$)" || fail "$library does not depend on $needed"
 done
 dpkg-deb --ctrl-tarfile "${deb_of[$library]}" | tar -x -C "$work" ./shlibs ./triggers 2>/dev/null
