@@ -70,16 +70,21 @@ TrustSettings trustFrom(const ProxySettings::Getenv& getenv) {
 
 class PooledResponse final : public Response, public ByteSource {
  public:
+  // An answer read whole with its head gives its connection back at once, and holds
+  // neither the pool nor the pool's key: no count shared by all calls is touched.
   PooledResponse(ResponseHead head, std::unique_ptr<WireConnection> connection,
-                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool, std::string key,
-                 std::size_t body_limit)
+                 std::shared_ptr<CallControl> control, const std::shared_ptr<Pool>& pool,
+                 std::string& key, std::size_t body_limit)
       : head_(std::move(head)),
         connection_(std::move(connection)),
         control_(std::move(control)),
-        pool_(std::move(pool)),
-        key_(std::move(key)),
         body_limit_(body_limit) {
-    if (connection_->BodyComplete()) Release();
+    if (connection_->BodyComplete()) {
+      Release(*pool, key);
+      return;
+    }
+    pool_ = pool;
+    key_ = std::move(key);
   }
   ~PooledResponse() override { Release(); }
 
@@ -128,11 +133,14 @@ class PooledResponse final : public Response, public ByteSource {
 
   // A connection goes back to the pool only with its answer read to the end.
   void Release() {
+    if (pool_) Release(*pool_, key_);
+  }
+  void Release(Pool& pool, const std::string& key) {
     if (!connection_) return;
     if (!control_->Cancelled() && connection_->FinishFromBuffer(kDrainLimit) &&
         connection_->Reusable()) {
-      pool_->Put(key_, std::move(connection_),
-                 serverKeepsFor(*this).value_or(Pool::Clock::duration::max()));
+      pool.Put(key, std::move(connection_),
+               serverKeepsFor(*this).value_or(Pool::Clock::duration::max()));
     }
     connection_.reset();
   }
@@ -285,15 +293,13 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       // peer that closed leaves nothing to wait for.
       auto early = connection->ReadHead(request.method == "HEAD", *control);
       if (!early) return std::unexpected(sent.error().cause);
-      return std::unique_ptr<Response>(
-          std::make_unique<PooledResponse>(std::move(*early), std::move(connection), control, pool_,
-                                           std::move(key), answer_body_limit_));
+      return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
+          std::move(*early), std::move(connection), control, pool_, key, answer_body_limit_));
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
     if (!head) return std::unexpected(head.error().cause);
-    return std::unique_ptr<Response>(
-        std::make_unique<PooledResponse>(std::move(*head), std::move(connection), control, pool_,
-                                         std::move(key), answer_body_limit_));
+    return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
+        std::move(*head), std::move(connection), control, pool_, key, answer_body_limit_));
   }
 }
 

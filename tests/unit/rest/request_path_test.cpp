@@ -49,6 +49,12 @@ TEST(BuildRequestPathTest, FillsPlaceholdersWithEscapedSegments) {
            {"/", "/dir/", {}, "/dir/"},
            {"/base", "/", {}, "/base"},
            {"/my base", "/m", {}, "/my%20base/m"},
+           {"//base//", "//message", {}, "/base/message"},
+           {"/base/.", "/a/../message", {}, "/base/message"},
+           {"/", "", {}, "/"},
+           {"/b...", "/m", {}, "/b.../m"},
+           {"/a%b", "/m", {}, "/a%25b/m"},
+           {"base", "/m", {}, "base/m"},
        }) {
     EXPECT_EQ(BuildRequestPath(c.base, c.pattern, c.params), c.path) << c.base << c.pattern;
   }
