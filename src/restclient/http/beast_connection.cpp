@@ -458,10 +458,18 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
                                                           CallControl& control) {
   impl_->closes_after = AsksToClose(request);
   const std::string head = RequestHead(request, form);
-  // A body with lent runs goes out piece by piece after the first.
-  const auto pieces = request.streamed_body ? std::vector<std::string_view>() : BodyPieces(request);
+  // A body with lent runs goes out piece by piece after the first; one without is a
+  // single piece, which needs no list.
+  const bool in_pieces = !request.streamed_body && !request.body_lent.empty();
+  const auto pieces = in_pieces ? BodyPieces(request) : std::vector<std::string_view>();
+  std::string_view first;
+  if (in_pieces) {
+    first = pieces[0];
+  } else if (!request.streamed_body && request.body) {
+    first = *request.body;
+  }
   std::size_t sent = 0;
-  if (auto ec = impl_->Write(control, head, pieces.empty() ? "" : pieces[0], &sent)) {
+  if (auto ec = impl_->Write(control, head, first, &sent)) {
     // Bytes that left may have been read: without an answer they are an answer lost.
     return std::unexpected(
         ExchangeFailure{failureOf(ec, control, sent == 0 ? kBroken : ErrorKind::kAnswerLost),

@@ -71,8 +71,16 @@ bool splitPlainAuthority(std::string_view authority, std::string_view& host,
 }  // namespace
 
 std::string Origin::HostPort() const {
-  const std::string name = IsIpv6() ? "[" + host + "]" : host;
-  return name + ":" + std::to_string(port);
+  std::string out;
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, port).ptr;
+  if (IsIpv6()) {
+    out.append(1, '[').append(host).append(1, ']');
+  } else {
+    out.append(host);
+  }
+  out.append(1, ':').append(digits, end);
+  return out;
 }
 
 Result<Origin> OriginOf(const RequestUrl& url) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,7 @@ class ConnectionPool {
 
   // The most recently returned idle connection for the key that still looks alive,
   // or null. Dead and stale ones met on the way are closed.
-  std::unique_ptr<Connection> Take(const std::string& key) {
+  std::unique_ptr<Connection> Take(std::string_view key) {
     for (;;) {
       Idle idle;
       {
@@ -48,13 +49,15 @@ class ConnectionPool {
 
   // Kept for the pool's idle timeout, or `keep_for` when that is shorter (the time the
   // server said it keeps the connection, less a margin).
-  void Put(const std::string& key, std::unique_ptr<Connection> connection,
+  void Put(std::string_view key, std::unique_ptr<Connection> connection,
            Clock::duration keep_for = Clock::duration::max()) {
     std::unique_ptr<Connection> closed;
     const auto keep = std::min(keep_for, idle_timeout_);
     if (keep <= Clock::duration::zero()) return;  // closed at once
     std::lock_guard lock(mutex_);
-    auto& list = idle_[key];
+    auto found = idle_.find(key);
+    if (found == idle_.end()) found = idle_.emplace(std::string(key), std::deque<Idle>()).first;
+    auto& list = found->second;
     if (list.size() >= max_idle_per_key_) {
       closed = std::move(connection);  // closed after the lock is released
       return;
@@ -65,7 +68,7 @@ class ConnectionPool {
     list.push_back(Idle{std::move(connection), expires});
   }
 
-  std::size_t IdleCount(const std::string& key) const {
+  std::size_t IdleCount(std::string_view key) const {
     std::lock_guard lock(mutex_);
     const auto found = idle_.find(key);
     return found == idle_.end() ? 0 : found->second.size();
@@ -80,7 +83,7 @@ class ConnectionPool {
   const std::size_t max_idle_per_key_;
   const Clock::duration idle_timeout_;
   mutable std::mutex mutex_;
-  std::map<std::string, std::deque<Idle>> idle_;
+  std::map<std::string, std::deque<Idle>, std::less<>> idle_;
 };
 
 }  // namespace clarid::http::internal
