@@ -324,8 +324,9 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       // peer that closed leaves nothing to wait for.
       auto early = connection->ReadHead(request.method == "HEAD", *control);
       if (!early) return std::unexpected(sent.error().cause);
-      return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
-          std::move(*early), std::move(connection), control, pool_, key.View(), answer_body_limit_));
+      return std::unique_ptr<Response>(
+          std::make_unique<PooledResponse>(std::move(*early), std::move(connection), control, pool_,
+                                           key.View(), answer_body_limit_));
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
     if (!head) return std::unexpected(head.error().cause);
