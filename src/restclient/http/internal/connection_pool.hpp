@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,13 @@ class ConnectionPool {
   ConnectionPool(std::size_t max_idle_per_key, Clock::duration idle_timeout)
       : max_idle_per_key_(max_idle_per_key), idle_timeout_(idle_timeout) {}
 
-  // The most recently returned idle connection for the key that still looks alive,
-  // or null. Dead and stale ones met on the way are closed.
+  // An idle connection for the key that still looks alive, or null: the one the calling
+  // thread returned last when it is idle, else the most recently returned. Dead and
+  // stale ones met on the way are closed. Threads that keep to their own connections
+  // keep its memory and its socket's state in their own core's caches; handed round
+  // from thread to thread, every call would start with all of it elsewhere.
   std::unique_ptr<Connection> Take(std::string_view key) {
+    const auto caller = std::this_thread::get_id();
     for (;;) {
       Idle idle;
       {
@@ -37,8 +42,16 @@ class ConnectionPool {
         // An emptied list stays: its key comes back with the connection, mostly at once.
         auto found = idle_.find(key);
         if (found == idle_.end() || found->second.empty()) return nullptr;
-        idle = std::move(found->second.back());
-        found->second.pop_back();
+        auto& list = found->second;
+        auto pick = std::prev(list.end());
+        for (auto at = list.rbegin(); at != list.rend(); ++at) {
+          if (at->returned_by == caller) {
+            pick = std::prev(at.base());
+            break;
+          }
+        }
+        idle = std::move(*pick);
+        list.erase(pick);
       }
       // Checked outside the lock: the check is a system call, and other keys wait.
       if (Clock::now() < idle.expires && idle.connection->LooksAlive()) {
@@ -65,7 +78,7 @@ class ConnectionPool {
     const auto now = Clock::now();
     const auto expires =
         keep > Clock::time_point::max() - now ? Clock::time_point::max() : now + keep;
-    list.push_back(Idle{std::move(connection), expires});
+    list.push_back(Idle{std::move(connection), expires, std::this_thread::get_id()});
   }
 
   std::size_t IdleCount(std::string_view key) const {
@@ -78,6 +91,7 @@ class ConnectionPool {
   struct Idle {
     std::unique_ptr<Connection> connection;
     Clock::time_point expires;
+    std::thread::id returned_by;
   };
 
   const std::size_t max_idle_per_key_;
