@@ -97,6 +97,11 @@ TEST(HeaderNamesTest, AreCanonical) {
   EXPECT_EQ(CanonicalHeaderName("CONTENT-TYPE"), "Content-Type");
   EXPECT_EQ(CanonicalHeaderName("accept"), "Accept");
   EXPECT_EQ(CanonicalHeaderName("bad name"), "bad name");
+  EXPECT_EQ(CanonicalHeaderName("X-Clarid-Key"), "X-Clarid-Key");
+  EXPECT_EQ(CanonicalHeaderName("Www-authenticate"), "Www-Authenticate");
+  EXPECT_EQ(CanonicalHeaderName("Content-TYPE"), "Content-Type");
+  EXPECT_EQ(CanonicalHeaderName("X-1a"), "X-1a");
+  EXPECT_EQ(CanonicalHeaderName("X-1A"), "X-1a");
 
   RequestBuilder request("/p", "GET", std::chrono::seconds(1));
   request.SetHeaderParam("x-clarid-key", {"a"});
