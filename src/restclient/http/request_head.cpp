@@ -20,15 +20,8 @@ constexpr std::string_view kUserAgent = "clarid/" CLARID_VERSION;
 
 namespace {
 
-// Every header of every request passes here: one comparison a byte finds the bytes
-// at or below CR, and only those are looked at again.
 bool hasForbiddenByte(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\0')) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 // The name as it can be shown on one line: control bytes escaped.
