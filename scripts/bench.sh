@@ -43,6 +43,7 @@ trap 'stop_loopback_nginx; rm -rf "$work"' EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 http_port=$(free_port)
 https_port=$(free_port)
+lib_port=$(free_port)
 token=AbCdEfGhIjKlMnO
 text="Backup finished"
 stored='{"id":1,"appid":1,"message":"Backup finished","title":"","priority":0,"date":"2018-11-24T19:41:36Z"}'
@@ -71,6 +72,13 @@ bundle="$store/ca-certificates.crt"
 start_loopback_nginx "$work/nginx" "http://127.0.0.1:$http_port/message" "  server {
     listen 127.0.0.1:$http_port;
     listen 127.0.0.1:$https_port ssl;
+    # The library table's port: each worker listens on a socket of its own and the
+    # kernel spreads connections over them by their addresses. On the shared socket the
+    # worker that wakes first takes every connection that comes while it waits, so a
+    # client that dials one connection after another (as threads starting their first
+    # calls do) could find all of them on one worker, and a client dialing all at once
+    # (wrk) spread over four: the server, not the client, made the difference.
+    listen 127.0.0.1:$lib_port reuseport;
     ssl_certificate $work/server.pem;
     ssl_certificate_key $work/server.key;
     default_type application/json;
@@ -238,11 +246,14 @@ line "C++ program doing nothing peak RSS KiB / minor faults" "$n_rss / $n_faults
 
 # --- many pushes from one process ----------------------------------------------------
 echo "== many pushes from one process ($LIB_ROUNDS rounds; req/s)"
+# wrk with as many threads as connections, each thread one connection, as clarid-bench
+# has one connection a thread; both against the same port.
+lib_url="http://127.0.0.1:$lib_port"
 wrk_rate() {
-  wrk -t "$1" -c "$1" -d "${WRK_SECONDS}s" -s "$work/post.lua" "$http_url/message" |
+  wrk -t "$1" -c "$1" -d "${WRK_SECONDS}s" -s "$work/post.lua" "$lib_url/message" |
     awk '/Requests\/sec/ {printf "%.0f\n", $2}'
 }
-bench_line() { "$driver" -n "$2" -t "$1" --url "$http_url" --token "$token" "$text"; }
+bench_line() { "$driver" -n "$2" -t "$1" --url "$lib_url" --token "$token" "$text"; }
 rate_of() { sed -n 's/.*req\/s \([0-9]*\).*/\1/p' <<<"$1"; }
 conns_of() { sed -n 's/.*connections \([0-9]*\).*/\1/p' <<<"$1"; }
 most() { printf '%s\n' "$@" | sort -n | tail -1; }

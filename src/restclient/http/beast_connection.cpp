@@ -16,7 +16,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -97,47 +97,69 @@ ErrorKind connectKind(const error_code& ec) {
 // An answer that is not HTTP, or a connection that broke within it.
 constexpr ErrorKind kBroken = ErrorKind::kProtocolError;
 
-// The memory of one answer's head. Beast allocates every header field on its own; here
-// they come from a block of the connection that the next answer uses again.
-class HeadArena {
+// A header field Beast's own container would refuse (it stores at most 64 KiB of a
+// name or a value): the answer is refused the same way.
+constexpr std::size_t kFieldLimit = 65535 - 2;
+
+// The parser of an answer: Beast's framing (lengths, chunks, keep-alive, limits), with
+// the head's fields written straight into the head the caller gets, instead of into a
+// container of Beast's that they would then be copied out of. The body goes into the
+// caller's buffer as Beast's buffer_body puts it: need_buffer once that is full.
+class AnswerParser final : public bhttp::basic_parser<false> {
  public:
-  void* Allocate(std::size_t size, std::size_t align) {
-    const std::size_t at = (used_ + align - 1) & ~(align - 1);
-    if (at + size <= sizeof block_) {
-      used_ = at + size;
-      return block_ + at;
-    }
-    return ::operator new(size);
-  }
-  void Deallocate(void* memory) {
-    const auto* byte = static_cast<const char*>(memory);
-    if (byte >= block_ && byte < block_ + sizeof block_) return;
-    ::operator delete(memory);
-  }
-  // Only once nothing of the last head is held any more.
-  void Reset() { used_ = 0; }
+  AnswerParser() { head_.headers.reserve(12); }
+  ResponseHead& Head() { return head_; }
+  char* body_data = nullptr;
+  std::size_t body_size = 0;
 
  private:
-  alignas(std::max_align_t) char block_[2048];
-  std::size_t used_ = 0;
-};
-
-template <class T>
-struct HeadAllocator {
-  using value_type = T;
-  explicit HeadAllocator(HeadArena* arena) noexcept : arena(arena) {}
-  template <class U>
-  HeadAllocator(const HeadAllocator<U>& other) noexcept : arena(other.arena) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T* memory, std::size_t) noexcept { arena->Deallocate(memory); }
-  template <class U>
-  bool operator==(const HeadAllocator<U>& other) const noexcept {
-    return arena == other.arena;
+  void on_request_impl(bhttp::verb, beast::string_view, beast::string_view, int,
+                       error_code&) override {}
+  void on_response_impl(int code, beast::string_view reason, int, error_code&) override {
+    head_.status = code;
+    head_.reason.assign(reason.data(), reason.size());
   }
-  HeadArena* arena;
-};
+  void on_field_impl(bhttp::field, beast::string_view name, beast::string_view value,
+                     error_code& ec) override {
+    if (name.size() > kFieldLimit || value.size() > kFieldLimit) {
+      ec = std::make_error_code(std::errc::value_too_large);
+      return;
+    }
+    head_.headers.emplace_back(std::string(name.data(), name.size()),
+                               std::string(value.data(), value.size()));
+  }
+  void on_header_impl(error_code& ec) override { ec = {}; }
+  void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code& ec) override {
+    ec = {};
+  }
+  std::size_t on_body_impl(beast::string_view body, error_code& ec) override {
+    return putBody(body, ec);
+  }
+  void on_chunk_header_impl(std::uint64_t, beast::string_view, error_code&) override {}
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, error_code& ec) override {
+    return putBody(body, ec);
+  }
+  void on_finish_impl(error_code& ec) override { ec = {}; }
 
-using AnswerParser = bhttp::response_parser<bhttp::buffer_body, HeadAllocator<char>>;
+  std::size_t putBody(beast::string_view body, error_code& ec) {
+    if (body_data == nullptr) {
+      ec = bhttp::error::need_buffer;
+      return 0;
+    }
+    const std::size_t n = std::min(body_size, body.size());
+    std::memcpy(body_data, body.data(), n);
+    body_data += n;
+    body_size -= n;
+    if (n == body.size()) {
+      ec = {};
+    } else {
+      ec = bhttp::error::need_buffer;
+    }
+    return n;
+  }
+
+  ResponseHead head_;
+};
 
 tcp::endpoint endpointOf(const ResolvedAddress& resolved) {
   tcp::endpoint endpoint;
@@ -159,7 +181,6 @@ struct WireConnection::Impl {
   asio::io_context io{1};  // first member: it must outlive the sockets
   std::variant<Plain, Tls> stream{Plain(io)};
   beast::flat_buffer buffer;
-  HeadArena head_arena;  // before the parser, which gives its memory back
   std::optional<AnswerParser> parser;
   DirectSocket direct;
   bool closes_after = false;
@@ -167,9 +188,7 @@ struct WireConnection::Impl {
 
   AnswerParser& NewParser() {
     parser.reset();
-    head_arena.Reset();
-    return parser.emplace(std::piecewise_construct, std::make_tuple(),
-                          std::make_tuple(HeadAllocator<char>(&head_arena)));
+    return parser.emplace();
   }
 
   void MarkBroken() { broken = true; }
@@ -304,12 +323,7 @@ error_code WireConnection::Impl::ReadSomeDirect(CallControl& control) {
   error_code ec;
   for (bool parse = buffer.size() > 0;; parse = true) {
     if (parse) {
-      try {
-        buffer.consume(parser->put(buffer.data(), ec));
-      } catch (const std::length_error&) {  // see Run
-        ec = std::make_error_code(std::errc::value_too_large);
-        break;
-      }
+      buffer.consume(parser->put(buffer.data(), ec));
       if (ec != bhttp::error::need_more) break;
       ec = {};
     }
@@ -458,10 +472,18 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
                                                           CallControl& control) {
   impl_->closes_after = AsksToClose(request);
   const std::string head = RequestHead(request, form);
-  // A body with lent runs goes out piece by piece after the first.
-  const auto pieces = request.streamed_body ? std::vector<std::string_view>() : BodyPieces(request);
+  // A body with lent runs goes out piece by piece after the first; one without is a
+  // single piece, which needs no list.
+  const bool in_pieces = !request.streamed_body && !request.body_lent.empty();
+  const auto pieces = in_pieces ? BodyPieces(request) : std::vector<std::string_view>();
+  std::string_view first;
+  if (in_pieces) {
+    first = pieces[0];
+  } else if (!request.streamed_body && request.body) {
+    first = *request.body;
+  }
   std::size_t sent = 0;
-  if (auto ec = impl_->Write(control, head, pieces.empty() ? "" : pieces[0], &sent)) {
+  if (auto ec = impl_->Write(control, head, first, &sent)) {
     // Bytes that left may have been read: without an answer they are an answer lost.
     return std::unexpected(
         ExchangeFailure{failureOf(ec, control, sent == 0 ? kBroken : ErrorKind::kAnswerLost),
@@ -497,15 +519,9 @@ std::expected<ResponseHead, ExchangeFailure> WireConnection::ReadHead(bool head_
       return std::unexpected(ExchangeFailure{
           failureOf(ec, control, nothing_received ? ErrorKind::kAnswerLost : kBroken), false});
     }
-    const auto& message = parser.get();
-    const int status = message.result_int();
+    const int status = parser.Head().status;
     if (status >= 100 && status < 200 && status != 101) continue;  // interim answers
-    ResponseHead head{status, std::string(message.reason()), {}};
-    head.headers.reserve(static_cast<std::size_t>(std::distance(message.begin(), message.end())));
-    for (const auto& field : message) {
-      head.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    }
-    return head;
+    return std::move(parser.Head());
   }
 }
 
@@ -513,12 +529,12 @@ Result<std::size_t> WireConnection::ReadBody(std::span<char> buffer, CallControl
   auto& parser = impl_->parser;
   if (!parser || parser->is_done() || buffer.empty()) return 0;
   for (;;) {
-    auto& body = parser->get().body();
-    body.data = buffer.data();
-    body.size = buffer.size();
+    parser->body_data = buffer.data();
+    parser->body_size = buffer.size();
     auto ec = impl_->ReadSome(control, /*head_only=*/false);
     if (ec == bhttp::error::need_buffer) ec = {};
-    const std::size_t got = buffer.size() - body.size;
+    const std::size_t got = buffer.size() - parser->body_size;
+    parser->body_data = nullptr;  // the caller's buffer is its own again
     if (ec) return Fail(failureOf(ec, control, kBroken));
     if (got > 0 || parser->is_done()) return got;
   }
@@ -534,15 +550,15 @@ bool WireConnection::FinishFromBuffer(std::size_t limit) {
   while (!parser->is_done()) {
     if (drained > limit) return false;
     if (impl_->buffer.size() == 0 && !impl_->PullAvailable()) return false;
-    auto& body = parser->get().body();
-    body.data = scratch;
-    body.size = sizeof scratch;
+    parser->body_data = scratch;
+    parser->body_size = sizeof scratch;
     error_code ec;
     const std::size_t used = parser->put(impl_->buffer.data(), ec);
+    parser->body_data = nullptr;
     impl_->buffer.consume(used);
-    drained += sizeof scratch - body.size;
+    drained += sizeof scratch - parser->body_size;
     if (ec == bhttp::error::need_buffer) continue;
-    if (ec || (used == 0 && body.size == sizeof scratch)) return false;
+    if (ec || (used == 0 && parser->body_size == sizeof scratch)) return false;
   }
   return true;
 }

@@ -53,11 +53,34 @@ std::string schemeHint(const RequestUrl& url, std::string_view scheme) {
   return "; did you mean http://" + url.scheme + ":" + std::string(first) + "?";
 }
 
+// A host name of letters, digits, dots and dashes with a port of digits, as almost every
+// address is: split without the general parse, which accepts it the same way.
+bool splitPlainAuthority(std::string_view authority, std::string_view& host,
+                         std::string_view& port) {
+  const auto colon = authority.find(':');
+  host = authority.substr(0, colon);
+  port = colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto is_name_byte = [&](char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
+  };
+  return !host.empty() && std::ranges::all_of(host, is_name_byte) &&
+         std::ranges::all_of(port, is_digit);
+}
+
 }  // namespace
 
 std::string Origin::HostPort() const {
-  const std::string name = IsIpv6() ? "[" + host + "]" : host;
-  return name + ":" + std::to_string(port);
+  std::string out;
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, port).ptr;
+  if (IsIpv6()) {
+    out.append(1, '[').append(host).append(1, ']');
+  } else {
+    out.append(host);
+  }
+  out.append(1, ':').append(digits, end);
+  return out;
 }
 
 Result<Origin> OriginOf(const RequestUrl& url) {
@@ -68,13 +91,17 @@ Result<Origin> OriginOf(const RequestUrl& url) {
                 schemeHint(url, origin.scheme));
   }
   const std::uint16_t default_port = origin.scheme == "https" ? 443 : 80;
-  auto authority = SplitAuthority(url.host);
-  if (!authority) return std::unexpected(authority.error());
-  if (authority->has_user_info) return Fail("invalid host \"" + url.host + "\"");
-  std::string_view host = authority->host;
-  if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+  std::string_view host;
+  std::string_view port;
+  if (!splitPlainAuthority(url.host, host, port)) {
+    auto authority = SplitAuthority(url.host);
+    if (!authority) return std::unexpected(authority.error());
+    if (authority->has_user_info) return Fail("invalid host \"" + url.host + "\"");
+    host = authority->host;
+    if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+    port = authority->port;
+  }
   origin.host = AsciiLower(host);
-  const std::string_view port = authority->port;
   if (origin.host.empty()) return Fail("no Host in request URL" + schemeHint(url, origin.scheme));
   auto number = parsePort(port, default_port);
   if (!number) return std::unexpected(number.error());

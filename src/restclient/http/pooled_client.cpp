@@ -68,18 +68,47 @@ TrustSettings trustFrom(const ProxySettings::Getenv& getenv) {
   return trust;
 }
 
+// The pool's key of a call ("http://host:port", with the proxy's), on the call's own
+// frame when it is short, as it mostly is: no allocation for it.
+class PoolKey {
+ public:
+  PoolKey& Append(std::string_view text) {
+    if (spilled_.empty() && size_ + text.size() <= sizeof inline_) {
+      text.copy(inline_ + size_, text.size());
+      size_ += text.size();
+      return *this;
+    }
+    if (spilled_.empty()) spilled_.assign(inline_, size_);
+    spilled_.append(text);
+    return *this;
+  }
+  std::string_view View() const {
+    return spilled_.empty() ? std::string_view(inline_, size_) : std::string_view(spilled_);
+  }
+
+ private:
+  char inline_[96];
+  std::size_t size_ = 0;
+  std::string spilled_;
+};
+
 class PooledResponse final : public Response, public ByteSource {
  public:
+  // An answer read whole with its head gives its connection back at once, and holds
+  // neither the pool nor the pool's key: no count shared by all calls is touched.
   PooledResponse(ResponseHead head, std::unique_ptr<WireConnection> connection,
-                 std::shared_ptr<CallControl> control, std::shared_ptr<Pool> pool, std::string key,
-                 std::size_t body_limit)
+                 std::shared_ptr<CallControl> control, const std::shared_ptr<Pool>& pool,
+                 std::string_view key, std::size_t body_limit)
       : head_(std::move(head)),
         connection_(std::move(connection)),
         control_(std::move(control)),
-        pool_(std::move(pool)),
-        key_(std::move(key)),
         body_limit_(body_limit) {
-    if (connection_->BodyComplete()) Release();
+    if (connection_->BodyComplete()) {
+      Release(*pool, key);
+      return;
+    }
+    pool_ = pool;
+    key_ = key;
   }
   ~PooledResponse() override { Release(); }
 
@@ -128,11 +157,14 @@ class PooledResponse final : public Response, public ByteSource {
 
   // A connection goes back to the pool only with its answer read to the end.
   void Release() {
+    if (pool_) Release(*pool_, key_);
+  }
+  void Release(Pool& pool, std::string_view key) {
     if (!connection_) return;
     if (!control_->Cancelled() && connection_->FinishFromBuffer(kDrainLimit) &&
         connection_->Reusable()) {
-      pool_->Put(key_, std::move(connection_),
-                 serverKeepsFor(*this).value_or(Pool::Clock::duration::max()));
+      pool.Put(key, std::move(connection_),
+               serverKeepsFor(*this).value_or(Pool::Clock::duration::max()));
     }
     connection_.reset();
   }
@@ -256,12 +288,19 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
     form.absolute_target = true;
     form.proxy_authorization = (*proxy)->authorization;
   }
-  std::string key;
-  key.reserve(64);
-  key.append(origin.scheme).append("://").append(origin.HostPort());
-  if (*proxy) key.append(" via ").append((*proxy)->Key());
+  PoolKey key;
+  key.Append(origin.scheme).Append("://");
+  if (origin.IsIpv6()) {
+    key.Append("[").Append(origin.host).Append("]");
+  } else {
+    key.Append(origin.host);
+  }
+  char port[8];
+  key.Append(":").Append(
+      std::string_view(port, std::to_chars(port, port + sizeof port, origin.port).ptr));
+  if (*proxy) key.Append(" via ").Append((*proxy)->Key());
 
-  auto connection = pool_->Take(key);
+  auto connection = pool_->Take(key.View());
   bool reused = connection != nullptr;
   for (;;) {
     if (!connection) {
@@ -287,13 +326,12 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
       if (!early) return std::unexpected(sent.error().cause);
       return std::unique_ptr<Response>(
           std::make_unique<PooledResponse>(std::move(*early), std::move(connection), control, pool_,
-                                           std::move(key), answer_body_limit_));
+                                           key.View(), answer_body_limit_));
     }
     auto head = connection->ReadHead(request.method == "HEAD", *control);
     if (!head) return std::unexpected(head.error().cause);
-    return std::unique_ptr<Response>(
-        std::make_unique<PooledResponse>(std::move(*head), std::move(connection), control, pool_,
-                                         std::move(key), answer_body_limit_));
+    return std::unique_ptr<Response>(std::make_unique<PooledResponse>(
+        std::move(*head), std::move(connection), control, pool_, key.View(), answer_body_limit_));
   }
 }
 

@@ -44,11 +44,6 @@ std::string quoted(std::string_view name) {
   return out + "\"";
 }
 
-bool has(const Request& request, std::string_view name) {
-  return std::ranges::any_of(request.headers,
-                             [&](const Header& h) { return EqualsIgnoringCase(h.first, name); });
-}
-
 void line(std::string& out, std::string_view name, std::string_view value) {
   out.append(name).append(": ").append(value).append("\r\n");
 }
@@ -66,19 +61,43 @@ Status CheckHeaders(const std::vector<Header>& headers) {
 }
 
 std::string RequestHead(const Request& request, const HeadForm& form) {
+  // Which of the fields the client adds the caller set already, in one pass; the
+  // names differ in length, so each header is compared with one of them at most.
+  bool has_host = false, has_agent = false, has_length = false, has_encoding = false;
+  std::size_t size = 64 + request.url.target.size() + request.url.host.size() + kUserAgent.size();
+  for (const auto& [name, value] : request.headers) {
+    size += name.size() + value.size() + 4;
+    const auto is = [&](std::string_view field) { return EqualsIgnoringCase(name, field); };
+    switch (name.size()) {
+      case 4:
+        has_host = has_host || is("Host");
+        break;
+      case 10:
+        has_agent = has_agent || is("User-Agent");
+        break;
+      case 14:
+        has_length = has_length || is("Content-Length");
+        break;
+      case 17:
+        has_encoding = has_encoding || is("Transfer-Encoding");
+        break;
+      default:
+        break;
+    }
+  }
   std::string head;
-  head.reserve(256);
+  head.reserve(size);
   const std::string_view target =
       request.url.target.empty() ? std::string_view("/") : std::string_view(request.url.target);
   head.append(request.method.empty() ? std::string_view("GET") : request.method).append(" ");
   head.append(form.absolute_target ? request.url.String() : target).append(" HTTP/1.1\r\n");
-  if (!has(request, "Host")) line(head, "Host", request.url.host);
-  if (!has(request, "User-Agent")) line(head, "User-Agent", kUserAgent);
+  if (!has_host) line(head, "Host", request.url.host);
+  if (!has_agent) line(head, "User-Agent", kUserAgent);
   for (const auto& [name, value] : request.headers) line(head, name, value);
   if (form.proxy_authorization) line(head, "Proxy-Authorization", *form.proxy_authorization);
   if (request.streamed_body) {
-    if (!has(request, "Transfer-Encoding")) line(head, "Transfer-Encoding", "chunked");
-  } else if (request.body && !has(request, "Content-Length")) {
+    if (!has_encoding) line(head, "Transfer-Encoding", "chunked");
+  } else if (request.body && !has_length) {
     line(head, "Content-Length", std::to_string(BodySize(request)));
   }
   head.append("\r\n");

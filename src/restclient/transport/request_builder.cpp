@@ -48,12 +48,18 @@ Status checkFileFromDisk(const NamedByteSource& file) {
 }  // namespace
 
 std::string CanonicalHeaderName(std::string_view name) {
-  // A name with characters outside the header token set is kept as given.
+  // A name with characters outside the header token set is kept as given, and so is
+  // one in canonical form already, as the library's own names are.
+  bool canonical = true;
+  bool upper = true;
   for (const char c : name) {
     if (!isHeaderTokenChar(static_cast<unsigned char>(c))) return std::string(name);
+    if (isAsciiLetter(c)) canonical = canonical && (upper ? c <= 'Z' : c >= 'a');
+    upper = c == '-';
   }
+  if (canonical) return std::string(name);
   std::string out(name);
-  bool upper = true;
+  upper = true;
   for (char& c : out) {
     if (isAsciiLetter(c)) c = static_cast<char>(upper ? (c & ~0x20) : (c | 0x20));
     upper = c == '-';

@@ -4,6 +4,7 @@
 #include <boost/url/grammar/lut_chars.hpp>
 #include <boost/url/rfc/pchars.hpp>
 #include <boost/url/rfc/unreserved_chars.hpp>
+#include <optional>
 
 // Internals of the library that this file builds on.
 namespace clarid {
@@ -36,12 +37,43 @@ std::string EscapePathSegment(std::string_view segment) { return encode(segment,
 
 namespace {
 
+// The usual path, built in one pass: a rooted base and a pattern whose segments are
+// plain and none "." or "..", so cleaning drops only empty segments and escaping
+// changes nothing. Any other path goes the general way.
+std::optional<std::string> plainPath(std::string_view base_path, std::string_view pattern) {
+  if (!base_path.starts_with('/')) return std::nullopt;
+  std::string path;
+  path.reserve(base_path.size() + pattern.size() + 1);
+  for (const std::string_view part : {base_path, pattern}) {
+    for (std::size_t start = 0; start < part.size();) {
+      std::size_t end = part.find('/', start);
+      if (end == std::string_view::npos) end = part.size();
+      const std::string_view segment = part.substr(start, end - start);
+      start = end + 1;
+      if (segment.empty()) continue;
+      if (segment == "." || segment == "..") return std::nullopt;
+      for (const char c : segment) {
+        if (!kPathChars(c)) return std::nullopt;
+      }
+      path.append(1, '/').append(segment);
+    }
+  }
+  if (path.empty()) path = "/";
+  return path;
+}
+
 std::string buildPath(std::string_view base_path, std::string_view pattern,
                       const std::map<std::string, std::string>& path_params) {
   const bool reinstate_slash = !pattern.empty() && pattern != "/" && pattern.back() == '/';
-  std::string joined(base_path);
-  if (!pattern.empty()) joined += "/" + std::string(pattern);
-  std::string path = encode(CleanPath(joined), kPathChars);
+  auto plain = plainPath(base_path, pattern);
+  std::string path;
+  if (plain) {
+    path = std::move(*plain);
+  } else {
+    std::string joined(base_path);
+    if (!pattern.empty()) joined += "/" + std::string(pattern);
+    path = encode(CleanPath(joined), kPathChars);
+  }
   for (const auto& [name, value] : path_params) {
     const std::string placeholder = "{" + name + "}";
     const std::string escaped = EscapePathSegment(value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 // Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
@@ -38,6 +40,23 @@ TEST(ConnectionPoolTest, HandsOutTheLatestIdleConnectionOfTheKey) {
   EXPECT_EQ(pool.Take("a")->id, 1);
   EXPECT_FALSE(pool.Take("a"));
   EXPECT_EQ(pool.IdleCount("b"), 1u);
+}
+
+// Each thread gets back the connection it returned last while that one is idle; a
+// thread with none of its own idle gets the latest of the others'.
+TEST(ConnectionPoolTest, HandsAThreadTheConnectionItReturnedLast) {
+  int closed = 0;
+  Pool pool(8, std::chrono::minutes(1));
+  const auto on_thread = [](auto work) { std::thread(work).join(); };
+  pool.Put("a", Make(1, &closed));
+  on_thread([&] { pool.Put("a", Make(2, &closed)); });
+  on_thread([&] { pool.Put("a", Make(3, &closed)); });
+  EXPECT_EQ(pool.Take("a")->id, 1);
+  int other = 0;
+  on_thread([&] { other = pool.Take("a")->id; });
+  EXPECT_EQ(other, 3);
+  EXPECT_EQ(pool.Take("a")->id, 2);
+  EXPECT_FALSE(pool.Take("a"));
 }
 
 TEST(ConnectionPoolTest, ClosesDeadConnectionsAndTakesTheNextAlive) {

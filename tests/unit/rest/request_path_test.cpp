@@ -49,6 +49,12 @@ TEST(BuildRequestPathTest, FillsPlaceholdersWithEscapedSegments) {
            {"/", "/dir/", {}, "/dir/"},
            {"/base", "/", {}, "/base"},
            {"/my base", "/m", {}, "/my%20base/m"},
+           {"//base//", "//message", {}, "/base/message"},
+           {"/base/.", "/a/../message", {}, "/base/message"},
+           {"/", "", {}, "/"},
+           {"/b...", "/m", {}, "/b.../m"},
+           {"/a%b", "/m", {}, "/a%25b/m"},
+           {"base", "/m", {}, "base/m"},
        }) {
     EXPECT_EQ(BuildRequestPath(c.base, c.pattern, c.params), c.path) << c.base << c.pattern;
   }
@@ -91,6 +97,11 @@ TEST(HeaderNamesTest, AreCanonical) {
   EXPECT_EQ(CanonicalHeaderName("CONTENT-TYPE"), "Content-Type");
   EXPECT_EQ(CanonicalHeaderName("accept"), "Accept");
   EXPECT_EQ(CanonicalHeaderName("bad name"), "bad name");
+  EXPECT_EQ(CanonicalHeaderName("X-Clarid-Key"), "X-Clarid-Key");
+  EXPECT_EQ(CanonicalHeaderName("Www-authenticate"), "Www-Authenticate");
+  EXPECT_EQ(CanonicalHeaderName("Content-TYPE"), "Content-Type");
+  EXPECT_EQ(CanonicalHeaderName("X-1a"), "X-1a");
+  EXPECT_EQ(CanonicalHeaderName("X-1A"), "X-1a");
 
   RequestBuilder request("/p", "GET", std::chrono::seconds(1));
   request.SetHeaderParam("x-clarid-key", {"a"});

@@ -252,10 +252,12 @@ class CLARID_EXPORT ServiceClient {
     operation.Params = &used;
     operation.Context = used.Context;
     operation.Client = used.HTTPClient;
-    const ReaderType reader(formats);
-    const std::shared_ptr<transport::Transport> through = transport;
-    return through->Submit(operation, [&reader](transport::ClientResponse& response,
-                                                const transport::Consumer& consumer) {
+    // The reader lives for this call only, while this client holds the formats: it
+    // shares them without a count, so concurrent calls write no common counter.
+    const ReaderType reader(
+        std::shared_ptr<const Formats>(std::shared_ptr<const Formats>(), formats.get()));
+    return transport->Submit(operation, [&reader](transport::ClientResponse& response,
+                                                  const transport::Consumer& consumer) {
       return reader.ReadResponse(response, consumer);
     });
   }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,9 +28,13 @@ class ConnectionPool {
   ConnectionPool(std::size_t max_idle_per_key, Clock::duration idle_timeout)
       : max_idle_per_key_(max_idle_per_key), idle_timeout_(idle_timeout) {}
 
-  // The most recently returned idle connection for the key that still looks alive,
-  // or null. Dead and stale ones met on the way are closed.
-  std::unique_ptr<Connection> Take(const std::string& key) {
+  // An idle connection for the key that still looks alive, or null: the one the calling
+  // thread returned last when it is idle, else the most recently returned. Dead and
+  // stale ones met on the way are closed. Threads that keep to their own connections
+  // keep its memory and its socket's state in their own core's caches; handed round
+  // from thread to thread, every call would start with all of it elsewhere.
+  std::unique_ptr<Connection> Take(std::string_view key) {
+    const auto caller = std::this_thread::get_id();
     for (;;) {
       Idle idle;
       {
@@ -36,8 +42,16 @@ class ConnectionPool {
         // An emptied list stays: its key comes back with the connection, mostly at once.
         auto found = idle_.find(key);
         if (found == idle_.end() || found->second.empty()) return nullptr;
-        idle = std::move(found->second.back());
-        found->second.pop_back();
+        auto& list = found->second;
+        auto pick = std::prev(list.end());
+        for (auto at = list.rbegin(); at != list.rend(); ++at) {
+          if (at->returned_by == caller) {
+            pick = std::prev(at.base());
+            break;
+          }
+        }
+        idle = std::move(*pick);
+        list.erase(pick);
       }
       // Checked outside the lock: the check is a system call, and other keys wait.
       if (Clock::now() < idle.expires && idle.connection->LooksAlive()) {
@@ -48,13 +62,15 @@ class ConnectionPool {
 
   // Kept for the pool's idle timeout, or `keep_for` when that is shorter (the time the
   // server said it keeps the connection, less a margin).
-  void Put(const std::string& key, std::unique_ptr<Connection> connection,
+  void Put(std::string_view key, std::unique_ptr<Connection> connection,
            Clock::duration keep_for = Clock::duration::max()) {
     std::unique_ptr<Connection> closed;
     const auto keep = std::min(keep_for, idle_timeout_);
     if (keep <= Clock::duration::zero()) return;  // closed at once
     std::lock_guard lock(mutex_);
-    auto& list = idle_[key];
+    auto found = idle_.find(key);
+    if (found == idle_.end()) found = idle_.emplace(std::string(key), std::deque<Idle>()).first;
+    auto& list = found->second;
     if (list.size() >= max_idle_per_key_) {
       closed = std::move(connection);  // closed after the lock is released
       return;
@@ -62,10 +78,10 @@ class ConnectionPool {
     const auto now = Clock::now();
     const auto expires =
         keep > Clock::time_point::max() - now ? Clock::time_point::max() : now + keep;
-    list.push_back(Idle{std::move(connection), expires});
+    list.push_back(Idle{std::move(connection), expires, std::this_thread::get_id()});
   }
 
-  std::size_t IdleCount(const std::string& key) const {
+  std::size_t IdleCount(std::string_view key) const {
     std::lock_guard lock(mutex_);
     const auto found = idle_.find(key);
     return found == idle_.end() ? 0 : found->second.size();
@@ -75,12 +91,13 @@ class ConnectionPool {
   struct Idle {
     std::unique_ptr<Connection> connection;
     Clock::time_point expires;
+    std::thread::id returned_by;
   };
 
   const std::size_t max_idle_per_key_;
   const Clock::duration idle_timeout_;
   mutable std::mutex mutex_;
-  std::map<std::string, std::deque<Idle>> idle_;
+  std::map<std::string, std::deque<Idle>, std::less<>> idle_;
 };
 
 }  // namespace clarid::http::internal
