@@ -25,6 +25,8 @@ add_dependencies(clarid_http clarid_tls)
 set(CLARID_TLS_MODULE_BUILD_FOLDER ${CMAKE_BINARY_DIR})
 set(CLARID_TLS_MODULE_BUILD_PATH ${CMAKE_BINARY_DIR}/clarid-tls.so)
 set(CLARID_TLS_MODULE_INSTALLED_PATH ${CMAKE_INSTALL_FULL_LIBDIR}/clarid/clarid-tls.so)
+file(RELATIVE_PATH CLARID_TLS_MODULE_FROM_PROGRAM_FOLDER ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CLARID_TLS_MODULE_INSTALLED_PATH})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tls_module_paths.hpp.in
                ${CMAKE_BINARY_DIR}/generated/restclient/http/internal/tls_module_paths.hpp @ONLY)
 

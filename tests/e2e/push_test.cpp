@@ -207,5 +207,30 @@ TEST(PushLibraries, OpenSslOnlyForHttps) {
   }
 }
 
+// A program copied out of the build tree with the module beside it (as into a container
+// image) loads that module, not the one of the build it came from.
+TEST(PushLibraries, ModuleBesideACopiedProgram) {
+  const std::string closed =
+      "https://127.0.0.1:" + std::to_string(clarid::testsupport::ClosedLoopbackPort());
+  TempDir copies;
+  const std::filesystem::path program = copies.Path() / "clarid";
+  const std::filesystem::path module = copies.Path() / "clarid-tls.so";
+  std::filesystem::copy_file(ProgramPath(), program);
+  std::filesystem::copy_file(ProgramPath().parent_path() / "clarid-tls.so", module);
+  TempDir home;
+  Invocation invocation{{"push", "--url", closed, "--token", "AbCdEfGhIjKlMnO", "hi"},
+                        BasicEnvironment(home.String(), "tester"),
+                        home.Path(),
+                        Stdin::NullDevice()};
+  invocation.program = program;
+  invocation.env["LD_DEBUG"] = "files";
+  const Outcome outcome = RunProgram(invocation);
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("file=" + module.string()), std::string::npos) << outcome.err;
+  const std::string refused = "Post \"" + closed + "/message\": connection refused\n";
+  EXPECT_EQ(outcome.out, refused);
+}
+
 }  // namespace
 }  // namespace clarid::e2e

@@ -1,9 +1,12 @@
 // The TLS module's loading, the trust made with it, and the texts of its failures.
 //
 // The module is found where this build put it while the code that loads it runs from
-// the build tree (tests, benchmarks), else where it was installed: both paths are
-// fixed when the library is configured, so no variable of the environment can choose
-// the code that is loaded.
+// the build tree (tests, benchmarks), else where it was installed. When it is not there
+// (an install moved to another prefix, or the program copied into a container image with
+// the module beside it), it is looked for beside the program or library that loads it and
+// where the install layout puts it from there. Every place is fixed when the library is
+// configured or follows from the loading file itself, so no variable of the environment
+// can choose the code that is loaded.
 #include <dlfcn.h>
 #include <limits.h>
 #include <link.h>
@@ -14,6 +17,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "restclient/http/internal/secure_stream.ipp"
 #include "restclient/http/internal/tls.ipp"
@@ -74,25 +78,47 @@ std::string imagePath() {
   return length > 0 ? std::string(program, static_cast<std::size_t>(length)) : "";
 }
 
-// The build tree's module for code that runs from the build tree, else the installed one.
-const char* modulePath() {
-  if (inFolder(imagePath(), kTlsModuleBuildFolder)) return kTlsModuleBuildPath;
-  return kTlsModuleInstalledPath;
+// The build tree's module for code that runs from the build tree; else the installed one,
+// then the places that follow from the loading file's folder: beside it, and the install
+// layout's place seen from the program's folder and from the library's.
+std::vector<std::string> modulePaths() {
+  const std::string image = imagePath();
+  if (inFolder(image, kTlsModuleBuildFolder)) return {kTlsModuleBuildPath};
+  std::vector<std::string> paths{kTlsModuleInstalledPath};
+  const std::size_t slash = image.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string folder = image.substr(0, slash + 1);
+    for (const char* relative : {kTlsModuleFileName, kTlsModuleFromProgramFolder,
+                                 kTlsModuleFromLibraryFolder}) {
+      paths.push_back(folder + relative);
+    }
+  }
+  return paths;
 }
 
 Result<const TlsModule*> loadModule() {
-  const char* path = modulePath();
-  void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = ::dlerror();
-    return Fail(MakeError(std::string("tls: cannot load ") + path + ": " + (why ? why : "")));
+  void* handle = nullptr;
+  std::string path;
+  std::string first_failure;
+  for (const std::string& candidate : modulePaths()) {
+    handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) {
+      path = candidate;
+      break;
+    }
+    // The first place is the one to name: where this build says the module lies.
+    if (first_failure.empty()) {
+      const char* why = ::dlerror();
+      first_failure = "tls: cannot load " + candidate + ": " + (why ? why : "");
+    }
   }
+  if (handle == nullptr) return Fail(MakeError(first_failure));
   using Entry = const TlsModule* (*)();
   const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kTlsModuleEntry));
   const TlsModule* module = entry != nullptr ? entry() : nullptr;
   if (module == nullptr || module->version != kTlsModuleVersion) {
     ::dlclose(handle);
-    return Fail(MakeError(std::string("tls: ") + path + " is not this build's TLS module"));
+    return Fail(MakeError("tls: " + path + " is not this build's TLS module"));
   }
   return module;  // stays loaded: its sessions may live as long as the program
 }
