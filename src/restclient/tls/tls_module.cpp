@@ -3,11 +3,14 @@
 // the HTTP client loads it at its first https call.
 #include "restclient/http/internal/tls_module.hpp"
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,6 +23,78 @@ namespace {
 void copyText(const char* text, char* into, std::size_t size) {
   if (size == 0) return;
   std::snprintf(into, size, "%s", text);
+}
+
+// The session's socket. OpenSSL's own socket BIO writes with write(2), which raises
+// SIGPIPE once the peer has gone (a server that answers early and closes): a library must
+// not end its caller's process, so this one sends with MSG_NOSIGNAL, as every plain write
+// of the client does, and otherwise behaves as OpenSSL's does.
+int socketOf(BIO* bio) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+}
+
+bool mustWait() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+int socketWrite(BIO* bio, const char* from, std::size_t size, std::size_t* written) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t sent = ::send(socketOf(bio), from, size, MSG_NOSIGNAL);
+  if (sent >= 0) {
+    *written = static_cast<std::size_t>(sent);
+    return 1;
+  }
+  if (mustWait()) BIO_set_retry_write(bio);
+  return 0;
+}
+
+int socketRead(BIO* bio, char* into, std::size_t size, std::size_t* read) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t got = ::recv(socketOf(bio), into, size, 0);
+  if (got > 0) {
+    *read = static_cast<std::size_t>(got);
+    return 1;
+  }
+  if (got == 0) {
+    BIO_set_flags(bio, BIO_FLAGS_IN_EOF);  // so a close without close_notify is told
+  } else if (mustWait()) {
+    BIO_set_retry_read(bio);
+  }
+  return 0;
+}
+
+long socketControl(BIO* bio, int command, long /*number*/, void* /*pointer*/) {
+  switch (command) {
+    case BIO_CTRL_FLUSH:
+      return 1;
+    case BIO_CTRL_EOF:
+      return BIO_test_flags(bio, BIO_FLAGS_IN_EOF) != 0 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+// Made once, whatever thread asks first; it lives as long as the module.
+const BIO_METHOD* socketMethod() {
+  static BIO_METHOD* const method = [] {
+    BIO_METHOD* made = BIO_meth_new(
+        BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "clarid socket");
+    if (made != nullptr && (BIO_meth_set_write_ex(made, socketWrite) != 1 ||
+                            BIO_meth_set_read_ex(made, socketRead) != 1 ||
+                            BIO_meth_set_ctrl(made, socketControl) != 1)) {
+      BIO_meth_free(made);
+      made = nullptr;
+    }
+    return made;
+  }();
+  return method;
+}
+
+BIO* newSocketBio(int fd) {
+  const BIO_METHOD* method = socketMethod();
+  BIO* bio = method != nullptr ? BIO_new(method) : nullptr;
+  if (bio == nullptr) return nullptr;
+  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+  BIO_set_init(bio, 1);
+  return bio;
 }
 
 class OpenSslSession final : public TlsSession {
@@ -107,11 +182,13 @@ class OpenSslTrust final : public TlsTrust {
 
   TlsSession* NewSession(int fd, const char* host, bool host_is_address) override {
     SSL* ssl = SSL_new(context_);
-    if (ssl == nullptr || SSL_set_fd(ssl, fd) != 1) {
+    BIO* socket = ssl != nullptr ? newSocketBio(fd) : nullptr;
+    if (socket == nullptr) {
       SSL_free(ssl);
       ERR_clear_error();
       return nullptr;
     }
+    SSL_set_bio(ssl, socket, socket);  // the session owns it from here
     // Records are handed over in pieces and their buffers given back when idle, as a
     // stream of many small writes wants it.
     SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |

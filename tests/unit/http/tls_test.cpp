@@ -1,8 +1,16 @@
 // TLS against loopback servers whose certificates come from a test authority: trusted
 // only through SSL_CERT_FILE or SSL_CERT_DIR, and only for the names they carry.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "exchange_support.hpp"
+#include "restclient/http/internal/tls.ipp"
+#include "restclient/http/internal/wire_connection.hpp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
 
@@ -102,6 +110,23 @@ TEST_F(TlsTest, EarlyAnswerToALargeBodyIsTheOutcome) {
   ASSERT_TRUE(response) << response.error().Error();
   EXPECT_EQ((*response)->StatusCode(), 401);
   EXPECT_EQ(ReadAll(**response).value_or("?"), "no");
+}
+
+// A session whose peer has gone: the handshake's first write fails with the broken pipe
+// as a value, and the process is not ended by SIGPIPE (which a plain write(2) to the
+// gone peer raises; a server that answers early and closes makes one mid-body).
+TEST(TlsSessionTest, WriteToAGonePeerIsAnErrorNotASignal) {
+  auto context = internal::MakeTlsContext(internal::TrustSettings{});
+  ASSERT_TRUE(context) << context.error().Error();
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  ::close(ends[1]);
+  auto session = (*context)->NewSession(ends[0], internal::Origin{"https", "localhost", 443});
+  ASSERT_TRUE(session) << session.error().Error();
+  const internal::TlsStep step = (*session)->Handshake();
+  ::close(ends[0]);
+  EXPECT_EQ(step.kind, internal::TlsStep::Kind::kSystem);
+  EXPECT_EQ(step.code, static_cast<unsigned long>(EPIPE));
 }
 
 TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {
