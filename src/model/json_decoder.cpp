@@ -3,6 +3,7 @@
 // value, so a body is never read past the piece in which that value ends.
 #include <algorithm>
 #include <array>
+#include <boost/container/small_vector.hpp>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cstdint>
 #include <optional>
@@ -372,7 +373,8 @@ class Decoder {
 
   TypeInfo root_;
   void* target_;
-  std::vector<Frame> frames_;
+  // Records nest a few levels deep: the frames of a usual answer stay on the stack.
+  boost::container::small_vector<Frame, 4> frames_;
   std::size_t skip_ = 0;  // depth inside a value that lands nowhere
   bool root_done_ = false;
   std::string text_;    // the key or string being read

@@ -15,17 +15,21 @@ namespace {
 
 FieldSlot search(const RecordSchema& schema, void* record, std::string_view name, MatchBy by,
                  bool exact) {
+  // A member's address is taken only for the field that matches (or one embedded), not
+  // for every field passed on the way.
   for (const FieldInfo& field : schema.fields) {
-    void* member = field.access(record);
     if (field.embedded) {
-      if (FieldSlot found = search(*field.type.record, member, name, by, exact); found.field) {
+      if (FieldSlot found = search(*field.type.record, field.access(record), name, by, exact);
+          found.field) {
         return found;
       }
       continue;
     }
     const std::string_view candidate = by == MatchBy::kJSONKey ? field.key : field.name;
     if (candidate.empty()) continue;
-    if (exact ? candidate == name : EqualFoldASCII(name, candidate)) return {&field, member};
+    if (exact ? candidate == name : EqualFoldASCII(name, candidate)) {
+      return {&field, field.access(record)};
+    }
   }
   return {};
 }

@@ -185,6 +185,7 @@ struct WireConnection::Impl {
   DirectSocket direct;
   bool closes_after = false;
   bool broken = false;
+  std::string head;  // the last request's head; its room serves the next one
 
   AnswerParser& NewParser() {
     parser.reset();
@@ -471,7 +472,8 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
                                                           const HeadForm& form,
                                                           CallControl& control) {
   impl_->closes_after = AsksToClose(request);
-  const std::string head = RequestHead(request, form);
+  WriteRequestHead(impl_->head, request, form);
+  const std::string_view head = impl_->head;
   // A body with lent runs goes out piece by piece after the first; one without is a
   // single piece, which needs no list.
   const bool in_pieces = !request.streamed_body && !request.body_lent.empty();

@@ -61,6 +61,12 @@ Status CheckHeaders(const std::vector<Header>& headers) {
 }
 
 std::string RequestHead(const Request& request, const HeadForm& form) {
+  std::string head;
+  WriteRequestHead(head, request, form);
+  return head;
+}
+
+void WriteRequestHead(std::string& head, const Request& request, const HeadForm& form) {
   // Which of the fields the client adds the caller set already, in one pass; the
   // names differ in length, so each header is compared with one of them at most.
   bool has_host = false, has_agent = false, has_length = false, has_encoding = false;
@@ -85,7 +91,7 @@ std::string RequestHead(const Request& request, const HeadForm& form) {
         break;
     }
   }
-  std::string head;
+  head.clear();
   head.reserve(size);
   const std::string_view target =
       request.url.target.empty() ? std::string_view("/") : std::string_view(request.url.target);
@@ -101,7 +107,6 @@ std::string RequestHead(const Request& request, const HeadForm& form) {
     line(head, "Content-Length", std::to_string(BodySize(request)));
   }
   head.append("\r\n");
-  return head;
 }
 
 bool AsksToClose(const Request& request) {

@@ -75,8 +75,8 @@ CLARID_EXPORT std::string RecordTitle(const OpInfo& op, int code);
 template <class Payload>
 Status DecodePayload(transport::ClientResponse& response, const transport::Consumer& consumer,
                      Payload& payload) {
-  auto target = model::MakeDecodable(payload);
-  if (auto decoded = consumer.Consume(response.Body(), *target);
+  model::detail::DecodableTarget<Payload> target(payload);  // on the stack, not the heap
+  if (auto decoded = consumer.Consume(response.Body(), target);
       !decoded && !decoded.error().Is(ErrEOF())) {
     return decoded;
   }

@@ -27,6 +27,9 @@ struct HeadForm {
 // their order, and what the body needs: Content-Length for a body in memory that did
 // not declare one, chunked transfer encoding for a streamed one.
 std::string RequestHead(const Request& request, const HeadForm& form);
+// The same into `head`, which is cleared first: a connection reuses one buffer for the
+// heads of all its requests.
+void WriteRequestHead(std::string& head, const Request& request, const HeadForm& form);
 
 // True when the caller asked for the connection to close after this exchange.
 bool AsksToClose(const Request& request);
