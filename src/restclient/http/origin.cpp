@@ -72,14 +72,7 @@ bool splitPlainAuthority(std::string_view authority, std::string_view& host,
 
 std::string Origin::HostPort() const {
   std::string out;
-  char digits[8];
-  const auto end = std::to_chars(digits, digits + sizeof digits, port).ptr;
-  if (IsIpv6()) {
-    out.append(1, '[').append(host).append(1, ']');
-  } else {
-    out.append(host);
-  }
-  out.append(1, ':').append(digits, end);
+  AppendHostPort([&out](std::string_view piece) { out.append(piece); });
   return out;
 }
 

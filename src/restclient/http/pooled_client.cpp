@@ -290,14 +290,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::RoundTrip(
   }
   PoolKey key;
   key.Append(origin.scheme).Append("://");
-  if (origin.IsIpv6()) {
-    key.Append("[").Append(origin.host).Append("]");
-  } else {
-    key.Append(origin.host);
-  }
-  char port[8];
-  key.Append(":").Append(
-      std::string_view(port, std::to_chars(port, port + sizeof port, origin.port).ptr));
+  origin.AppendHostPort([&key](std::string_view piece) { key.Append(piece); });
   if (*proxy) key.Append(" via ").Append((*proxy)->Key());
 
   auto connection = pool_->Take(key.View());

@@ -2,6 +2,7 @@
 // errors that name a request.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,22 @@ struct Origin {
   bool operator==(const Origin&) const = default;
   // "host:port", an IPv6 address in brackets: the form of a CONNECT target.
   std::string HostPort() const;
+  // The same form in pieces, each handed to `append`, for a caller that puts them where
+  // it likes without a string of its own (the pool's key on a call's frame).
+  template <class Append>
+  void AppendHostPort(Append&& append) const {
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, port).ptr;
+    if (IsIpv6()) {
+      append("[");
+      append(host);
+      append("]");
+    } else {
+      append(host);
+    }
+    append(":");
+    append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
   bool IsIpv6() const { return host.find(':') != std::string::npos; }
 };
 
