@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kReadSize = 64 * 1024;
 }  // namespace
 
-bool TextInput::fill() {
+bool TextInput::Fill() {
   if (at_ < buffer_.size()) return true;
   if (ended_ || failed_) return false;
   buffer_.resize(kReadSize);
@@ -41,13 +41,13 @@ std::size_t TextInput::Read(char* into, std::size_t size) {
 }
 
 std::optional<char> TextInput::Get() {
-  if (!fill()) return std::nullopt;
+  if (!Fill()) return std::nullopt;
   return buffer_[at_++];
 }
 
 TextInput::Line TextInput::ReadLine(std::string& line) {
   line.clear();
-  while (fill()) {
+  while (Fill()) {
     const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(at_);
     const auto feed = std::find(begin, buffer_.end(), '\n');
     line.append(begin, feed);

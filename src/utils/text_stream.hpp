@@ -63,7 +63,7 @@ class TextInput {
   virtual long ReadSource(char* into, std::size_t size) = 0;
 
  private:
-  bool fill();
+  bool Fill();
 
   std::string buffer_;
   std::size_t at_ = 0;  // the first unread byte of buffer_

@@ -133,15 +133,15 @@ class AnswerParser final : public bhttp::basic_parser<false> {
     ec = {};
   }
   std::size_t on_body_impl(beast::string_view body, error_code& ec) override {
-    return putBody(body, ec);
+    return PutBody(body, ec);
   }
   void on_chunk_header_impl(std::uint64_t, beast::string_view, error_code&) override {}
   std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, error_code& ec) override {
-    return putBody(body, ec);
+    return PutBody(body, ec);
   }
   void on_finish_impl(error_code& ec) override { ec = {}; }
 
-  std::size_t putBody(beast::string_view body, error_code& ec) {
+  std::size_t PutBody(beast::string_view body, error_code& ec) {
     if (body_data == nullptr) {
       ec = bhttp::error::need_buffer;
       return 0;

@@ -106,21 +106,21 @@ class OpenSslSession final : public TlsSession {
 
   TlsStep Handshake() override {
     errno = 0;
-    return stepOf(SSL_connect(ssl_), 0);
+    return StepOf(SSL_connect(ssl_), 0);
   }
 
   TlsStep Read(char* into, std::size_t size) override {
     std::size_t got = 0;
     errno = 0;
     const int result = SSL_read_ex(ssl_, into, size, &got);
-    return stepOf(result, got);
+    return StepOf(result, got);
   }
 
   TlsStep Write(const char* from, std::size_t size) override {
     std::size_t sent = 0;
     errno = 0;
     const int result = SSL_write_ex(ssl_, from, size, &sent);
-    return stepOf(result, sent);
+    return StepOf(result, sent);
   }
 
   TlsStep Shutdown() override {
@@ -128,7 +128,7 @@ class OpenSslSession final : public TlsSession {
     int result = SSL_shutdown(ssl_);
     if (result == 0) result = SSL_shutdown(ssl_);  // ours went: now wait for the peer's
     if (result == 1) return {};
-    return stepOf(result, 0);
+    return StepOf(result, 0);
   }
 
   const char* VerifyFailure() const override {
@@ -139,7 +139,7 @@ class OpenSslSession final : public TlsSession {
  private:
   // OpenSSL's answer to one call in the interface's terms; its error queue is left empty,
   // so the next call's answer is its own.
-  TlsStep stepOf(int result, std::size_t bytes) {
+  TlsStep StepOf(int result, std::size_t bytes) {
     if (result > 0) return {TlsStep::Kind::kDone, bytes, 0};
     const int error = SSL_get_error(ssl_, result);
     const int saved_errno = errno;

@@ -27,10 +27,12 @@ const boost::system::error_code& TlsTruncated();
 
 class SecureStream {
  public:
-  using socket_type = boost::asio::ip::tcp::socket;
-  using executor_type = socket_type::executor_type;
-  using next_layer_type = socket_type;
-  using lowest_layer_type = socket_type::lowest_layer_type;
+  // The names that Asio's and Beast's stream rules look up, so in their spelling.
+  using socket_type = boost::asio::ip::tcp::socket;  // NOLINT(readability-identifier-naming)
+  using executor_type = socket_type::executor_type;  // NOLINT(readability-identifier-naming)
+  using next_layer_type = socket_type;               // NOLINT(readability-identifier-naming)
+  using lowest_layer_type =                          // NOLINT(readability-identifier-naming)
+      socket_type::lowest_layer_type;
 
   // The socket is made non-blocking for good: the session reads and writes it itself.
   SecureStream(socket_type socket, std::unique_ptr<TlsSession> session)
@@ -48,19 +50,19 @@ class SecureStream {
 
   template <class Handler>
   auto async_handshake(Handler&& handler) {
-    return run([](TlsSession& s) { return s.Handshake(); }, std::forward<Handler>(handler));
+    return RunStep([](TlsSession& s) { return s.Handshake(); }, std::forward<Handler>(handler));
   }
 
   template <class Handler>
   auto async_shutdown(Handler&& handler) {
-    return run([](TlsSession& s) { return s.Shutdown(); }, std::forward<Handler>(handler));
+    return RunStep([](TlsSession& s) { return s.Shutdown(); }, std::forward<Handler>(handler));
   }
 
   // As TCP's read_some and write_some: the first buffer that is not empty, in part.
   template <class MutableBuffers, class Handler>
   auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
-    const boost::asio::mutable_buffer into = firstOf<boost::asio::mutable_buffer>(buffers);
-    return run(
+    const boost::asio::mutable_buffer into = FirstOf<boost::asio::mutable_buffer>(buffers);
+    return RunStep(
         [into](TlsSession& s) {
           if (into.size() == 0) return TlsStep{};
           return s.Read(static_cast<char*>(into.data()), into.size());
@@ -70,8 +72,8 @@ class SecureStream {
 
   template <class ConstBuffers, class Handler>
   auto async_write_some(const ConstBuffers& buffers, Handler&& handler) {
-    const boost::asio::const_buffer from = firstOf<boost::asio::const_buffer>(buffers);
-    return run(
+    const boost::asio::const_buffer from = FirstOf<boost::asio::const_buffer>(buffers);
+    return RunStep(
         [from](TlsSession& s) {
           if (from.size() == 0) return TlsStep{};
           return s.Write(static_cast<const char*>(from.data()), from.size());
@@ -82,7 +84,7 @@ class SecureStream {
   // One read that does not wait: 0 and would_block when nothing can be read now.
   template <class MutableBuffers>
   std::size_t read_some(const MutableBuffers& buffers, boost::system::error_code& ec) {
-    const auto into = firstOf<boost::asio::mutable_buffer>(buffers);
+    const auto into = FirstOf<boost::asio::mutable_buffer>(buffers);
     const TlsStep step =
         into.size() == 0 ? TlsStep{} : session_->Read(static_cast<char*>(into.data()), into.size());
     if (step.kind == TlsStep::Kind::kWantRead || step.kind == TlsStep::Kind::kWantWrite) {
@@ -98,7 +100,7 @@ class SecureStream {
 
  private:
   template <class Buffer, class Buffers>
-  static Buffer firstOf(const Buffers& buffers) {
+  static Buffer FirstOf(const Buffers& buffers) {
     for (auto it = boost::asio::buffer_sequence_begin(buffers);
          it != boost::asio::buffer_sequence_end(buffers); ++it) {
       Buffer buffer(*it);
@@ -110,7 +112,7 @@ class SecureStream {
   // Takes the step until it no longer waits for the socket. A step done at once still
   // completes through the event loop, as Asio's rules for handlers want.
   template <class Step, class Handler>
-  auto run(Step step, Handler&& handler) {
+  auto RunStep(Step step, Handler&& handler) {
     return boost::asio::async_compose<Handler, void(boost::system::error_code, std::size_t)>(
         [this, step, started = false](auto& self, boost::system::error_code waited = {}) mutable {
           const bool first = !started;
