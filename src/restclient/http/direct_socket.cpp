@@ -1,6 +1,7 @@
 // The system calls of a plain connection that bypass the event loop.
 #include "restclient/http/internal/direct_socket.ipp"
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/uio.h>
@@ -52,6 +53,24 @@ error_code DirectSocket::LimitReceiveWait(asio::ip::tcp::socket& socket,
   return {};
 }
 
+long DirectSocket::PollReceive(int fd, void* data, std::size_t size, const CallControl& control) {
+  const auto end =
+      std::min(CallControl::Clock::now() + ReceivePolling::kWindow, control.Deadline());
+  for (;;) {
+    const ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      polling_.Hit();
+      return n;
+    }
+    if (CallControl::Clock::now() >= end || control.StopCause()) break;
+    // Lets a server that shares this processor run; returns at once when none waits.
+    ::sched_yield();
+  }
+  polling_.Miss();
+  errno = EAGAIN;
+  return -1;
+}
+
 error_code DirectSocket::Receive(asio::ip::tcp::socket& socket, boost::beast::flat_buffer& buffer,
                                  CallControl& control) {
   if (control.StopCause()) return asio::error::operation_aborted;
@@ -67,9 +86,10 @@ error_code DirectSocket::Receive(asio::ip::tcp::socket& socket, boost::beast::fl
   }
   control.SetInterrupt([fd] { ::shutdown(fd, SHUT_RDWR); });
   error_code result;
-  for (;;) {
+  for (bool poll = polling_.Next();; poll = false) {
     if ((result = LimitReceiveWait(socket, control))) break;
-    const ssize_t n = ::recv(fd, space.data(), space.size(), 0);
+    const ssize_t n = poll ? PollReceive(fd, space.data(), space.size(), control)
+                           : ::recv(fd, space.data(), space.size(), 0);
     if (n > 0) {
       buffer.commit(static_cast<std::size_t>(n));
       break;
@@ -78,7 +98,7 @@ error_code DirectSocket::Receive(asio::ip::tcp::socket& socket, boost::beast::fl
       result = asio::error::eof;
       break;
     }
-    if (errno == EINTR) continue;
+    if (errno == EINTR || poll) continue;           // a poll that missed: now sleep
     if (errno == EAGAIN || errno == EWOULDBLOCK) {  // one slice waited: look at the time
       receive_wait_ = std::chrono::microseconds::zero();
       continue;

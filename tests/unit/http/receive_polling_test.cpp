@@ -1,0 +1,100 @@
+// A plain connection polls for its answer before it sleeps while answers come quickly,
+// stops after a few late ones and tries again now and then; answers that come later
+// than the polling window, whole or in parts, arrive just the same, and quick ones
+// after them too.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "exchange_support.hpp"
+#include "restclient/http/internal/direct_socket.ipp"
+#include "support/loopback_server.hpp"
+
+namespace clarid::http {
+
+using namespace clarid::testsupport;
+using internal::ReceivePolling;
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(ReceivePollingTest, PollsWhileAnswersComeQuicklyAndRestsAfterLateOnes) {
+  ReceivePolling polling;
+  for (unsigned i = 0; i < ReceivePolling::kMissesBeforeRest; ++i) {
+    ASSERT_TRUE(polling.Next()) << "receive " << i;
+    polling.Miss();
+  }
+  for (unsigned i = 0; i < ReceivePolling::kRestReceives; ++i) {
+    ASSERT_FALSE(polling.Next()) << "resting receive " << i;
+  }
+  ASSERT_TRUE(polling.Next());  // the probe after the rest
+  polling.Miss();
+  EXPECT_FALSE(polling.Next());  // still late: rest again
+
+  for (unsigned i = 0; i < ReceivePolling::kRestReceives - 1; ++i) (void)polling.Next();
+  ASSERT_TRUE(polling.Next());
+  polling.Hit();  // quick again: every receive polls
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(polling.Next());
+    polling.Hit();
+  }
+}
+
+TEST(ReceivePollingTest, AMissAmongHitsDoesNotStopPolling) {
+  ReceivePolling polling;
+  for (int round = 0; round < 10; ++round) {
+    for (unsigned i = 0; i + 1 < ReceivePolling::kMissesBeforeRest; ++i) {
+      ASSERT_TRUE(polling.Next());
+      polling.Miss();
+    }
+    ASSERT_TRUE(polling.Next());
+    polling.Hit();
+  }
+}
+
+// Enough late answers for the connection to stop polling, rest and probe again.
+constexpr int kLateCalls = ReceivePolling::kMissesBeforeRest + ReceivePolling::kRestReceives + 2;
+
+// Answers the first kLateCalls requests of the connection after `delay`, the rest at
+// once; the head and the body apart, with a pause between them, when `split` is set.
+LoopbackServer::Handler LateAnswers(milliseconds delay, bool split) {
+  return [=](ServerConnection& connection) {
+    for (int n = 0; connection.ReadRequest(); ++n) {
+      if (n < kLateCalls) std::this_thread::sleep_for(delay);
+      const std::string body = "{\"id\":" + std::to_string(n) + "}";
+      const std::string head =
+          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+      if (split) {
+        if (!connection.Write(head)) return;
+        std::this_thread::sleep_for(milliseconds(2));
+        if (!connection.Write(body)) return;
+      } else if (!connection.Write(head + body)) {
+        return;
+      }
+    }
+  };
+}
+
+class LateAnswerTest : public testing::TestWithParam<bool> {};
+
+TEST_P(LateAnswerTest, QuickAndLateAnswersArriveWholeOnOneConnection) {
+  LoopbackServer server(LateAnswers(milliseconds(2), GetParam()));
+  auto client = MakeHttpClient(WithEnvironment({}));
+  for (int n = 0; n < kLateCalls + 20; ++n) {
+    auto response = client->Do(MakeRequest("GET", server.Authority(), "/"));
+    ASSERT_TRUE(response) << "call " << n << ": " << response.error().Error();
+    auto body = ReadAll(**response, 64);
+    ASSERT_TRUE(body) << "call " << n << ": " << body.error().Error();
+    EXPECT_EQ(*body, "{\"id\":" + std::to_string(n) + "}");
+  }
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateAnswerTest, testing::Values(false, true),
+                         [](const auto& info) {
+                           return info.param ? "HeadAndBodyApart" : "Whole";
+                         });
+
+}  // namespace
+}  // namespace clarid::http
