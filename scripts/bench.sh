@@ -249,35 +249,41 @@ echo "== many pushes from one process ($LIB_ROUNDS rounds; req/s)"
 # wrk with as many threads as connections, each thread one connection, as clarid-bench
 # has one connection a thread; both against the same port.
 lib_url="http://127.0.0.1:$lib_port"
-wrk_rate() {
-  wrk -t "$1" -c "$1" -d "${WRK_SECONDS}s" -s "$work/post.lua" "$lib_url/message" |
-    awk '/Requests\/sec/ {printf "%.0f\n", $2}'
+wrk_rate() {  # THREADS: prints "REQ/S CPU-US-PER-REQUEST"
+  local out
+  out=$(/usr/bin/time -f 'cpu %U %S' wrk -t "$1" -c "$1" -d "${WRK_SECONDS}s" -s "$work/post.lua" \
+    "$lib_url/message" 2>&1)
+  awk '/Requests\/sec/ {rate = $2} /^  [0-9]+ requests in/ {n = $1}
+       /^cpu / {cpu = $2 + $3} END {printf "%.0f %.1f\n", rate, cpu / n * 1e6}' <<<"$out"
 }
 bench_line() { "$driver" -n "$2" -t "$1" --url "$lib_url" --token "$token" "$text"; }
 rate_of() { sed -n 's/.*req\/s \([0-9]*\).*/\1/p' <<<"$1"; }
+cpu_of() { sed -n 's/.*cpu\/request \([0-9.]*\).*/\1/p' <<<"$1"; }
 conns_of() { sed -n 's/.*connections \([0-9]*\).*/\1/p' <<<"$1"; }
 most() { printf '%s\n' "$@" | sort -n | tail -1; }
 
 # One pair of runs a round, the first of the pair taking turns; the ratio is taken
 # within each round. The connections opened are the most of any run.
 library_table() {  # THREADS REQUESTS: sets lib_ratio, lib_line, lib_connections
-  local ratios=() bench_rates=() wrk_rates=() out wrk_rate_now bench_rate_now
+  local ratios=() bench_rates=() wrk_rates=() bench_cpus=() wrk_cpus=() out wrk_now
   lib_connections=0
   for round in $(seq "$LIB_ROUNDS"); do
     if [ $((round % 2)) = 1 ]; then
-      wrk_rate_now=$(wrk_rate "$1"); out=$(bench_line "$1" "$2")
+      wrk_now=$(wrk_rate "$1"); out=$(bench_line "$1" "$2")
     else
-      out=$(bench_line "$1" "$2"); wrk_rate_now=$(wrk_rate "$1")
+      out=$(bench_line "$1" "$2"); wrk_now=$(wrk_rate "$1")
     fi
-    bench_rate_now=$(rate_of "$out")
-    ratios+=("$(python3 -c "print($bench_rate_now / $wrk_rate_now)")")
-    bench_rates+=("$bench_rate_now") wrk_rates+=("$wrk_rate_now")
+    ratios+=("$(python3 -c "print($(rate_of "$out") / ${wrk_now% *})")")
+    bench_rates+=("$(rate_of "$out")") wrk_rates+=("${wrk_now% *}")
+    bench_cpus+=("$(cpu_of "$out")") wrk_cpus+=("${wrk_now#* }")
     lib_connections=$(most "$lib_connections" "$(conns_of "$out")")
     lib_line=$out
   done
   lib_ratio=$($rounds numbers 2 "${ratios[@]}")
   line "wrk $1 connection(s) req/s" "$($rounds numbers 0 "${wrk_rates[@]}")"
   line "clarid-bench $1 thread(s) req/s" "$($rounds numbers 0 "${bench_rates[@]}")"
+  line "wrk $1 connection(s) CPU µs a request" "$($rounds numbers 1 "${wrk_cpus[@]}")"
+  line "clarid-bench $1 thread(s) CPU µs a request" "$($rounds numbers 1 "${bench_cpus[@]}")"
   line "clarid-bench $1 thread(s), last run" "$lib_line"
 }
 library_table 1 "$REQUESTS"
@@ -287,26 +293,40 @@ bench_wrk_8=$lib_ratio
 connections_8=$lib_connections
 
 # --- one call's own cost, free of the machine's load -------------------------------------
-# Instructions (Valgrind's callgrind) and system calls (strace) of a sequential call: the
-# difference between runs of 2N and N calls, divided by N, so start-up drops out.
+# Instructions (Valgrind's callgrind) and system calls of a sequential call: the
+# difference between runs of 2N and N calls, divided by N, so start-up drops out. The
+# system calls are counted by perf where it may read the kernel's trace points (they
+# include the polls of a receive), else by strace, which slows every call so much that
+# an answer is there by the first or second poll.
 if [ "$PER_CALL" != 0 ] && command -v valgrind >/dev/null && command -v strace >/dev/null; then
   echo "== one sequential CreateMessage, per call"
+  syscall_counter=strace
+  perf stat -e raw_syscalls:sys_enter -x, -o /dev/null true 2>/dev/null && syscall_counter=perf
+  count_syscalls() {  # CALLS
+    if [ "$syscall_counter" = perf ]; then
+      perf stat -e raw_syscalls:sys_enter -x, -o "$work/perf.txt" \
+        "$driver" -n "$1" -t 1 --url "$lib_url" --token "$token" "$text" >/dev/null
+      awk -F, '/raw_syscalls/ {print $1}' "$work/perf.txt"
+    else
+      strace -f -c -o "$work/strace.txt" \
+        "$driver" -n "$1" -t 1 --url "$lib_url" --token "$token" "$text" >/dev/null
+      awk '$NF == "total" {print $4}' "$work/strace.txt"
+    fi
+  }
   per_call() {  # N: prints "INSTRUCTIONS SYSCALLS" per call
     local n=$1 counts=()
     for calls in "$n" $((2 * n)); do
       valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
-        "$driver" -n "$calls" -t 1 --url "$http_url" --token "$token" "$text" \
+        "$driver" -n "$calls" -t 1 --url "$lib_url" --token "$token" "$text" \
         >/dev/null 2>"$work/cg.err"
       counts+=("$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.err")")
-      strace -f -c -o "$work/strace.txt" \
-        "$driver" -n "$calls" -t 1 --url "$http_url" --token "$token" "$text" >/dev/null
-      counts+=("$(awk '$NF == "total" {print $4}' "$work/strace.txt")")
+      counts+=("$(count_syscalls "$calls")")
     done
     python3 -c "n=$n; c=[int(x) for x in '${counts[*]}'.split()]; print(f'{(c[2]-c[0])/n:.0f} {(c[3]-c[1])/n:.1f}')"
   }
   read -r call_instructions call_syscalls < <(per_call 2000)
   line "clarid-bench instructions per call" "$call_instructions"
-  line "clarid-bench system calls per call" "$call_syscalls"
+  line "clarid-bench system calls per call ($syscall_counter)" "$call_syscalls"
 fi
 
 # --- memory --------------------------------------------------------------------------

@@ -104,6 +104,12 @@ class CLARID_EXPORT HttpClient {
 /// A client with the default settings users expect: no timeout of its own (only the
 /// request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
 /// system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
+///
+/// A call waiting for an answer on a plain (http) connection polls the socket for up to
+/// 100 µs before its thread sleeps, for as long as that connection's answers come that
+/// quickly (a server on the same machine or a near network): waking a sleeping thread
+/// costs more than such a server takes to answer. After four later answers in a row the
+/// connection sleeps at once, polling again once every 65 receives.
 CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient();
 
 /// How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
