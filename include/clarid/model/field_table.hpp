@@ -188,27 +188,27 @@ constexpr TypeInfo TypeOf() {
 
 template <class T, std::size_t I>
 constexpr FieldInfo FieldInfoAt() {
-  constexpr const auto& field = std::get<I>(RecordFields<T>::kFields);
-  using F = std::remove_cvref_t<decltype(field)>;
+  constexpr const auto& kField = std::get<I>(RecordFields<T>::kFields);
+  using F = std::remove_cvref_t<decltype(kField)>;
   if constexpr (IsEmbeddedImpl<F>::value) {
     using Base = typename F::BaseType;
     static_assert(std::is_base_of_v<Base, T>);
-    return {field.name,
+    return {kField.name,
             kNoKey,
             false,
             true,
             TypeOf<Base>(),
             [](void* record) -> void* { return static_cast<Base*>(static_cast<T*>(record)); }};
   } else {
-    return {field.name,
-            field.key,
-            field.omitEmpty,
+    return {kField.name,
+            kField.key,
+            kField.omitEmpty,
             false,
             TypeOf<typename F::MemberType>(),
             [](void* record) -> void* {
               return &(static_cast<T*>(record)->*(std::get<I>(RecordFields<T>::kFields).member));
             },
-            IsPlainJSONText(field.key)};
+            IsPlainJSONText(kField.key)};
   }
 }
 

@@ -147,7 +147,7 @@ class Reader {
       return record;
     }
     std::optional<ErrorValue> error;
-    static_cast<void>((readError<Errs>(code, response, consumer, error) || ...));
+    static_cast<void>((ReadError<Errs>(code, response, consumer, error) || ...));
     if (error) return Fail(std::move(*error));
     return Fail(MakeTypedError<UnexpectedStatusError>("unknown error", response.Snapshot(), code,
                                                       ReadFirstLine(response.Body())));
@@ -157,7 +157,7 @@ class Reader {
 
  private:
   template <class Err>
-  static bool readError(int code, transport::ClientResponse& response,
+  static bool ReadError(int code, transport::ClientResponse& response,
                         const transport::Consumer& consumer, std::optional<ErrorValue>& error) {
     if (code != Err::kCode) return false;
     Err record;
@@ -183,7 +183,7 @@ class ParamsBase : public transport::RequestWriter {
   /// set: the context's deadline takes its place.
   Derived& WithTimeout(std::chrono::nanoseconds timeout) {
     SetTimeout(timeout);
-    return self();
+    return Self();
   }
   void SetTimeout(std::chrono::nanoseconds timeout) { timeout_ = timeout; }
   /// Binds the call to the context instead of the timeout: the call ends when the
@@ -192,13 +192,13 @@ class ParamsBase : public transport::RequestWriter {
   /// (Context::Background()). The call shares the context; another thread may cancel it.
   Derived& WithContext(std::shared_ptr<clarid::Context> context) {
     SetContext(std::move(context));
-    return self();
+    return Self();
   }
   void SetContext(std::shared_ptr<clarid::Context> context) { Context = std::move(context); }
   /// Carries the call through this HTTP client instead of the root client's.
   Derived& WithHTTPClient(std::shared_ptr<http::HttpClient> client) {
     SetHTTPClient(std::move(client));
-    return self();
+    return Self();
   }
   void SetHTTPClient(std::shared_ptr<http::HttpClient> client) { HTTPClient = std::move(client); }
 
@@ -221,7 +221,7 @@ class ParamsBase : public transport::RequestWriter {
   }
 
  private:
-  Derived& self() { return static_cast<Derived&>(*this); }
+  Derived& Self() { return static_cast<Derived&>(*this); }
 
   std::chrono::nanoseconds timeout_ = transport::kDefaultTimeout;
 };
