@@ -12,10 +12,10 @@
 #include <future>
 #include <thread>
 
-#include "cli/build_stamps.hpp"
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include "cli/build_stamps.hpp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"
@@ -155,9 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                    milliseconds(100), "no frame and no ping for 100ms"},
         EndingCase{"PingsKeepASilentStreamAlive",
                    [](PeerSession& session) {
-                     for (int i = 0; i < 8; ++i) {
+                     // 200 ms of silence but for pings, each well within the
+                     // 100 ms limit even on a loaded machine.
+                     for (int i = 0; i < 20; ++i) {
                        session.Ping("");
-                       std::this_thread::sleep_for(milliseconds(25));
+                       std::this_thread::sleep_for(milliseconds(10));
                      }
                      session.Close(1000, "");
                    },
