@@ -62,7 +62,8 @@ long DirectSocket::PollReceive(int fd, void* data, std::size_t size, const CallC
       polling_.Hit();
       return n;
     }
-    if (CallControl::Clock::now() >= end || control.StopCause()) break;
+    // A cancellation shuts the socket down, which the next poll sees as the end.
+    if (CallControl::Clock::now() >= end) break;
     // Lets a server that shares this processor run; returns at once when none waits.
     ::sched_yield();
   }
@@ -98,7 +99,7 @@ error_code DirectSocket::Receive(asio::ip::tcp::socket& socket, boost::beast::fl
       result = asio::error::eof;
       break;
     }
-    if (errno == EINTR || poll) continue;           // a poll that missed: now sleep
+    if (errno == EINTR || (poll && errno == EAGAIN)) continue;  // a poll that missed: sleep
     if (errno == EAGAIN || errno == EWOULDBLOCK) {  // one slice waited: look at the time
       receive_wait_ = std::chrono::microseconds::zero();
       continue;

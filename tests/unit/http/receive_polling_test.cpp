@@ -96,5 +96,26 @@ INSTANTIATE_TEST_SUITE_P(Answers, LateAnswerTest, testing::Values(false, true),
                            return info.param ? "HeadAndBodyApart" : "Whole";
                          });
 
+// The kernel tells a pending reset once: a receive that meets it while polling reports
+// it, rather than polling past it and then reading the end of the stream.
+TEST(LateAnswerTest, ResetMetWhilePollingIsReportedAsAReset) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
+  asio::ip::tcp::socket client(io);
+  client.connect(acceptor.local_endpoint());
+  asio::ip::tcp::socket peer = acceptor.accept();
+  peer.set_option(asio::socket_base::linger(true, 0));
+  peer.close();  // a reset, now pending on the client's socket
+  std::this_thread::sleep_for(milliseconds(20));
+
+  internal::DirectSocket direct;
+  internal::CallControl control(std::chrono::steady_clock::now() + std::chrono::seconds(5),
+                                nullptr);
+  boost::beast::flat_buffer buffer;
+  const auto ec = direct.Receive(client, buffer, control);
+  EXPECT_EQ(ec, asio::error::connection_reset) << ec.message();
+}
+
 }  // namespace
 }  // namespace clarid::http
