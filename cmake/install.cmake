@@ -152,16 +152,14 @@ file(RELATIVE_PATH CLARID_PC_TO_PREFIX
   /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" CLARID_PC_TO_PREFIX "${CLARID_PC_TO_PREFIX}")
 # A static library's dependencies are the program's to link, so the plain
-# `pkg-config --cflags --libs clarid` names them; a shared library names them as private,
-# for --static only.
-set(clarid_pc_requires "expat")
-set(clarid_pc_libs "-lboost_json -pthread")
+# `pkg-config --cflags --libs clarid` names them. A shared library carries its own and
+# names none: pkg-config looks up even a private requirement for --cflags, so naming
+# expat would fail where its development files are not installed, and an install of
+# the shared library has no static one for --static to link.
 if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
-  set(CLARID_PC_DEPENDENCIES
-    "Requires: ${clarid_pc_requires}\nLibs: -L\${libdir} -lclarid ${clarid_pc_libs}")
+  set(CLARID_PC_DEPENDENCIES "Requires: expat\nLibs: -L\${libdir} -lclarid -lboost_json -pthread")
 else()
-  set(CLARID_PC_DEPENDENCIES "Requires.private: ${clarid_pc_requires}\nLibs: -L\${libdir} -lclarid\n\
-Libs.private: ${clarid_pc_libs}")
+  set(CLARID_PC_DEPENDENCIES "Libs: -L\${libdir} -lclarid")
 endif()
 configure_file(cmake/clarid.pc.in ${CMAKE_BINARY_DIR}/packaging/clarid.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.pc

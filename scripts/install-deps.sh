@@ -20,7 +20,7 @@ groups[test]="libgtest-dev libgmock-dev googletest libbenchmark-dev openssl tiny
   valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts"
 groups[bench]="nginx-light curl wrk golang-go time valgrind strace python3 openssl"
 groups[demo]="curl python3"
-groups[package]="dpkg-dev lintian devscripts"
+groups[package]="dpkg-dev"
 # make docs; the test group has it too, as make test renders the reference once.
 groups[docs]="doxygen"
 groups[lint]="clang libclang-rt-14-dev clang-format clang-tidy-14"

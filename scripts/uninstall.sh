@@ -25,7 +25,9 @@ done <"$manifest"
 # Deepest first, so that include/clarid/model goes before include/clarid.
 while IFS= read -r dir; do
   [[ -z $dir ]] && continue
-  while [[ $dir == */clarid || $dir == */clarid/* ]]; do
+  # Only clarid's own folders, matched with their parent, so that a prefix whose path
+  # happens to hold a folder named clarid (/opt/clarid) is not taken for one of them.
+  while [[ $dir =~ /(include/clarid(/.*)?|cmake/clarid|lib[^/]*(/[^/]+)?/clarid)$ ]]; do
     rmdir -- "$dir" 2>/dev/null || break
     dir=$(dirname -- "$dir")
   done

@@ -44,7 +44,7 @@ case $mode in
     [[ ${CI:-} == true ]] ||
       skip "outside CI: the real dpkg -i would change /usr of this machine (run with CI=true to do it)"
     for package in "${packages[@]}"; do
-      dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q 'installed' &&
+      dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q ' installed$' &&
         skip "$package is already installed here; the test would purge it"
     done
     root=""
@@ -120,7 +120,7 @@ done <"$work/listed"
 for package in "${packages[@]}"; do
   [[ -d $root/usr/share/doc/$package ]] && fail "/usr/share/doc/$package is left after the purge"
   dpkg-query ${root:+--admindir="$root/var/lib/dpkg"} -W -f '${Status}' "$package" 2>/dev/null |
-    grep -q 'installed' && fail "$package is still installed"
+    grep -q ' installed$' && fail "$package is still installed"
 done
 if [[ -n $root ]]; then
   left=$(cd "$root" && find . -mindepth 1 ! -path './var/lib/dpkg' ! -path './var/lib/dpkg/*' \

@@ -8,7 +8,8 @@ build=$1
 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+# A prefix whose path holds a folder named clarid, as /opt/clarid would.
+prefix=$work/clarid/prefix
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -37,6 +38,10 @@ expected=$(printf '%s\n' "${others[@]}" | LC_ALL=C sort)
 # The folders of clarid's own go with its files.
 clarid_dirs=$(cd "$prefix" && find . -type d -name clarid | sed 's|^\./||')
 [[ -z $clarid_dirs ]] || fail "folders of clarid's own are left: $clarid_dirs"
+# Shared folders stay, also those the uninstall emptied (no other file lies there).
+for shared in bin share/bash-completion/completions share/fish/vendor_completions.d; do
+  [[ -d $prefix/$shared ]] || fail "the shared folder $shared was removed"
+done
 
 ((failures == 0)) || exit 1
 echo "uninstall: every installed file removed, the others' files kept"
