@@ -15,6 +15,7 @@
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <cerrno>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -149,6 +150,9 @@ error_code TlsStepError(const TlsStep& step) {
     case TlsStep::Kind::kSystem:
       return error_code(static_cast<int>(step.code), boost::system::system_category());
     case TlsStep::Kind::kTls:
+      // A failure whose cause the library did not record is still a failure: a code of 0
+      // would read as success.
+      if (step.code == 0) return error_code(EPROTO, boost::system::system_category());
       break;
   }
   return error_code(static_cast<int>(step.code), tlsCategory());

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "exchange_support.hpp"
+#include "restclient/http/internal/secure_stream.ipp"
 #include "restclient/http/internal/tls.ipp"
 #include "restclient/http/internal/wire_connection.hpp"
 #include "support/loopback_server.hpp"
@@ -127,6 +128,13 @@ TEST(TlsSessionTest, WriteToAGonePeerIsAnErrorNotASignal) {
   ::close(ends[0]);
   EXPECT_EQ(step.kind, internal::TlsStep::Kind::kSystem);
   EXPECT_EQ(step.code, static_cast<unsigned long>(EPIPE));
+}
+
+// A failed step is an error whatever its code, also one whose cause went unrecorded.
+TEST(TlsSessionTest, FailedStepWithoutACodeIsStillAnError) {
+  EXPECT_TRUE(internal::TlsStepError({internal::TlsStep::Kind::kTls, 0, 0}));
+  EXPECT_TRUE(internal::TlsStepError({internal::TlsStep::Kind::kTls, 0, 42}));
+  EXPECT_FALSE(internal::TlsStepError({internal::TlsStep::Kind::kDone, 3, 0}));
 }
 
 TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {

@@ -95,9 +95,6 @@ class SecureStream {
     return step.bytes;
   }
 
-  // A close_notify sent without waiting for the peer's (a WebSocket's synchronous end).
-  void shutdown(boost::system::error_code& ec) { ec = TlsStepError(session_->Shutdown()); }
-
  private:
   template <class Buffer, class Buffers>
   static Buffer FirstOf(const Buffers& buffers) {
@@ -141,10 +138,6 @@ class SecureStream {
 };
 
 // How a WebSocket over TLS ends its connection: with TLS's close_notify.
-inline void teardown(boost::beast::role_type, SecureStream& stream, boost::system::error_code& ec) {
-  stream.shutdown(ec);
-}
-
 template <class Handler>
 void async_teardown(boost::beast::role_type, SecureStream& stream, Handler&& handler) {
   stream.async_shutdown([handler = std::forward<Handler>(handler)](
