@@ -1,7 +1,5 @@
 #include "command/watch.hpp"
 
-#include <ostream>
-
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
 #include <clarid/restclient/http/http_client.hpp>
@@ -53,11 +51,7 @@ void doWatch(Io& io, const watch::WatchCommandOptions& given) {
     auto pause = watch::NewSteadyPause();
     const watch::SessionSettings settings{.filters = options->filters};
     const watch::Show show = showIn(io, *options, stop);
-    // Each report goes out at once, as on an unbuffered standard error.
-    TextOutputBuffer report_buffer(io.err);
-    std::ostream report(&report_buffer);
-    report << std::unitbuf;
-    status = watch::Watch(*feed, *pause, report, settings, show, stop);
+    status = watch::Watch(*feed, *pause, io.err, settings, show, stop);
   }
   io.exit(status);
 }

@@ -89,20 +89,4 @@ long StringInput::ReadSource(char* into, std::size_t size) {
   return static_cast<long>(n);
 }
 
-TextOutputBuffer::int_type TextOutputBuffer::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  out_ << traits_type::to_char_type(c);
-  return out_ ? c : traits_type::eof();
-}
-
-std::streamsize TextOutputBuffer::xsputn(const char* text, std::streamsize size) {
-  out_ << std::string_view(text, static_cast<std::size_t>(size));
-  return out_ ? size : 0;
-}
-
-int TextOutputBuffer::sync() {
-  out_.flush();
-  return out_ ? 0 : -1;
-}
-
 }  // namespace clarid

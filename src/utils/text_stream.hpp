@@ -8,7 +8,6 @@
 #include <concepts>
 #include <cstddef>
 #include <optional>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -121,21 +120,6 @@ class StringInput final : public TextInput {
  private:
   std::string text_;
   std::size_t taken_ = 0;
-};
-
-// An std::ostream's buffer over a TextOutput, for the parts that print through
-// iostreams (the watcher's report); made only where they run.
-class TextOutputBuffer final : public std::streambuf {
- public:
-  explicit TextOutputBuffer(TextOutput& out) : out_(out) {}
-
- protected:
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* text, std::streamsize size) override;
-  int sync() override;
-
- private:
-  TextOutput& out_;
 };
 
 }  // namespace clarid

@@ -31,7 +31,8 @@ requires Record<std::remove_const_t<T>> std::string PrintPayload(
   // Appended rather than "&" + text: GCC 12 at -O3 warns (-Wrestrict) about the
   // insertion at the front that operator+ makes, in every program that prints a payload.
   std::string text = "&";
-  return text.append(Printed(*payload));
+  text += Printed(*payload);
+  return text;  // the named text is moved out; append()'s reference would be copied
 }
 
 /// A payload list: the addresses of its records (`<nil>` for absent ones) in

@@ -30,7 +30,7 @@ struct Event {
 
 class Session {
  public:
-  Session(Feed& feed, Pause& pause, std::ostream& report, const SessionSettings& settings,
+  Session(Feed& feed, Pause& pause, TextOutput& report, const SessionSettings& settings,
           const Show& show, std::shared_ptr<Context> stop)
       : feed_(feed),
         pause_(pause),
@@ -230,7 +230,7 @@ class Session {
 
   Feed& feed_;
   Pause& pause_;
-  std::ostream& report_;
+  TextOutput& report_;
   const SessionSettings& settings_;
   const Show& show_;
   std::shared_ptr<Context> stop_;
@@ -282,7 +282,7 @@ bool IsRefusal(const ErrorValue& error) {
 
 std::unique_ptr<Pause> NewSteadyPause() { return std::make_unique<SteadyPause>(); }
 
-int Watch(Feed& feed, Pause& pause, std::ostream& report, const SessionSettings& settings,
+int Watch(Feed& feed, Pause& pause, TextOutput& report, const SessionSettings& settings,
           const Show& show, const std::shared_ptr<Context>& stop) {
   Session session(feed, pause, report, settings, show, stop);
   return session.Run();

@@ -7,12 +7,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <vector>
 
 #include <clarid/core/context.hpp>
 #include <clarid/core/error_value.hpp>
 #include <clarid/model/message.hpp>
+
+#include "utils/text_stream.hpp"
 
 namespace clarid::command::watch {
 
@@ -68,7 +69,7 @@ using Show = std::function<Status(const model::Message&)>;
 // error is reported, status 1). Every report is one line on `report`. Messages created
 // after the start are shown; after a reconnection the ones created meanwhile are fetched
 // and shown before the live ones, each exactly once.
-int Watch(Feed& feed, Pause& pause, std::ostream& report, const SessionSettings& settings,
+int Watch(Feed& feed, Pause& pause, TextOutput& report, const SessionSettings& settings,
           const Show& show, const std::shared_ptr<Context>& stop);
 
 // Whether the error is a refusal of the token (401 or 403 of the stream or the listing).

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include <clarid/restclient/client/message/get_messages_responses.hpp>
 #include <clarid/restclient/client/message/stream_messages_responses.hpp>
@@ -133,7 +132,7 @@ Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expecte
   ScriptedFeed feed(std::move(existing), std::move(visits), stop);
   feed.failing_pages = std::move(failing_pages);
   RecordingPause pause;
-  std::ostringstream report;
+  StringOutput report;
   Outcome outcome;
   const Show show = [&](const model::Message& message) -> Status {
     outcome.shown.push_back(message.ID);
