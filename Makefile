@@ -99,8 +99,9 @@ FUZZ_CXX ?= clang++-16
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-D__cpp_concepts=202002L -Wno-macro-redefined
 
-# The program and the library as a release build makes them (what `make package` ships),
-# with warnings as errors: -O3 lets the compiler see more than the tests' build does.
+# The program and the library as a plain release build makes them (-O3, static), with
+# warnings as errors: -O3 lets the compiler see more than the tests' build does. (The
+# packages are built apart, by `make package`.)
 RELEASE_DIR ?= build-release
 build-release: deps
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCLARID_WERROR=ON \

@@ -40,7 +40,6 @@ unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE http_proxy https_proxy HTTP_PROX
 work=$(mktemp -d /tmp/clarid-bench.XXXXXX)
 trap 'stop_loopback_nginx; rm -rf "$work"' EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 http_port=$(free_port)
 https_port=$(free_port)
 lib_port=$(free_port)

@@ -45,7 +45,7 @@ cp "$new/clarid" "$new/clarid-bench" "$work/new/"
 echo "compare: old $old, new $new"
 old="$work/old" new="$work/new"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 token=AbCdEfGhIjKlMnO
 text="Backup finished"
 url="http://127.0.0.1:$port"

@@ -7,6 +7,10 @@
 # background (its pid in nginx_pid, for the caller's clean-up) and returns once a POST to
 # PROBE_URL is answered; stop_loopback_nginx ends it (nothing when none was started).
 nginx_pid=""
+
+# A port on loopback that nothing listens on now.
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
 start_loopback_nginx() {
   local folder=$1 probe=$2 server=$3
   mkdir -p "$folder/logs"
