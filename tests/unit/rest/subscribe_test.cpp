@@ -139,6 +139,36 @@ TEST_P(SubscribeEndingTest, EndsWithAnErrorThatSaysWhy) {
   EXPECT_EQ(recorder.seen.front(), "open");
 }
 
+// A 101 that names what the client never offered is no switch the client can follow.
+TEST(SubscribeTest, ASwitchWithAnUnofferedExtensionOrSubprotocolFails) {
+  const struct {
+    std::string field, value, cause;
+  } cases[] = {
+      {"Sec-WebSocket-Extensions", "permessage-deflate; client_max_window_bits",
+       "the server switched protocols with the extension permessage-deflate, which the client "
+       "did not offer"},
+      {"Sec-WebSocket-Protocol", "chat",
+       "the server switched protocols with the subprotocol chat, which the client did not offer"},
+  };
+  for (const auto& c : cases) {
+    WebSocketPeer peer([](PeerSession& session) {
+      session.Send(MessageJson(1, "compressed, perhaps"));
+      session.ReadToEnd();
+    });
+    peer.AnswerWith({{c.field, c.value}});
+    Recorder recorder;
+    const auto params = recorder.Params();
+    const std::string address = "127.0.0.1:" + std::to_string(peer.Port());
+    auto status =
+        RootFor("http://" + address)
+            ->Message->SubscribeMessages(&params, auth::TokenAuth(kToken), recorder.Subscriber());
+    ASSERT_FALSE(status) << c.field;
+    EXPECT_EQ(status.error().Error(), "Get \"ws://" + address + "/stream\": " + c.cause);
+    EXPECT_EQ(status.error().Kind(), ErrorKind::kProtocolError);
+    EXPECT_TRUE(recorder.seen.empty()) << c.field;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubscribeEndingTest,
     ::testing::Values(
@@ -151,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ClosedByTheServer",
                    [](PeerSession& session) { session.Close(1001, "going away"); },
                    milliseconds(10000), "closed by the server (1001 going away)"},
+        // Its close answered, the server keeps the connection: it is ended within a
+        // second, not held until the idle time.
+        EndingCase{"ClosedButKeptOpenByTheServer",
+                   [](PeerSession& session) { session.CloseAndHold(1001); }, milliseconds(10000),
+                   "closed by the server (1001)", milliseconds(3000)},
         EndingCase{"SilentForTheIdleTime", [](PeerSession& session) { session.ReadToEnd(); },
                    milliseconds(100), "no frame and no ping for 100ms"},
         EndingCase{"PingsKeepASilentStreamAlive",
