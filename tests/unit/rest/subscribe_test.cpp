@@ -17,6 +17,7 @@
 #include <clarid/restclient/http/http_client.hpp>
 #include "cli/build_stamps.hpp"
 #include "support/loopback_server.hpp"
+#include "support/real_peers.hpp"
 #include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"
 #include "websocket_peer.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 using testsupport::PeerEnding;
 using testsupport::PeerSession;
+using testsupport::Tinyproxy;
 using testsupport::WebSocketPeer;
 namespace message = client::message;
 using std::chrono::milliseconds;
@@ -385,53 +387,6 @@ TEST_F(SecureSubscribeTest, TrustsTheServerOnlyThroughTheTestAuthority) {
     }
   }
 }
-
-// tinyproxy on a free loopback port, logging the requests it gets.
-class Tinyproxy {
- public:
-  Tinyproxy() {
-    if (std::system("command -v tinyproxy >/dev/null 2>&1") != 0) return;
-    char pattern[] = "/tmp/clarid-proxy-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    port_ = testsupport::ClosedLoopbackPort();
-    std::ofstream(dir_ + "/tinyproxy.conf")
-        << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 10\n"
-        << "LogFile \"" << dir_ << "/log\"\nLogLevel Info\nPidFile \"" << dir_ << "/pid\"\n"
-        << "MaxClients 4\n";
-    // Not started: Ok() then tells, as the proxy never listens.
-    if (std::system(("tinyproxy -c " + dir_ + "/tinyproxy.conf").c_str()) != 0) return;
-    for (int i = 0; i < 200 && !listening(); ++i) std::this_thread::sleep_for(milliseconds(10));
-  }
-  ~Tinyproxy() {
-    std::ifstream pid_file(dir_ + "/pid");
-    if (pid_t pid = 0; pid_file >> pid && pid > 0) ::kill(pid, SIGTERM);
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-
-  bool Ok() { return port_ != 0 && listening(); }
-  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string Log() const {
-    std::ifstream in(dir_ + "/log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  bool listening() const {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port_);
-    const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return up;
-  }
-
-  std::string dir_;
-  unsigned short port_ = 0;
-};
 
 // Both schemes go through a tunnel: a proxy that forwards requests would not pass the
 // upgrade on.
