@@ -546,7 +546,8 @@ bool WireConnection::BodyComplete() const { return impl_->parser && impl_->parse
 
 bool WireConnection::FinishBody(std::size_t limit, CallControl::Clock::time_point wait_until) {
   auto& parser = impl_->parser;
-  if (!parser || impl_->broken) return false;
+  // A connection that is closed anyway is not worth a wait.
+  if (!parser || impl_->broken || impl_->closes_after || !parser->keep_alive()) return false;
   if (parser->is_done()) return true;
   CallControl wait(wait_until, nullptr);
   char scratch[4096];
