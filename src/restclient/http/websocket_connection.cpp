@@ -214,11 +214,15 @@ class BeastWebSocket final : public WebSocket {
   }
 
  private:
+  // A server's close frame, answered: whether it then ended the connection or was cut
+  // off after kTeardownWait, the server closed the socket.
+  bool ClosedByServer(const error_code& result) const {
+    return result == websocket::error::closed || close_heard_;
+  }
+
   std::string CauseOf(const error_code& result) const {
     if (silent_) return "no frame and no ping for " + durationText(idle_timeout_);
-    // A server's close frame, answered: whether it then ended the connection or was cut
-    // off after kTeardownWait, the socket was closed by the server.
-    if (result == websocket::error::closed || close_heard_) {
+    if (ClosedByServer(result)) {
       const auto& reason = ws_.reason();
       std::string cause = "closed by the server (" + std::to_string(reason.code);
       if (!reason.reason.empty())
