@@ -285,6 +285,24 @@ TEST(SubscribeTest, AStreamDroppedByTheServerEndsTheSubscription) {
   EXPECT_EQ(recorder.seen, (std::vector<std::string>{"1 one", "2 two"}));
 }
 
+// A proxy in front of the server refuses with a page of its own: still the stream's
+// record of that status, so a watcher stops instead of retrying.
+TEST(SubscribeTest, AProxysRefusalPageIsTheStreamsRecord) {
+  testsupport::LoopbackServer server(
+      testsupport::Answering([](const testsupport::RecordedRequest&) {
+        return testsupport::Reply(401, "<html><title>401 Authorization Required</title></html>",
+                                  {"Content-Type: text/html"});
+      }));
+  Recorder recorder;
+  auto status =
+      RootFor(server.Url(""))
+          ->Message->SubscribeMessages(nullptr, auth::TokenAuth(kToken), recorder.Subscriber());
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().As<message::StreamMessagesUnauthorized>(), nullptr);
+  EXPECT_EQ(status.error().Error(), "401 Unauthorized (the answer is text/html, not a record)");
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
 TEST(SubscribeTest, ARefusedUpgradeGivesTheStreamsRecords) {
   struct Case {
     std::vector<std::string> flags;
