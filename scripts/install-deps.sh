@@ -2,7 +2,8 @@
 # The one list of Debian packages that clarid needs, in groups; the arguments name the
 # groups to install (all of them without arguments):
 #   build  building and installing the program and the library (make, make install)
-#   test   the tests, the benchmarks' compilation, the sanitizer, fuzz and memcheck runs
+#   test   the tests (nginx and tinyproxy for the real-peer group), the benchmarks'
+#          compilation, the sanitizer, fuzz and memcheck runs
 #   bench  the side-by-side figures of make bench
 #   demo   make demo
 #   package  make package
@@ -16,6 +17,7 @@ groups[build]="build-essential cmake pkg-config git gzip
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev libssl-dev libexpat1-dev
   ca-certificates"
 groups[test]="libgtest-dev libgmock-dev googletest libbenchmark-dev openssl tinyproxy
+  nginx-light libnginx-mod-http-echo
   python3 bash-completion zsh fish man-db bsdextrautils dpkg-dev
   valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts"
 groups[bench]="nginx-light curl wrk golang-go time valgrind strace python3 openssl"

@@ -1,10 +1,12 @@
 #include <clarid/restclient/client/unexpected_status.hpp>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
 
 #include <clarid/core/quote.hpp>
+#include "restclient/http/internal/abandonable_body.hpp"
 
 namespace clarid::client {
 
@@ -36,17 +38,25 @@ std::string_view reasonPhrase(std::string_view status_text, std::int64_t code) {
 }  // namespace
 
 std::string ReadFirstLine(ByteSource& body) {
-  std::string line;
   std::array<char, kBodyReadLimit> buffer;
   std::size_t filled = 0;
-  while (filled < buffer.size()) {
+  std::size_t characters = 0;
+  // One character past those shown tells a line that was cut; nothing beyond it is waited for.
+  while (filled < buffer.size() && characters <= kBodyShownCharacters) {
     auto read = body.Read(std::span(buffer).subspan(filled));
     if (!read || *read == 0) break;
     const std::string_view piece(buffer.data() + filled, *read);
     filled += *read;
     if (const auto end = piece.find('\n'); end != std::string_view::npos) {
-      return std::string(buffer.data(), filled - piece.size() + end);
+      filled -= piece.size() - end;
+      break;
     }
+    characters += static_cast<std::size_t>(std::ranges::count_if(
+        piece, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  }
+  // The rest may be slow or large: its connection is closed rather than drained.
+  if (auto* abandonable = dynamic_cast<http::internal::AbandonableBody*>(&body)) {
+    abandonable->Abandon();
   }
   return std::string(buffer.data(), filled);
 }

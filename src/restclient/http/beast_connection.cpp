@@ -544,23 +544,22 @@ Result<std::size_t> WireConnection::ReadBody(std::span<char> buffer, CallControl
 
 bool WireConnection::BodyComplete() const { return impl_->parser && impl_->parser->is_done(); }
 
-bool WireConnection::FinishFromBuffer(std::size_t limit) {
+bool WireConnection::FinishBody(std::size_t limit, CallControl::Clock::time_point wait_until) {
   auto& parser = impl_->parser;
-  if (!parser || impl_->broken) return false;
+  // A connection that is closed anyway is not worth a wait.
+  if (!parser || impl_->broken || impl_->closes_after || !parser->keep_alive()) return false;
+  if (parser->is_done()) return true;
+  CallControl wait(wait_until, nullptr);
   char scratch[4096];
   std::size_t drained = 0;
   while (!parser->is_done()) {
     if (drained > limit) return false;
-    if (impl_->buffer.size() == 0 && !impl_->PullAvailable()) return false;
     parser->body_data = scratch;
     parser->body_size = sizeof scratch;
-    error_code ec;
-    const std::size_t used = parser->put(impl_->buffer.data(), ec);
-    parser->body_data = nullptr;
-    impl_->buffer.consume(used);
+    auto ec = impl_->ReadSome(wait, /*head_only=*/false);
     drained += sizeof scratch - parser->body_size;
-    if (ec == bhttp::error::need_buffer) continue;
-    if (ec || (used == 0 && parser->body_size == sizeof scratch)) return false;
+    parser->body_data = nullptr;
+    if (ec && ec != bhttp::error::need_buffer) return false;  // broken: it is not reused
   }
   return true;
 }

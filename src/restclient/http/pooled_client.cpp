@@ -7,6 +7,7 @@
 
 #include <clarid/restclient/http/http_client.hpp>
 #include "core/internal/ascii.hpp"
+#include "restclient/http/internal/abandonable_body.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/connection_pool.hpp"
 #include "restclient/http/internal/origin.hpp"
@@ -27,9 +28,11 @@ using namespace internal;
 namespace clarid::http {
 namespace {
 
-// What an answer dropped before its end may still have buffered to be read off, so
-// that its connection can be kept.
+// What an answer dropped before its end may still have to be read off, so that its
+// connection can be kept, and how long its end may take to come: a proxy's body filter
+// sends the terminating chunk of a JSON answer some 50 ms after the JSON.
 constexpr std::size_t kDrainLimit = 64 * 1024;
+constexpr auto kLateEndWait = std::chrono::milliseconds(250);
 
 using Pool = ConnectionPool<WireConnection>;
 
@@ -92,7 +95,7 @@ class PoolKey {
   std::string spilled_;
 };
 
-class PooledResponse final : public Response, public ByteSource {
+class PooledResponse final : public Response, public ByteSource, public AbandonableBody {
  public:
   // An answer read whole with its head gives its connection back at once, and holds
   // neither the pool nor the pool's key: no count shared by all calls is touched.
@@ -145,6 +148,8 @@ class PooledResponse final : public Response, public ByteSource {
     return n;
   }
 
+  void Abandon() override { connection_.reset(); }
+
  private:
   std::unexpected<ErrorValue> TooLarge() {
     failure_ = RequestError(
@@ -161,12 +166,17 @@ class PooledResponse final : public Response, public ByteSource {
   }
   void Release(Pool& pool, std::string_view key) {
     if (!connection_) return;
-    if (!control_->Cancelled() && connection_->FinishFromBuffer(kDrainLimit) &&
-        connection_->Reusable()) {
+    if (!control_->Cancelled() && Ended(*connection_) && connection_->Reusable()) {
       pool.Put(key, std::move(connection_),
                serverKeepsFor(*this).value_or(Pool::Clock::duration::max()));
     }
     connection_.reset();
+  }
+
+  bool Ended(WireConnection& connection) const {
+    if (connection.BodyComplete()) return true;
+    return connection.FinishBody(
+        kDrainLimit, std::min(control_->Deadline(), CallControl::Clock::now() + kLateEndWait));
   }
 
   ResponseHead head_;

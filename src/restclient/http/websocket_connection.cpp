@@ -4,12 +4,18 @@
 // and bounds the close handshake, and a cancellation posts the close into the loop.
 #include "restclient/http/internal/websocket_connection.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <clarid/core/quote.hpp>
+#include "core/internal/ascii.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/request_head.hpp"
@@ -33,6 +39,59 @@ using Clock = std::chrono::steady_clock;
 
 // How long the server has to answer our close frame once the subscriber stopped.
 constexpr auto kCloseWait = std::chrono::seconds(5);
+// How long the server has to end the connection once its close frame was answered: one
+// that keeps it open would hold the subscriber until its silence timer fires.
+constexpr auto kTeardownWait = std::chrono::seconds(1);
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The comma-separated elements of every field of that name, each cut at its first ";"
+// (an extension's parameters) and trimmed.
+template <class Fields>
+std::vector<std::string> listedIn(const Fields& fields, std::string_view name) {
+  std::vector<std::string> names;
+  for (const auto& [field, value] : fields) {
+    if (!clarid::internal::EqualsIgnoringCase(field, name)) continue;
+    std::string_view rest = value;
+    for (;;) {
+      const auto comma = rest.find(',');
+      const std::string_view element = rest.substr(0, comma);
+      if (auto listed = trimmed(element.substr(0, element.find(';'))); !listed.empty()) {
+        names.emplace_back(listed);
+      }
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  return names;
+}
+
+// A switch of protocols is accepted only with what the request offered (RFC 6455 4.1):
+// an extension or a subprotocol it did not name would change what its frames mean.
+std::optional<std::string> unofferedChoice(const Request& request,
+                                           const websocket::response_type& answer) {
+  std::vector<Header> answered;
+  for (const auto& field : answer) {
+    answered.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  }
+  const struct {
+    std::string_view field, what;
+  } choices[] = {{"Sec-WebSocket-Extensions", "the extension "},
+                 {"Sec-WebSocket-Protocol", "the subprotocol "}};
+  for (const auto& choice : choices) {
+    const auto offered = listedIn(request.headers, choice.field);
+    for (const auto& chosen : listedIn(answered, choice.field)) {
+      if (std::find(offered.begin(), offered.end(), chosen) != offered.end()) continue;
+      return "the server switched protocols with " + std::string(choice.what) +
+             EscapeControls(chosen) + ", which the client did not offer";
+    }
+  }
+  return std::nullopt;
+}
 
 RequestUrl socketUrl(RequestUrl url) {
   url.scheme = url.scheme == "https" ? "wss" : "ws";
@@ -84,8 +143,12 @@ class BeastWebSocket final : public WebSocket {
         url_(std::move(url)),
         control_(Clock::time_point::max(), std::move(context)),
         idle_timeout_(idle_timeout) {
-    ws_.control_callback(
-        [this](websocket::frame_type, beast::string_view) { last_heard_ = Clock::now(); });
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      last_heard_ = Clock::now();
+      if (kind != websocket::frame_type::close || close_heard_) return;
+      close_heard_ = last_heard_;
+      Watch();  // the teardown that follows is bounded by kTeardownWait
+    });
   }
 
   // The upgrade: no answer when the server switched protocols, else its refusal.
@@ -113,7 +176,13 @@ class BeastWebSocket final : public WebSocket {
       Abort();
       while (!done) io_.run_one();
     }
-    if (!result) return nullptr;
+    if (!result) {
+      if (auto unoffered = unofferedChoice(request, answer)) {
+        Abort();
+        return Fail(RequestError(request.method, url_, *unoffered, ErrorKind::kProtocolError));
+      }
+      return nullptr;
+    }
     if (result == websocket::error::upgrade_declined) return std::make_unique<HeldResponse>(answer);
     return Fail(RequestError(request.method, url_, WireCause(result, control)));
   }
@@ -145,9 +214,15 @@ class BeastWebSocket final : public WebSocket {
   }
 
  private:
+  // A server's close frame, answered: whether it then ended the connection or was cut
+  // off after kTeardownWait, the server closed the socket.
+  bool ClosedByServer(const error_code& result) const {
+    return result == websocket::error::closed || close_heard_;
+  }
+
   std::string CauseOf(const error_code& result) const {
     if (silent_) return "no frame and no ping for " + durationText(idle_timeout_);
-    if (result == websocket::error::closed) {
+    if (ClosedByServer(result)) {
       const auto& reason = ws_.reason();
       std::string cause = "closed by the server (" + std::to_string(reason.code);
       if (!reason.reason.empty())
@@ -181,6 +256,10 @@ class BeastWebSocket final : public WebSocket {
   }
 
   Clock::time_point WatchedUntil() const {
+    if (close_heard_) {
+      const auto torn_down = *close_heard_ + kTeardownWait;
+      return closing_ ? std::min(torn_down, close_started_ + kCloseWait) : torn_down;
+    }
     if (closing_) return close_started_ + kCloseWait;
     const auto silence = idle_timeout_ > std::chrono::nanoseconds::zero()
                              ? later(last_heard_, idle_timeout_)
@@ -196,7 +275,7 @@ class BeastWebSocket final : public WebSocket {
       if (ec) return;  // moved by a later Watch(), which armed it again
       watch_armed_ = false;
       if (Clock::now() < WatchedUntil()) return Watch();
-      if (closing_) return Abort();
+      if (closing_ || close_heard_) return Abort();
       if (Clock::now() >= control_.Deadline()) {
         deadline_passed_ = true;
         return StartClose();
@@ -223,6 +302,7 @@ class BeastWebSocket final : public WebSocket {
   std::chrono::nanoseconds idle_timeout_;
   Clock::time_point last_heard_ = Clock::now();
   Clock::time_point close_started_;
+  std::optional<Clock::time_point> close_heard_;  // when the server's close frame came
   bool closing_ = false;
   bool close_done_ = false;
   bool silent_ = false;

@@ -22,7 +22,8 @@ class RefusingConsumer : public Consumer {
  public:
   explicit RefusingConsumer(std::string kind) : kind_(std::move(kind)) {}
   Status Consume(ByteSource&, model::Decodable& target) const override {
-    return Fail(target.TypeName() + " is not supported by the " + kind_ + " consumer");
+    return Fail(MakeTypedError<RecordRefusedError>(target.TypeName() + " is not supported by the " +
+                                                   kind_ + " consumer"));
   }
 
  private:

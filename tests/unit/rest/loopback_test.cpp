@@ -6,11 +6,12 @@
 #include <chrono>
 #include <thread>
 
-#include "memory_file.hpp"
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include "memory_file.hpp"
 #include "support/loopback_server.hpp"
+#include "support/scripted_server.hpp"
 
 namespace clarid {
 namespace {
@@ -81,6 +82,54 @@ TEST(LoopbackTest, SequentialCallsShareOneConnection) {
   }
   EXPECT_EQ(server.Requests().size(), 1000u);
   EXPECT_EQ(server.Accepted(), 1);
+}
+
+// A proxy's body filter ends a chunked answer some 50 ms after the JSON in it: the
+// connection is kept all the same.
+TEST(LoopbackTest, ChunkedAnswerEndingLateKeepsItsConnection) {
+  const std::string json = testsupport::StoredMessageJson();
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", json.size());
+  testsupport::ScriptedServer server(
+      {{testsupport::Send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n" +
+                          std::string(size) + "\r\n" + json + "\r\n"),
+        testsupport::Pause(std::chrono::milliseconds(50)), testsupport::Send("0\r\n\r\n")}},
+      {.keep_alive = true});
+  auto root = NewClient(ParseURLReference(server.Url()).value(), http::MakeHttpClient());
+  root->Transport->SetDebug(false);
+  for (int i = 0; i < 3; ++i) {
+    auto result = root->Message->CreateMessage(nullptr, auth::TokenAuth("t"));
+    ASSERT_TRUE(result) << i << ": " << result.error().Error();
+  }
+  EXPECT_EQ(server.Connections(), 1u);
+}
+
+// An unlisted status is shown by the start of its first line; a rest that comes slowly
+// is not waited for, and its connection is not kept.
+TEST(LoopbackTest, UnexpectedStatusReadsOnlyWhatItShows) {
+  const std::string shown(300, 'x');
+  const std::string slow(50, 'y');
+  testsupport::ScriptedServer server(
+      {{testsupport::Send("HTTP/1.1 418 I'm a teapot\r\nContent-Type: text/plain\r\n"
+                          "Content-Length: " +
+                          std::to_string(shown.size() + slow.size()) + "\r\n\r\n" + shown),
+        testsupport::Trickle(slow, std::chrono::milliseconds(100))}},
+      {.keep_alive = true});
+  auto root = NewClient(ParseURLReference(server.Url()).value(), http::MakeHttpClient());
+  root->Transport->SetDebug(false);
+  const auto params = message::NewCreateMessageParams().WithTimeout(std::chrono::seconds(20));
+  for (int i = 0; i < 2; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    auto result = root->Message->CreateMessage(&params, auth::TokenAuth("t"));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().Error(),
+              "unknown error (status 418): I'm a teapot: " + shown.substr(0, 200) + "...");
+    // The whole body takes five seconds.
+    EXPECT_LT(took, std::chrono::seconds(2));
+  }
+  EXPECT_EQ(server.Connections(), 2u);
 }
 
 TEST(LoopbackTest, ConcurrentCallsUseAtMostOneConnectionEach) {

@@ -17,6 +17,7 @@
 #include <clarid/restclient/http/http_client.hpp>
 #include "cli/build_stamps.hpp"
 #include "support/loopback_server.hpp"
+#include "support/real_peers.hpp"
 #include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"
 #include "websocket_peer.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 using testsupport::PeerEnding;
 using testsupport::PeerSession;
+using testsupport::Tinyproxy;
 using testsupport::WebSocketPeer;
 namespace message = client::message;
 using std::chrono::milliseconds;
@@ -139,6 +141,36 @@ TEST_P(SubscribeEndingTest, EndsWithAnErrorThatSaysWhy) {
   EXPECT_EQ(recorder.seen.front(), "open");
 }
 
+// A 101 that names what the client never offered is no switch the client can follow.
+TEST(SubscribeTest, ASwitchWithAnUnofferedExtensionOrSubprotocolFails) {
+  const struct {
+    std::string field, value, cause;
+  } cases[] = {
+      {"Sec-WebSocket-Extensions", "permessage-deflate; client_max_window_bits",
+       "the server switched protocols with the extension permessage-deflate, which the client "
+       "did not offer"},
+      {"Sec-WebSocket-Protocol", "chat",
+       "the server switched protocols with the subprotocol chat, which the client did not offer"},
+  };
+  for (const auto& c : cases) {
+    WebSocketPeer peer([](PeerSession& session) {
+      session.Send(MessageJson(1, "compressed, perhaps"));
+      session.ReadToEnd();
+    });
+    peer.AnswerWith({{c.field, c.value}});
+    Recorder recorder;
+    const auto params = recorder.Params();
+    const std::string address = "127.0.0.1:" + std::to_string(peer.Port());
+    auto status =
+        RootFor("http://" + address)
+            ->Message->SubscribeMessages(&params, auth::TokenAuth(kToken), recorder.Subscriber());
+    ASSERT_FALSE(status) << c.field;
+    EXPECT_EQ(status.error().Error(), "Get \"ws://" + address + "/stream\": " + c.cause);
+    EXPECT_EQ(status.error().Kind(), ErrorKind::kProtocolError);
+    EXPECT_TRUE(recorder.seen.empty()) << c.field;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubscribeEndingTest,
     ::testing::Values(
@@ -151,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ClosedByTheServer",
                    [](PeerSession& session) { session.Close(1001, "going away"); },
                    milliseconds(10000), "closed by the server (1001 going away)"},
+        // Its close answered, the server keeps the connection: it is ended within a
+        // second, not held until the idle time.
+        EndingCase{"ClosedButKeptOpenByTheServer",
+                   [](PeerSession& session) { session.CloseAndHold(1001); }, milliseconds(10000),
+                   "closed by the server (1001)", milliseconds(3000)},
         EndingCase{"SilentForTheIdleTime", [](PeerSession& session) { session.ReadToEnd(); },
                    milliseconds(100), "no frame and no ping for 100ms"},
         EndingCase{"PingsKeepASilentStreamAlive",
@@ -246,6 +283,24 @@ TEST(SubscribeTest, AStreamDroppedByTheServerEndsTheSubscription) {
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().Error(), "Get \"ws://" + server.HostPort() + "/stream\": EOF");
   EXPECT_EQ(recorder.seen, (std::vector<std::string>{"1 one", "2 two"}));
+}
+
+// A proxy in front of the server refuses with a page of its own: still the stream's
+// record of that status, so a watcher stops instead of retrying.
+TEST(SubscribeTest, AProxysRefusalPageIsTheStreamsRecord) {
+  testsupport::LoopbackServer server(
+      testsupport::Answering([](const testsupport::RecordedRequest&) {
+        return testsupport::Reply(401, "<html><title>401 Authorization Required</title></html>",
+                                  {"Content-Type: text/html"});
+      }));
+  Recorder recorder;
+  auto status =
+      RootFor(server.Url(""))
+          ->Message->SubscribeMessages(nullptr, auth::TokenAuth(kToken), recorder.Subscriber());
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().As<message::StreamMessagesUnauthorized>(), nullptr);
+  EXPECT_EQ(status.error().Error(), "401 Unauthorized (the answer is text/html, not a record)");
+  EXPECT_TRUE(recorder.seen.empty());
 }
 
 TEST(SubscribeTest, ARefusedUpgradeGivesTheStreamsRecords) {
@@ -350,53 +405,6 @@ TEST_F(SecureSubscribeTest, TrustsTheServerOnlyThroughTheTestAuthority) {
     }
   }
 }
-
-// tinyproxy on a free loopback port, logging the requests it gets.
-class Tinyproxy {
- public:
-  Tinyproxy() {
-    if (std::system("command -v tinyproxy >/dev/null 2>&1") != 0) return;
-    char pattern[] = "/tmp/clarid-proxy-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    port_ = testsupport::ClosedLoopbackPort();
-    std::ofstream(dir_ + "/tinyproxy.conf")
-        << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 10\n"
-        << "LogFile \"" << dir_ << "/log\"\nLogLevel Info\nPidFile \"" << dir_ << "/pid\"\n"
-        << "MaxClients 4\n";
-    // Not started: Ok() then tells, as the proxy never listens.
-    if (std::system(("tinyproxy -c " + dir_ + "/tinyproxy.conf").c_str()) != 0) return;
-    for (int i = 0; i < 200 && !listening(); ++i) std::this_thread::sleep_for(milliseconds(10));
-  }
-  ~Tinyproxy() {
-    std::ifstream pid_file(dir_ + "/pid");
-    if (pid_t pid = 0; pid_file >> pid && pid > 0) ::kill(pid, SIGTERM);
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-
-  bool Ok() { return port_ != 0 && listening(); }
-  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string Log() const {
-    std::ifstream in(dir_ + "/log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  bool listening() const {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port_);
-    const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return up;
-  }
-
-  std::string dir_;
-  unsigned short port_ = 0;
-};
 
 // Both schemes go through a tunnel: a proxy that forwards requests would not pass the
 // upgrade on.

@@ -59,7 +59,12 @@ class MeteredSource : public ByteSource {
   std::string bytes_;
 };
 
-TEST(UnexpectedStatusErrorTest, ReadsOnlyTheFirstLineAndAtMostFourKiB) {
+// What is read stops at the line's end, or once one character more than those shown has
+// come: a long or slow rest is never waited for (pieces of 100 bytes here).
+TEST(UnexpectedStatusErrorTest, ReadsOnlyWhatTheFirstLineShows) {
+  const std::string wide(1000, 'a');
+  std::string accented;
+  for (int i = 0; i < 1000; ++i) accented += "\xC3\xA9";
   const struct {
     std::string name, body, line;
     std::size_t most_taken;
@@ -67,8 +72,8 @@ TEST(UnexpectedStatusErrorTest, ReadsOnlyTheFirstLineAndAtMostFourKiB) {
       {"first line of many", "one\ntwo\n" + std::string(10000, 'z'), "one", 100},
       {"empty body", "", "", 0},
       {"no line feed", "only", "only", 4},
-      {"a line longer than the limit", std::string(1 << 20, 'a'), std::string(kBodyReadLimit, 'a'),
-       kBodyReadLimit},
+      {"a line longer than shown", std::string(1 << 20, 'a'), wide.substr(0, 300), 300},
+      {"two bytes a character", accented, accented.substr(0, 500), 500},
   };
   for (const auto& c : cases) {
     MeteredSource body(c.body);

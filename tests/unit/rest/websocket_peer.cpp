@@ -55,6 +55,14 @@ class Session final : public PeerSession {
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).close(ignored);
   }
+  void CloseAndHold(int code) override {
+    const unsigned char frame[] = {0x88, 0x02, static_cast<unsigned char>(code >> 8),
+                                   static_cast<unsigned char>(code & 0xff)};
+    beast::error_code ec;
+    asio::write(ws_.next_layer(), asio::buffer(frame), ec);
+    char sink[256];
+    while (!ec) ws_.next_layer().read_some(asio::buffer(sink), ec);
+  }
   PeerEnding ReadToEnd() override {
     for (;;) {
       beast::flat_buffer buffer;
@@ -133,6 +141,10 @@ void WebSocketPeer::serve(int fd) {
       headers[":target"] = std::string(request.target());
       upgrades_.push_back(std::move(headers));
     }
+    session.Stream().set_option(websocket::stream_base::decorator(
+        [fields = answer_fields_](websocket::response_type& answer) {
+          for (const auto& [name, value] : fields) answer.set(name, value);
+        }));
     session.Stream().accept(request, ec);
     if (!ec) script_(session);
   };

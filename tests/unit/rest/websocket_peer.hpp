@@ -33,6 +33,9 @@ class PeerSession {
   virtual void Drop() = 0;
   // Reads until the client closes or the connection ends (messages are dropped).
   virtual PeerEnding ReadToEnd() = 0;
+  // A close frame with this code, and then the connection kept open, whatever the client
+  // answers, until the client ends it.
+  virtual void CloseAndHold(int code) = 0;
 };
 
 class WebSocketPeer {
@@ -40,6 +43,11 @@ class WebSocketPeer {
   using Script = std::function<void(PeerSession&)>;
 
   explicit WebSocketPeer(Script script, std::string certificate = "", std::string key = "");
+  // Header fields that every 101 answer carries besides those of the upgrade; set before
+  // a client connects.
+  void AnswerWith(std::vector<std::pair<std::string, std::string>> fields) {
+    answer_fields_ = std::move(fields);
+  }
   ~WebSocketPeer();
   WebSocketPeer(const WebSocketPeer&) = delete;
   WebSocketPeer& operator=(const WebSocketPeer&) = delete;
@@ -53,6 +61,7 @@ class WebSocketPeer {
   void serve(int fd);
 
   Script script_;
+  std::vector<std::pair<std::string, std::string>> answer_fields_;
   std::string certificate_;
   std::string key_;
   int listener_ = -1;

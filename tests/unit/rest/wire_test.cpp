@@ -244,11 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "Title:x Priority:0 Date:0001-01-01 00:00:00 +0000 UTC}",
                    true, true},
         AnswerCase{"PlainText", 200, "text/plain; charset=utf-8", "ok",
-                   "model::Message is not supported by the text consumer", false, false},
+                   "200 OK (the answer is text/plain, not a record)", false, false},
         AnswerCase{"Html", 200, "text/html", "<html></html>",
-                   "model::Message is not supported by the text consumer", false, false},
+                   "200 OK (the answer is text/html, not a record)", false, false},
         AnswerCase{"OctetStream", 200, "application/octet-stream", "x",
-                   "model::Message is not supported by the byte stream consumer", false, false},
+                   "200 OK (the answer is application/octet-stream, not a record)", false, false},
+        AnswerCase{"HtmlRefusal", 401, "Text/HTML; charset=utf-8", "<html>401</html>",
+                   "401 Unauthorized (the answer is text/html, not a record)", false, false},
+        AnswerCase{"PlainRefusal", 403, "text/plain", "denied",
+                   "403 Forbidden (the answer is text/plain, not a record)", false, false},
+        AnswerCase{"HtmlBadRequest", 400, "text/html", "<html>400</html>",
+                   "400 Bad Request (the answer is text/html, not a record)", false, false},
         AnswerCase{"Png", 200, "image/png", "x", R"(no consumer: "image/png")", false, false},
         AnswerCase{"TrailingWord", 200, "image/png x", "x",
                    R"(parse content type: mime: unexpected content after media subtype)", false,
@@ -302,6 +308,21 @@ TEST_F(WireTest, ErrorRecordsAreRecoveredByType) {
   EXPECT_EQ(unexpected->Code, 404);
   EXPECT_EQ(unexpected->OperationName, "unknown error");
   EXPECT_EQ(unexpected->Response->code, 404);
+}
+
+// A proxy's HTML page for a listed status is still that status's record, payload empty,
+// so that a caller branching on the record or the status sees the refusal.
+TEST_F(WireTest, ListedStatusWithoutRecordFormKeepsItsRecord) {
+  auto root = ClientFor("http://h", Answer(403, "<html>403 Forbidden</html>", "text/html"));
+  auto result = root->Message->CreateMessage();
+  ASSERT_FALSE(result);
+  const auto* record = result.error().As<message::CreateMessageForbidden>();
+  ASSERT_NE(record, nullptr) << result.error().Error();
+  ASSERT_NE(record->Payload, nullptr);
+  EXPECT_EQ(record->Payload->ErrorCode, 0);
+  EXPECT_EQ(result.error().StatusCode(), 403);
+  EXPECT_EQ(result.error().Kind(), ErrorKind::kOther);
+  EXPECT_EQ(result.error().As<message::CreateMessageUnauthorized>(), nullptr);
 }
 
 TEST_F(WireTest, MalformedJsonGivesTheDecodersError) {

@@ -71,6 +71,10 @@ struct PayloadOf<ListOf<T>> {
 /// "[POST /message][401] createMessageUnauthorized"
 CLARID_EXPORT std::string RecordTitle(const OpInfo& op, int code);
 
+/// "401 Unauthorized (the answer is text/html, not a record)": the status, and the media
+/// type of a body that has no record form.
+CLARID_EXPORT std::string NotARecordText(int code, const transport::ClientResponse& response);
+
 /// Decodes the body into the payload; an empty body leaves it as it is.
 template <class Payload>
 Status DecodePayload(transport::ClientResponse& response, const transport::Consumer& consumer,
@@ -127,10 +131,25 @@ class StatusRecord<Op, Code, NoPayload> : public ErrorInfoBase {
   Status readResponse(transport::ClientResponse&, const transport::Consumer&) { return {}; }
 };
 
+/// The record of a listed status whose body has no record form: an HTML page from a proxy
+/// in front of the server, say. To As<Record>() and StatusCode() it is that record, with
+/// its payload empty, so a refusal is told as one whoever made it; its text names the
+/// status and what came instead: "401 Unauthorized (the answer is text/html, not a record)".
+template <class Record>
+class NotARecord final : public Record {
+ public:
+  NotARecord(Record record, std::string text) : Record(std::move(record)), text_(std::move(text)) {}
+  std::string Error() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
 /// Picks the record by status: the success record is the value, each listed error
 /// record the error, any other status the unexpected-status error, for which only the
 /// start of the body is read. A body that does not decode into the payload gives the
-/// decoder's error instead; an empty body leaves the payload empty.
+/// decoder's error instead, a body the consumer has no record form for the NotARecord of
+/// the status; an empty body leaves the payload empty.
 template <class Ok, class... Errs>
 class Reader {
  public:
@@ -143,7 +162,9 @@ class Reader {
     const int code = response.Code();
     if (code == Ok::kCode) {
       Ok record;
-      if (auto read = record.readResponse(response, consumer); !read) return Fail(read.error());
+      if (auto read = record.readResponse(response, consumer); !read) {
+        return Fail(Undecoded(std::move(record), response, read.error()));
+      }
       return record;
     }
     std::optional<ErrorValue> error;
@@ -156,13 +177,22 @@ class Reader {
   std::shared_ptr<const Formats> formats;
 
  private:
+  // A refusal by the consumer keeps the status; any other decoding error is as it came.
+  template <class Record>
+  static ErrorValue Undecoded(Record record, const transport::ClientResponse& response,
+                              ErrorValue error) {
+    if (!error.As<transport::RecordRefusedError>()) return error;
+    return MakeTypedError<NotARecord<Record>>(std::move(record),
+                                              detail::NotARecordText(Record::kCode, response));
+  }
+
   template <class Err>
   static bool ReadError(int code, transport::ClientResponse& response,
                         const transport::Consumer& consumer, std::optional<ErrorValue>& error) {
     if (code != Err::kCode) return false;
     Err record;
     if (auto read = record.readResponse(response, consumer); !read) {
-      error = read.error();
+      error = Undecoded(std::move(record), response, read.error());
     } else {
       error = MakeTypedError<Err>(std::move(record));
     }

@@ -20,8 +20,10 @@ inline constexpr std::size_t kBodyReadLimit = 4096;
 /// At most this many characters of the body's first line are shown.
 inline constexpr std::size_t kBodyShownCharacters = 200;
 
-/// The body up to its first line feed (not included), from at most kBodyReadLimit bytes
-/// read; a body that fails gives what came before the failure.
+/// The body up to its first line feed (not included), read only until that line feed, the
+/// end of the body or one character more than kBodyShownCharacters has come (at most
+/// kBodyReadLimit bytes); a body that fails gives what came before the failure. The rest
+/// is left unread: the client's connection it came on is closed, not drained.
 CLARID_EXPORT std::string ReadFirstLine(ByteSource& body);
 
 /// The error of a status the operation does not list; StatusCode() is that status and

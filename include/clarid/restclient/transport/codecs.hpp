@@ -17,6 +17,14 @@ namespace clarid::transport {
 inline constexpr const char* kJSONMime = "application/json";
 inline constexpr const char* kMultipartFormMime = "multipart/form-data";
 
+/// A consumer's refusal of a record: the body's media type has no record form (text, raw
+/// bytes). Its text names the record and the consumer: "model::Error is not supported by
+/// the text consumer".
+class CLARID_EXPORT RecordRefusedError final : public TextError {
+ public:
+  using TextError::TextError;
+};
+
 class CLARID_EXPORT Consumer {
  public:
   virtual ~Consumer() = default;

@@ -78,9 +78,12 @@ class WireConnection {
   Result<std::size_t> ReadBody(std::span<char> buffer, CallControl& control);
 
   bool BodyComplete() const;
-  // Completes the body from bytes already received, up to `limit` of them, without
-  // waiting on the network. True when the body is then complete.
-  bool FinishFromBuffer(std::size_t limit);
+  // Completes the body from bytes already received and from those that arrive until
+  // `wait_until`, reading at most `limit` more of it: a server may send the end of a
+  // chunked body a little after the rest. True when the body is then complete and the
+  // connection may be kept; a connection whose body did not end so is not reused, and
+  // one that closes after this answer is not waited for.
+  bool FinishBody(std::size_t limit, CallControl::Clock::time_point wait_until);
   // The answer was read to its end, the server keeps the connection open, and nothing
   // beyond the answer arrived.
   bool Reusable() const;

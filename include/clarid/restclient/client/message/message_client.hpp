@@ -73,10 +73,13 @@ class CLARID_EXPORT Client : public ServiceClient {
 
   /// The live stream of new messages over a WebSocket on GET /stream, on the root client's
   /// address and connection rules. Blocks until the context is cancelled (success, after
-  /// the close handshake), the connection ends or is found dead (an error saying which),
-  /// or the upgrade is refused: StreamMessagesBadRequest, StreamMessagesUnauthorized,
-  /// StreamMessagesForbidden, StreamMessagesInternalServerError, or the unexpected-status
-  /// error for any other status. Safe beside other calls on the same client.
+  /// the close handshake), the connection ends or is found dead (an error saying which; a
+  /// server that keeps the connection a second after its close was answered has ended
+  /// it), or the upgrade is refused: StreamMessagesBadRequest, StreamMessagesUnauthorized,
+  /// StreamMessagesForbidden, StreamMessagesInternalServerError (also when a proxy's page
+  /// stands for the record: NotARecord), or the unexpected-status error for any other
+  /// status. A switch that names an extension or subprotocol the request did not offer
+  /// fails (ErrorKind::kProtocolError). Safe beside other calls on the same client.
   Status SubscribeMessages(const SubscribeMessagesParams* params,
                            std::shared_ptr<const auth::AuthInfoWriter> auth_info,
                            const MessageSubscriber& subscriber) const;
