@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Internals of the library that this file builds on.
@@ -31,15 +32,15 @@ using namespace internal;
 namespace clarid::http::internal {
 namespace {
 
-// OpenSSL's PEM reader takes lines in pieces of this size; a longer line could be read
-// differently by it, so such a file goes to that reader.
-constexpr std::size_t kLongestLine = 254;
+// OpenSSL's PEM reader takes lines in pieces of 254 characters, their line feed
+// included; a longer line could be read differently by it, so such a file goes to that
+// reader.
+constexpr std::size_t kLongestLine = 253;
 
 using Name = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
 
 struct BundleEntry {
   std::size_t body_at = 0, body_size = 0;  // its base64 lines within the bundle's text
-  std::size_t size = 0;                    // of its encoding
   bool trusted_form = false;  // "TRUSTED CERTIFICATE": with OpenSSL's trust settings after it
   std::string subject_der;
   std::optional<std::string> plain;        // the subject's plain form, when it has one
@@ -77,36 +78,174 @@ std::optional<Element> readElement(std::string_view der) {
   return element;
 }
 
-// The encoded subject of a certificate of `size` bytes, from the first bytes of its
-// encoding: the sixth field of its to-be-signed part, or the fifth when the version is
-// left out. Nothing when these bytes do not reach the subject's end.
-std::optional<std::string_view> subjectOf(std::string_view der, std::size_t size,
-                                          bool trusted_form) {
-  auto certificate = readHead(der);
-  if (!certificate || certificate->tag != 0x30) return std::nullopt;
-  // Trust settings follow a trusted certificate; nothing may follow a plain one.
-  if (trusted_form ? certificate->Size() > size : certificate->Size() != size) return std::nullopt;
-  std::string_view body = der.substr(certificate->header);
-  auto tbs = readHead(body);
-  if (!tbs || tbs->tag != 0x30 || tbs->Size() > certificate->length) return std::nullopt;
-  std::string_view fields = body.substr(tbs->header, tbs->length);
-  constexpr unsigned char kFields[] = {0x02, 0x30, 0x30,
-                                       0x30};  // serial, algorithm, issuer, validity
-  auto field = readElement(fields);
-  if (field && field->tag == 0xa0) {
-    fields.remove_prefix(field->Size());
-    field = readElement(fields);
+// The elements of a DER encoding, read in their strict form only: a definite length in
+// the fewest bytes.
+class DerReader {
+ public:
+  explicit DerReader(std::string_view der) : rest_(der) {}
+  bool Done() const { return rest_.empty(); }
+  unsigned char NextTag() const { return rest_.empty() ? 0 : rest_[0]; }
+  bool Next(unsigned char tag) const { return !rest_.empty() && NextTag() == tag; }
+  // The contents of the next element when it has this tag; nothing otherwise.
+  std::optional<std::string_view> Take(unsigned char tag) {
+    auto element = readElement(rest_);
+    if (!element || element->tag != tag) return std::nullopt;
+    if (element->header > 2 && (element->length < 0x80 || rest_[2] == 0)) return std::nullopt;
+    taken_ = rest_.substr(0, element->Size());
+    rest_.remove_prefix(element->Size());
+    return taken_.substr(element->header);
   }
-  for (unsigned char tag : kFields) {
-    if (!field || field->tag != tag) return std::nullopt;
-    fields.remove_prefix(field->Size());
-    field = readElement(fields);
-  }
-  if (!field || field->tag != 0x30) return std::nullopt;
-  return fields.substr(0, field->Size());
-}
+  std::string_view Taken() const { return taken_; }  // the last element taken, whole
+
+ private:
+  std::string_view rest_;
+  std::string_view taken_;
+};
 
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The checks of OpenSSL's decoder on the primitive fields, for the forms the index takes.
+bool validObject(std::string_view id) {
+  if (id.empty() || (id.back() & 0x80)) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    if (static_cast<unsigned char>(id[i]) == 0x80 && (i == 0 || !(id[i - 1] & 0x80))) return false;
+  }
+  return true;
+}
+bool positiveInteger(std::optional<std::string_view> value) {
+  return value && !value->empty() && !((*value)[0] & 0x80) &&
+         !(value->size() > 1 && (*value)[0] == 0 && !((*value)[1] & 0x80));
+}
+bool wholeBytesOfBits(std::optional<std::string_view> bits) {
+  return bits && !bits->empty() && (*bits)[0] == 0;
+}
+
+// An algorithm and its parameters: none, a null, an identifier or a sequence.
+bool takeAlgorithm(DerReader& fields) {
+  auto algorithm = fields.Take(0x30);
+  if (!algorithm) return false;
+  DerReader parts(*algorithm);
+  auto id = parts.Take(0x06);
+  if (!id || !validObject(*id)) return false;
+  if (parts.Next(0x05)) {
+    auto null = parts.Take(0x05);
+    if (!null || !null->empty()) return false;
+  } else if (parts.Next(0x06)) {
+    auto parameter = parts.Take(0x06);
+    if (!parameter || !validObject(*parameter)) return false;
+  } else if (parts.Next(0x30) && !parts.Take(0x30)) {
+    return false;
+  }
+  return parts.Done();
+}
+
+bool printableText(std::optional<std::string_view> text) {
+  return text && !text->empty() && std::all_of(text->begin(), text->end(), [](char c) {
+           return (c >= 0x20 && c < 0x7f) || isSpace(static_cast<unsigned char>(c));
+         });
+}
+
+// A name whose values are all printable ASCII in string types that OpenSSL takes in a
+// name; it decodes any other name to tell.
+bool takeName(DerReader& fields) {
+  auto name = fields.Take(0x30);
+  if (!name) return false;
+  DerReader parts(*name);
+  bool plain = !parts.Done();
+  while (plain && !parts.Done()) {
+    auto part = parts.Take(0x31);
+    plain = part && !part->empty();
+    DerReader attributes(plain ? *part : std::string_view());
+    while (plain && !attributes.Done()) {
+      auto attribute = attributes.Take(0x30);
+      DerReader pair(attribute ? *attribute : std::string_view());
+      auto type = pair.Take(0x06);
+      // UTF8String, PrintableString, T61String, IA5String
+      constexpr std::string_view kTexts("\x0c\x13\x14\x16", 4);
+      const unsigned char tag = pair.NextTag();
+      auto value =
+          kTexts.find(static_cast<char>(tag)) != kTexts.npos ? pair.Take(tag) : std::nullopt;
+      plain = type && validObject(*type) && printableText(value) && pair.Done();
+    }
+  }
+  if (plain) return true;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(fields.Taken().data());
+  Name decoded(d2i_X509_NAME(nullptr, &bytes, static_cast<long>(fields.Taken().size())),
+               &X509_NAME_free);
+  return decoded != nullptr;
+}
+
+bool takeValidity(DerReader& fields) {
+  auto validity = fields.Take(0x30);
+  if (!validity) return false;
+  DerReader times(*validity);
+  for (int i = 0; i < 2; ++i) {
+    auto utc = times.Next(0x17) ? times.Take(0x17) : std::nullopt;
+    auto generalized = times.Next(0x18) ? times.Take(0x18) : std::nullopt;
+    if (!(utc && utc->size() == 13) && !(generalized && generalized->size() == 15)) return false;
+  }
+  return times.Done();
+}
+
+bool takeExtensions(DerReader& fields) {
+  auto tagged = fields.Take(0xa3);
+  DerReader outer(tagged ? *tagged : std::string_view());
+  auto list = outer.Take(0x30);
+  if (!list || list->empty() || !outer.Done()) return false;
+  DerReader extensions(*list);
+  while (!extensions.Done()) {
+    auto extension = extensions.Take(0x30);
+    if (!extension) return false;
+    DerReader parts(*extension);
+    auto id = parts.Take(0x06);
+    if (!id || !validObject(*id)) return false;
+    if (parts.Next(0x01)) {
+      auto critical = parts.Take(0x01);
+      if (!critical || *critical != "\xff") return false;
+    }
+    if (!parts.Take(0x04) || !parts.Done()) return false;
+  }
+  return true;
+}
+
+// The encoded subject of a certificate that OpenSSL decodes for sure: its fields in strict
+// DER and in the forms that its decoder takes, nothing after it. Nothing otherwise, for
+// OpenSSL to decode it and tell.
+std::optional<std::string_view> surelyDecodedSubject(std::string_view der) {
+  DerReader outer(der);
+  auto certificate = outer.Take(0x30);
+  if (!certificate || !outer.Done()) return std::nullopt;
+  DerReader parts(*certificate);
+  auto signed_part = parts.Take(0x30);
+  if (!signed_part || !takeAlgorithm(parts) || !wholeBytesOfBits(parts.Take(0x03)) || !parts.Done())
+    return std::nullopt;
+  DerReader fields(*signed_part);
+  if (fields.Next(0xa0)) {
+    auto version = fields.Take(0xa0);
+    DerReader number(version ? *version : std::string_view());
+    if (!positiveInteger(number.Take(0x02)) || !number.Done()) return std::nullopt;
+  }
+  if (!positiveInteger(fields.Take(0x02)) || !takeAlgorithm(fields) || !takeName(fields) ||
+      !takeValidity(fields) || !takeName(fields))
+    return std::nullopt;
+  const std::string_view subject = fields.Taken();
+  auto key = fields.Take(0x30);
+  DerReader key_parts(key ? *key : std::string_view());
+  if (!key || !takeAlgorithm(key_parts) || !wholeBytesOfBits(key_parts.Take(0x03)) ||
+      !key_parts.Done())
+    return std::nullopt;
+  if (fields.Next(0xa3) && !takeExtensions(fields)) return std::nullopt;
+  if (!fields.Done()) return std::nullopt;
+  return subject;
+}
+
+// The certificate of a block's bytes, decoded as OpenSSL's PEM reader decodes it: a trusted
+// certificate with the trust settings after it, anything after a plain one ignored.
+X509* decodeCertificate(std::string_view der, bool trusted_form) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+  const auto size = static_cast<long>(der.size());
+  return trusted_form ? d2i_X509_AUX(nullptr, &bytes, size) : d2i_X509(nullptr, &bytes, size);
+}
 
 // The form in which the store compares names, made here for the names it is plain for:
 // one attribute per part, each an ASCII text of a kind the store folds (its case
@@ -129,7 +268,10 @@ std::optional<std::string> plainForm(std::string_view name) {
     std::string_view fields = attributes.substr(attribute->header, attribute->length);
     auto type = readElement(fields);
     if (!type || type->tag != 0x06) return std::nullopt;
-    plain.append(fields.substr(0, type->Size()));
+    // The identifier's bytes, not its header: a length in long form is the same name.
+    plain += std::to_string(type->length);
+    plain += ':';
+    plain.append(fields.substr(type->header, type->length));
     fields.remove_prefix(type->Size());
     auto value = readElement(fields);
     // UTF8String, PrintableString, T61String, IA5String, VisibleString
@@ -156,19 +298,18 @@ std::optional<std::string> plainForm(std::string_view name) {
   return plain;
 }
 
-// The bytes of base64 lines (checked already), from at most `limit` characters of them.
-std::string decoded(std::string_view lines, std::size_t limit) {
+// The bytes of base64 lines (checked already).
+std::string decoded(std::string_view lines) {
   std::string base64;
-  base64.reserve(std::min(lines.size(), limit));
-  while (!lines.empty() && base64.size() < limit) {
+  base64.reserve(lines.size());
+  while (!lines.empty()) {
     const std::size_t end = std::min(lines.find('\n'), lines.size());
     std::string_view line = lines.substr(0, end);
     lines.remove_prefix(std::min(end + 1, lines.size()));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
-    base64.append(line.substr(0, limit - base64.size()));
+    base64.append(line);
   }
-  base64.resize(base64.size() / 4 * 4);
   std::size_t padding = 0;
   while (padding < base64.size() && base64[base64.size() - 1 - padding] == '=') ++padding;
   std::string der(base64.size() / 4 * 3, '\0');
@@ -179,22 +320,24 @@ std::string decoded(std::string_view lines, std::size_t limit) {
   return der;
 }
 
-// A subject lies well within the first bytes of a certificate; these characters of
-// base64 are decoded to find it (all of them when it lies further).
-constexpr std::size_t kSubjectWindow = 640;
-
-// Finds the subject of the certificate whose checked base64 lines `entry` points at.
+// Finds the subject of the certificate whose checked base64 lines `entry` points at. A
+// certificate in a form that the index does not check is decoded by OpenSSL, as its
+// reader would: one that it refuses makes that reader refuse the whole file.
 bool indexSubject(std::string_view text, BundleEntry& entry) {
-  const std::string_view lines = text.substr(entry.body_at, entry.body_size);
-  std::string der = decoded(lines, kSubjectWindow);
-  auto subject = subjectOf(der, entry.size, entry.trusted_form);
-  if (!subject && der.size() < entry.size) {
-    der = decoded(lines, std::string_view::npos);
-    subject = subjectOf(der, entry.size, entry.trusted_form);
+  const std::string der = decoded(text.substr(entry.body_at, entry.body_size));
+  if (auto subject = entry.trusted_form ? std::nullopt : surelyDecodedSubject(der)) {
+    entry.subject_der = *subject;
+  } else {
+    const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        decodeCertificate(der, entry.trusted_form), &X509_free);
+    const unsigned char* name_der = nullptr;
+    std::size_t name_size = 0;
+    if (!certificate ||
+        X509_NAME_get0_der(X509_get_subject_name(certificate.get()), &name_der, &name_size) != 1)
+      return false;
+    entry.subject_der.assign(reinterpret_cast<const char*>(name_der), name_size);
   }
-  if (!subject) return false;
-  entry.subject_der = *subject;
-  entry.plain = plainForm(*subject);
+  entry.plain = plainForm(entry.subject_der);
   return true;
 }
 
@@ -215,6 +358,9 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
   std::string_view label;  // of the open block; empty between blocks
   std::size_t digits = 0, pads = 0;
   std::size_t at = 0;
+  // OpenSSL's reader drops a byte order mark from the first line of its search for a
+  // block: the file's first line, and each one after a block.
+  bool searching = true;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, end - at);
@@ -224,6 +370,8 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     if (label.empty()) {
+      if (std::exchange(searching, false) && line.starts_with("\xef\xbb\xbf"))
+        line.remove_prefix(3);
       if (!line.starts_with("-----BEGIN ")) continue;  // text between blocks is skipped
       if (!line.ends_with("-----") || line.size() < 17) return std::nullopt;
       label = line.substr(11, line.size() - 16);
@@ -241,9 +389,9 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
       auto& entry = entries.back();
       if ((digits + pads) % 4 != 0 || digits + pads == 0 || pads > 2) return std::nullopt;
       entry.body_size = line_at - entry.body_at;
-      entry.size = (digits + pads) / 4 * 3 - pads;
       if (!indexSubject(text, entry)) return std::nullopt;
       label = {};
+      searching = true;
       continue;
     }
     // Padding ends the text: a line may end in it, and only padding may follow.
@@ -317,13 +465,9 @@ class BundleIndex {
       }
       if (!entry.subject || X509_NAME_cmp(entry.subject.get(), name) != 0) continue;
       entry.added = true;
-      const std::string der =
-          decoded(std::string_view(file_.text).substr(entry.body_at, entry.body_size),
-                  std::string_view::npos);
-      const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
-      const auto size = static_cast<long>(der.size());
-      X509* certificate = entry.trusted_form ? d2i_X509_AUX(nullptr, &bytes, size)
-                                             : d2i_X509(nullptr, &bytes, size);
+      X509* certificate = decodeCertificate(
+          decoded(std::string_view(file_.text).substr(entry.body_at, entry.body_size)),
+          entry.trusted_form);
       if (certificate) {
         X509_STORE_add_cert(X509_LOOKUP_get_store(lookup), certificate);
         X509_free(certificate);
