@@ -1,12 +1,12 @@
 // A lookup of the certificate store that answers from a PEM bundle indexed by subject.
-// Each certificate's subject is found by walking the outer frame of its encoding and
-// decoding the name alone; the certificate itself is decoded when a chain asks for that
-// subject. Whatever the index does not understand plainly, OpenSSL reads as it always
+// Each certificate's encoding is walked and checked to be one that OpenSSL's decoder
+// takes, and its subject found in it; the certificate itself is decoded when a chain
+// asks for that subject. A certificate in any other form OpenSSL decodes at once, and
+// whatever else the index does not understand plainly, OpenSSL reads as it always
 // would, so the roots trusted are those of loading the whole file.
 #include "restclient/tls/trust_store.hpp"
 
 #include <openssl/err.h>
-#include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,7 +41,8 @@ constexpr std::size_t kLongestLine = 253;
 using Name = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
 
 struct BundleEntry {
-  std::size_t body_at = 0, body_size = 0;  // its base64 lines within the bundle's text
+  std::size_t der_at = 0, der_size = 0;  // its encoding within the bundle's, decoded by
+                                         // OpenSSL when a chain asks for its subject
   bool trusted_form = false;  // "TRUSTED CERTIFICATE": with OpenSSL's trust settings after it
   std::string subject_der;
   std::optional<std::string> plain;        // the subject's plain form, when it has one
@@ -88,12 +90,21 @@ class DerReader {
   bool Next(unsigned char tag) const { return !rest_.empty() && NextTag() == tag; }
   // The contents of the next element when it has this tag; nothing otherwise.
   std::optional<std::string_view> Take(unsigned char tag) {
-    auto element = readElement(rest_);
-    if (!element || element->tag != tag) return std::nullopt;
-    if (element->header > 2 && (element->length < 0x80 || rest_[2] == 0)) return std::nullopt;
-    taken_ = rest_.substr(0, element->Size());
-    rest_.remove_prefix(element->Size());
-    return taken_.substr(element->header);
+    if (rest_.size() < 2 || static_cast<unsigned char>(rest_[0]) != tag) return std::nullopt;
+    std::size_t header = 2, length = static_cast<unsigned char>(rest_[1]);
+    if (length & 0x80) {
+      const std::size_t bytes = length & 0x7f;
+      if (bytes == 0 || bytes > 3 || rest_.size() < 2 + bytes || rest_[2] == 0) return std::nullopt;
+      length = 0;
+      for (std::size_t i = 0; i < bytes; ++i)
+        length = length << 8 | static_cast<unsigned char>(rest_[2 + i]);
+      if (length < 0x80) return std::nullopt;
+      header += bytes;
+    }
+    if (rest_.size() - header < length) return std::nullopt;
+    taken_ = rest_.substr(0, header + length);
+    rest_.remove_prefix(header + length);
+    return taken_.substr(header);
   }
   std::string_view Taken() const { return taken_; }  // the last element taken, whole
 
@@ -257,6 +268,7 @@ std::optional<std::string> plainForm(std::string_view name) {
   if (!outer || outer->tag != 0x30 || outer->Size() != name.size()) return std::nullopt;
   std::string_view parts = name.substr(outer->header, outer->length);
   std::string plain;
+  plain.reserve(name.size());
   while (!parts.empty()) {
     auto part = readElement(parts);  // a set of attributes: only one is plain
     if (!part || part->tag != 0x31) return std::nullopt;
@@ -283,48 +295,23 @@ std::optional<std::string> plainForm(std::string_view name) {
       if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    std::string folded;
+    const std::size_t folded_at = plain.size();
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (!isSpace(text[i])) {
-        folded += (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] - 'A' + 'a') : text[i];
+        plain += (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] - 'A' + 'a') : text[i];
       } else if (!isSpace(text[i - 1])) {
-        folded += ' ';
+        plain += ' ';
       }
     }
-    plain += std::to_string(folded.size());
-    plain += ':';
-    plain += folded;
+    plain.insert(folded_at, std::to_string(plain.size() - folded_at) + ':');
   }
   return plain;
 }
 
-// The bytes of base64 lines (checked already).
-std::string decoded(std::string_view lines) {
-  std::string base64;
-  base64.reserve(lines.size());
-  while (!lines.empty()) {
-    const std::size_t end = std::min(lines.find('\n'), lines.size());
-    std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(std::min(end + 1, lines.size()));
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.remove_suffix(1);
-    base64.append(line);
-  }
-  std::size_t padding = 0;
-  while (padding < base64.size() && base64[base64.size() - 1 - padding] == '=') ++padding;
-  std::string der(base64.size() / 4 * 3, '\0');
-  const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(der.data()),
-                                      reinterpret_cast<const unsigned char*>(base64.data()),
-                                      static_cast<int>(base64.size()));
-  der.resize(decoded < 0 ? 0 : static_cast<std::size_t>(decoded) - padding);
-  return der;
-}
-
-// Finds the subject of the certificate whose checked base64 lines `entry` points at. A
-// certificate in a form that the index does not check is decoded by OpenSSL, as its
-// reader would: one that it refuses makes that reader refuse the whole file.
-bool indexSubject(std::string_view text, BundleEntry& entry) {
-  const std::string der = decoded(text.substr(entry.body_at, entry.body_size));
+// Finds the subject of the certificate of `entry`. A certificate in a form that the
+// index does not check is decoded by OpenSSL, as its reader would: one that it refuses
+// makes that reader refuse the whole file.
+bool indexSubject(std::string_view der, BundleEntry& entry) {
   if (auto subject = entry.trusted_form ? std::nullopt : surelyDecodedSubject(der)) {
     entry.subject_der = *subject;
   } else {
@@ -341,22 +328,81 @@ bool indexSubject(std::string_view text, BundleEntry& entry) {
   return true;
 }
 
-constexpr auto kBase64Digit = [] {
-  std::array<bool, 256> digits{};
-  for (int c = 0; c < 256; ++c)
-    digits[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '+' || c == '/';
-  return digits;
+// The value of each base64 digit, and kNotBase64 for every other character.
+constexpr unsigned char kNotBase64 = 64;
+constexpr auto kBase64Value = [] {
+  std::array<unsigned char, 256> values{};
+  values.fill(kNotBase64);
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < kDigits.size(); ++i)
+    values[static_cast<unsigned char>(kDigits[i])] = static_cast<unsigned char>(i);
+  return values;
 }();
 
-// The certificates of a PEM text, or nothing when the text holds anything but plain
-// certificate blocks (keys, revocation lists, encrypted or unusual blocks) or a block
-// that is not clean base64 of a certificate's frame: such a text is left to OpenSSL's
+// Decodes the digits of a block's base64 lines as they are read, onto the end of `der`.
+class Base64Decoder {
+ public:
+  explicit Base64Decoder(std::string& der) : der_(der) {}
+
+  // False when `digits` (of one line) holds a character that is not a base64 digit.
+  bool Add(std::string_view digits) {
+    std::array<char, kLongestLine> bytes;
+    std::size_t size = 0;
+    std::size_t first = 0;  // of the digits that the loop below decodes one by one
+    // Lines of base64 mostly hold whole groups of four: a group at a time.
+    auto value = [&](std::size_t i) -> std::uint32_t {
+      return kBase64Value[static_cast<unsigned char>(digits[i])];
+    };
+    for (; digits_ % 4 == 0 && first + 4 <= digits.size(); first += 4, digits_ += 4) {
+      const std::uint32_t a = value(first), b = value(first + 1), c = value(first + 2),
+                          d = value(first + 3);
+      if ((a | b | c | d) & kNotBase64) return false;
+      const std::uint32_t group = a << 18 | b << 12 | c << 6 | d;
+      bytes[size++] = static_cast<char>(group >> 16);
+      bytes[size++] = static_cast<char>(group >> 8);
+      bytes[size++] = static_cast<char>(group);
+    }
+    for (; first < digits.size(); ++first) {
+      const std::uint32_t digit = value(first);
+      if (digit == kNotBase64) return false;
+      bits_ = bits_ << 6 | digit;
+      if (++digits_ % 4 == 0) {
+        bytes[size++] = static_cast<char>(bits_ >> 16);
+        bytes[size++] = static_cast<char>(bits_ >> 8);
+        bytes[size++] = static_cast<char>(bits_);
+        bits_ = 0;
+      }
+    }
+    der_.append(bytes.data(), size);
+    return true;
+  }
+
+  // Ends the text with its last group short of `pads` digits; false when the digits and
+  // the padding do not make whole groups.
+  bool Finish(std::size_t pads) {
+    if ((digits_ + pads) % 4 != 0 || digits_ + pads == 0 || pads > 2) return false;
+    if (pads == 1) der_ += {static_cast<char>(bits_ >> 10), static_cast<char>(bits_ >> 2)};
+    if (pads == 2) der_ += static_cast<char>(bits_ >> 4);
+    return true;
+  }
+
+ private:
+  std::string& der_;
+  std::size_t digits_ = 0;
+  std::uint32_t bits_ = 0;  // of the digits of an unfinished group of four
+};
+
+// The certificates of a PEM text, their encodings added to `der`, or nothing when the
+// text holds anything but plain certificate blocks (keys, revocation lists, encrypted or
+// unusual blocks) or a block that is not clean base64: such a text is left to OpenSSL's
 // reader.
-std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
+std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::string& der) {
   std::vector<BundleEntry> entries;
-  std::string_view label;  // of the open block; empty between blocks
-  std::size_t digits = 0, pads = 0;
+  der.reserve(text.size() / 4 * 3);
+  std::string_view label;              // of the open block; empty between blocks
+  std::optional<Base64Decoder> block;  // of the open block
+  std::size_t pads = 0;
   std::size_t at = 0;
   // OpenSSL's reader drops a byte order mark from the first line of its search for a
   // block: the file's first line, and each one after a block.
@@ -364,7 +410,6 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
   while (at < text.size()) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, end - at);
-    const std::size_t line_at = at;
     at = std::min(end + 1, text.size());
     if (line.size() > kLongestLine) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
@@ -378,18 +423,20 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
       if (label != "CERTIFICATE" && label != "X509 CERTIFICATE" && label != "TRUSTED CERTIFICATE")
         return std::nullopt;
       entries.emplace_back();
-      entries.back().body_at = at;
       entries.back().trusted_form = label == "TRUSTED CERTIFICATE";
-      digits = pads = 0;
+      entries.back().der_at = der.size();
+      block.emplace(der);
+      pads = 0;
       continue;
     }
     if (line.starts_with("-----END ")) {
       if (line.substr(9, label.size()) != label || line.substr(9 + label.size()) != "-----")
         return std::nullopt;
       auto& entry = entries.back();
-      if ((digits + pads) % 4 != 0 || digits + pads == 0 || pads > 2) return std::nullopt;
-      entry.body_size = line_at - entry.body_at;
-      if (!indexSubject(text, entry)) return std::nullopt;
+      if (!block->Finish(pads)) return std::nullopt;
+      entry.der_size = der.size() - entry.der_at;
+      if (!indexSubject(std::string_view(der).substr(entry.der_at, entry.der_size), entry))
+        return std::nullopt;
       label = {};
       searching = true;
       continue;
@@ -400,10 +447,7 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
     while (line_pads < line.size() && line[line.size() - 1 - line_pads] == '=') ++line_pads;
     const std::string_view line_digits = line.substr(0, line.size() - line_pads);
     if (pads > 0 && !line_digits.empty()) return std::nullopt;
-    bool clean = true;
-    for (char c : line_digits) clean &= kBase64Digit[static_cast<unsigned char>(c)];
-    if (!clean) return std::nullopt;
-    digits += line_digits.size();
+    if (!block->Add(line_digits)) return std::nullopt;
     pads += line_pads;
   }
   if (!label.empty()) return std::nullopt;
@@ -466,8 +510,7 @@ class BundleIndex {
       if (!entry.subject || X509_NAME_cmp(entry.subject.get(), name) != 0) continue;
       entry.added = true;
       X509* certificate = decodeCertificate(
-          decoded(std::string_view(file_.text).substr(entry.body_at, entry.body_size)),
-          entry.trusted_form);
+          std::string_view(der_).substr(entry.der_at, entry.der_size), entry.trusted_form);
       if (certificate) {
         X509_STORE_add_cert(X509_LOOKUP_get_store(lookup), certificate);
         X509_free(certificate);
@@ -477,9 +520,9 @@ class BundleIndex {
 
  private:
   void Load(X509_LOOKUP* lookup) {
-    file_ = readBundle(path_);
-    if (!file_.opened) return;  // it adds no roots, as with OpenSSL's reader
-    if (auto entries = file_.regular ? indexPem(file_.text) : std::nullopt) {
+    const BundleFile file = readBundle(path_);
+    if (!file.opened) return;  // it adds no roots, as with OpenSSL's reader
+    if (auto entries = file.regular ? indexPem(file.text, der_) : std::nullopt) {
       entries_ = std::move(*entries);
       return;
     }
@@ -490,9 +533,9 @@ class BundleIndex {
   std::string path_;
   std::once_flag loaded_;
   bool whole_ = false;  // read whole by OpenSSL's reader
-  BundleFile file_;     // whose certificates are decoded when asked for
   std::mutex mutex_;
   std::vector<BundleEntry> entries_;
+  std::string der_;  // the encodings of the entries' certificates
 };
 
 // The first object of that subject in the store, lent as the store's own lookups lend

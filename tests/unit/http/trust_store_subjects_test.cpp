@@ -181,6 +181,7 @@ struct BundleCase {
   std::function<std::string()> bundle;
   bool refused = false;  // OpenSSL's reader refuses the whole file: no root is trusted
   bool needs_system = false;
+  bool read_whole = false;  // the index leaves the file to OpenSSL's reader
 };
 
 void PrintTo(const BundleCase& c, std::ostream* out) { *out << c.name; }
@@ -205,9 +206,13 @@ TEST_P(SubjectLookupTest, FindsWhatTheWholeFileFinds) {
   const std::string path = dir_ + "/bundle.pem";
   std::ofstream(path, std::ios::binary) << GetParam().bundle();
   BundleStores stores(path);
-  // The case is what it says: OpenSSL refuses the file, or finds the first root in it.
+  // The case is what it says: OpenSSL refuses the file, or finds the first root in it;
+  // and the index decodes only what a lookup asks for, unless it left the file to OpenSSL.
   const Name first = MakeName(kRoots.front().second);
   EXPECT_EQ(CertificatesFor(stores.whole.get(), first.get()).empty(), GetParam().refused);
+  const auto found = CertificatesFor(stores.indexed.get(), first.get());
+  EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(stores.indexed.get())) > int(found.size()),
+            GetParam().read_whole);
   EXPECT_EQ(stores.FirstDifference(TheRoots().Queries()), "");
 }
 
@@ -217,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         BundleCase{"Crafted", [] { return TheRoots().All(); }},
         BundleCase{"SystemAndCrafted", [] { return System() + TheRoots().All(); }, false, true},
         BundleCase{"CraftedWithCrLf", [] { return WithCrLf(TheRoots().All()); }},
+        BundleCase{"LinesOf61Characters",
+                   [] { return Pem(TheRoots().Der("bmp"), "CERTIFICATE", 61) + TheRoots().All(); }},
         BundleCase{"DuplicateCertificate",
                    [] { return Pem(TheRoots().Der("twin two")) + TheRoots().All(); }},
         BundleCase{"OldLabel", [] { return Pem(TheRoots().Der("printable"), "X509 CERTIFICATE"); }},
@@ -237,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return Pem(TheRoots().Der("t61")) + kBom + TheRoots().All(); }},
         // A line of 254 characters is read in two pieces: a BEGIN line that long is
         // followed by an empty line, after which only lines of 64 characters are taken.
-        BundleCase{"LongBeginLineWith64CharacterLines", [] { return PaddedBeginLine(254, 64); }},
+        BundleCase{"LongBeginLineWith64CharacterLines", [] { return PaddedBeginLine(254, 64); },
+                   false, false, true},
         BundleCase{"LongBeginLineWith76CharacterLines", [] { return PaddedBeginLine(254, 76); },
                    true},
         BundleCase{"BeginLineOf253Characters", [] { return PaddedBeginLine(253, 76); }},
