@@ -417,6 +417,9 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::str
     if (label.empty()) {
       if (std::exchange(searching, false) && line.starts_with("\xef\xbb\xbf"))
         line.remove_prefix(3);
+      // OpenSSL's reader sees a line only up to a NUL byte, and one that starts with it
+      // as the file's end (inside a block, any such line is no base64 either).
+      if (line.find('\0') != line.npos) return std::nullopt;
       if (!line.starts_with("-----BEGIN ")) continue;  // text between blocks is skipped
       if (!line.ends_with("-----") || line.size() < 17) return std::nullopt;
       label = line.substr(11, line.size() - 16);

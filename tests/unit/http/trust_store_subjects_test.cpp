@@ -111,6 +111,7 @@ class Roots {
     visible_der_ = DerOf(MakeRoot(visible.get(), visible_key_.get(), serial++).get());
     const Name negative = MakeName({Cn(kPrintable, "Clarid Negative")});
     negative_der_ = DerOf(MakeRoot(negative.get(), visible_key_.get(), -5).get());
+    queries_.push_back(MakeName({Cn(kPrintable, "Clarid Negative")}));
   }
   const std::string& Der(const std::string& label) const { return der_.at(label); }
   // Every root in PEM, in the order of kRoots.
@@ -231,6 +232,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return TrustedForm(TheRoots().Der("printable")) + TheRoots().All(); }},
         BundleCase{"NegativeSerial",
                    [] { return TheRoots().All() + Pem(TheRoots().NegativeDer()); }},
+        // OpenSSL's reader takes a line that starts with a NUL byte for the file's end.
+        BundleCase{"NulByteBetweenBlocks",
+                   [] {
+                     return TheRoots().All() + std::string("\0\n", 2) +
+                            Pem(TheRoots().NegativeDer());
+                   },
+                   false, false, true},
         // OpenSSL decodes the certificate and ignores what follows it in its block.
         BundleCase{"BytesAfterACertificate",
                    [] {
