@@ -17,12 +17,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // Internals of the library that this file builds on.
@@ -351,20 +349,20 @@ class Base64Decoder {
     std::size_t size = 0;
     std::size_t first = 0;  // of the digits that the loop below decodes one by one
     // Lines of base64 mostly hold whole groups of four: a group at a time.
-    auto value = [&](std::size_t i) -> std::uint32_t {
+    auto value = [&](std::size_t i) -> unsigned long {
       return kBase64Value[static_cast<unsigned char>(digits[i])];
     };
     for (; digits_ % 4 == 0 && first + 4 <= digits.size(); first += 4, digits_ += 4) {
-      const std::uint32_t a = value(first), b = value(first + 1), c = value(first + 2),
+      const unsigned long a = value(first), b = value(first + 1), c = value(first + 2),
                           d = value(first + 3);
       if ((a | b | c | d) & kNotBase64) return false;
-      const std::uint32_t group = a << 18 | b << 12 | c << 6 | d;
+      const unsigned long group = a << 18 | b << 12 | c << 6 | d;
       bytes[size++] = static_cast<char>(group >> 16);
       bytes[size++] = static_cast<char>(group >> 8);
       bytes[size++] = static_cast<char>(group);
     }
     for (; first < digits.size(); ++first) {
-      const std::uint32_t digit = value(first);
+      const unsigned long digit = value(first);
       if (digit == kNotBase64) return false;
       bits_ = bits_ << 6 | digit;
       if (++digits_ % 4 == 0) {
@@ -390,7 +388,7 @@ class Base64Decoder {
  private:
   std::string& der_;
   std::size_t digits_ = 0;
-  std::uint32_t bits_ = 0;  // of the digits of an unfinished group of four
+  unsigned long bits_ = 0;  // of the digits of an unfinished group of four
 };
 
 // The certificates of a PEM text, their encodings added to `der`, or nothing when the
@@ -415,8 +413,8 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::str
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     if (label.empty()) {
-      if (std::exchange(searching, false) && line.starts_with("\xef\xbb\xbf"))
-        line.remove_prefix(3);
+      if (searching && line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
+      searching = false;
       // OpenSSL's reader sees a line only up to a NUL byte, and one that starts with it
       // as the file's end (inside a block, any such line is no base64 either).
       if (line.find('\0') != line.npos) return std::nullopt;
@@ -523,10 +521,11 @@ class BundleIndex {
 
  private:
   void Load(X509_LOOKUP* lookup) {
-    const BundleFile file = readBundle(path_);
-    if (!file.opened) return;  // it adds no roots, as with OpenSSL's reader
-    if (auto entries = file.regular ? indexPem(file.text, der_) : std::nullopt) {
+    file_ = readBundle(path_);
+    if (!file_.opened) return;  // it adds no roots, as with OpenSSL's reader
+    if (auto entries = file_.regular ? indexPem(file_.text, der_) : std::nullopt) {
       entries_ = std::move(*entries);
+      file_.text = std::string();  // its certificates are in der_
       return;
     }
     whole_ = true;
@@ -536,9 +535,10 @@ class BundleIndex {
   std::string path_;
   std::once_flag loaded_;
   bool whole_ = false;  // read whole by OpenSSL's reader
+  BundleFile file_;     // its text given back once indexed
   std::mutex mutex_;
-  std::vector<BundleEntry> entries_;
   std::string der_;  // the encodings of the entries' certificates
+  std::vector<BundleEntry> entries_;
 };
 
 // The first object of that subject in the store, lent as the store's own lookups lend
