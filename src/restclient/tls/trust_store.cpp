@@ -39,8 +39,7 @@ constexpr std::size_t kLongestLine = 253;
 using Name = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
 
 struct BundleEntry {
-  std::size_t der_at = 0, der_size = 0;  // its encoding within the bundle's, decoded by
-                                         // OpenSSL when a chain asks for its subject
+  std::size_t der_at = 0, der_size = 0;  // its encoding in the indexed text
   bool trusted_form = false;  // "TRUSTED CERTIFICATE": with OpenSSL's trust settings after it
   std::string subject_der;
   std::optional<std::string> plain;        // the subject's plain form, when it has one
@@ -148,14 +147,35 @@ bool takeAlgorithm(DerReader& fields) {
   return parts.Done();
 }
 
-bool printableText(std::optional<std::string_view> text) {
-  return text && !text->empty() && std::all_of(text->begin(), text->end(), [](char c) {
-           return (c >= 0x20 && c < 0x7f) || isSpace(static_cast<unsigned char>(c));
-         });
+// Printable ASCII; in a UTF8String also the other characters in their strict UTF-8 form
+// (the shortest, no surrogate, nothing beyond U+10FFFF), all of which OpenSSL takes.
+bool plainText(std::optional<std::string_view> text, bool utf8) {
+  if (!text || text->empty()) return false;
+  for (std::size_t i = 0; i < text->size();) {
+    const auto c = static_cast<unsigned char>((*text)[i]);
+    if ((c >= 0x20 && c < 0x7f) || isSpace(c)) {
+      ++i;
+      continue;
+    }
+    // The lead byte gives the length and the range of the byte after it.
+    const std::size_t length = c >= 0xc2 && c <= 0xdf   ? 2
+                               : c >= 0xe0 && c <= 0xef ? 3
+                               : c >= 0xf0 && c <= 0xf4 ? 4
+                                                        : 0;
+    const unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+    const unsigned char high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+    if (!utf8 || length == 0 || i + length > text->size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>((*text)[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf)) return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
-// A name whose values are all printable ASCII in string types that OpenSSL takes in a
-// name; it decodes any other name to tell.
+// A name whose values are all plain text in string types that OpenSSL takes in a name;
+// it decodes any other name to tell.
 bool takeName(DerReader& fields) {
   auto name = fields.Take(0x30);
   if (!name) return false;
@@ -174,7 +194,7 @@ bool takeName(DerReader& fields) {
       const unsigned char tag = pair.NextTag();
       auto value =
           kTexts.find(static_cast<char>(tag)) != kTexts.npos ? pair.Take(tag) : std::nullopt;
-      plain = type && validObject(*type) && printableText(value) && pair.Done();
+      plain = type && validObject(*type) && plainText(value, tag == 0x0c) && pair.Done();
     }
   }
   if (plain) return true;
@@ -338,15 +358,15 @@ constexpr auto kBase64Value = [] {
   return values;
 }();
 
-// Decodes the digits of a block's base64 lines as they are read, onto the end of `der`.
+// Decodes the digits of a block's base64 lines as they are read, to `out` on. Each group
+// of four digits gives three bytes, so a text decoded into its own buffer is only ever
+// written behind where it is read.
 class Base64Decoder {
  public:
-  explicit Base64Decoder(std::string& der) : der_(der) {}
+  explicit Base64Decoder(char* out) : out_(out) {}
 
   // False when `digits` (of one line) holds a character that is not a base64 digit.
   bool Add(std::string_view digits) {
-    std::array<char, kLongestLine> bytes;
-    std::size_t size = 0;
     std::size_t first = 0;  // of the digits that the loop below decodes one by one
     // Lines of base64 mostly hold whole groups of four: a group at a time.
     auto value = [&](std::size_t i) -> unsigned long {
@@ -356,23 +376,17 @@ class Base64Decoder {
       const unsigned long a = value(first), b = value(first + 1), c = value(first + 2),
                           d = value(first + 3);
       if ((a | b | c | d) & kNotBase64) return false;
-      const unsigned long group = a << 18 | b << 12 | c << 6 | d;
-      bytes[size++] = static_cast<char>(group >> 16);
-      bytes[size++] = static_cast<char>(group >> 8);
-      bytes[size++] = static_cast<char>(group);
+      Put(a << 18 | b << 12 | c << 6 | d, 3);
     }
     for (; first < digits.size(); ++first) {
       const unsigned long digit = value(first);
       if (digit == kNotBase64) return false;
       bits_ = bits_ << 6 | digit;
       if (++digits_ % 4 == 0) {
-        bytes[size++] = static_cast<char>(bits_ >> 16);
-        bytes[size++] = static_cast<char>(bits_ >> 8);
-        bytes[size++] = static_cast<char>(bits_);
+        Put(bits_, 3);
         bits_ = 0;
       }
     }
-    der_.append(bytes.data(), size);
     return true;
   }
 
@@ -380,24 +394,30 @@ class Base64Decoder {
   // the padding do not make whole groups.
   bool Finish(std::size_t pads) {
     if ((digits_ + pads) % 4 != 0 || digits_ + pads == 0 || pads > 2) return false;
-    if (pads == 1) der_ += {static_cast<char>(bits_ >> 10), static_cast<char>(bits_ >> 2)};
-    if (pads == 2) der_ += static_cast<char>(bits_ >> 4);
+    if (pads > 0) Put(bits_ << 6 * pads, 3 - pads);
     return true;
   }
+  std::size_t Size() const { return size_; }
 
  private:
-  std::string& der_;
+  // The first `count` of the three bytes of a group of four digits.
+  void Put(unsigned long group, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      out_[size_++] = static_cast<char>(group >> (16 - 8 * i));
+  }
+
+  char* out_;
+  std::size_t size_ = 0;
   std::size_t digits_ = 0;
   unsigned long bits_ = 0;  // of the digits of an unfinished group of four
 };
-
-// The certificates of a PEM text, their encodings added to `der`, or nothing when the
-// text holds anything but plain certificate blocks (keys, revocation lists, encrypted or
-// unusual blocks) or a block that is not clean base64: such a text is left to OpenSSL's
-// reader.
-std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::string& der) {
+// The certificates of a PEM text, or nothing when the text holds anything but plain
+// certificate blocks (keys, revocation lists, encrypted or unusual blocks) or a block
+// that is not clean base64: such a text is left to OpenSSL's reader. The text becomes
+// the encodings of the certificates, decoded in its own buffer (no new pages to touch).
+std::optional<std::vector<BundleEntry>> indexPem(std::string& text) {
   std::vector<BundleEntry> entries;
-  der.reserve(text.size() / 4 * 3);
+  std::size_t decoded = 0;             // the bytes of the text that hold encodings now
   std::string_view label;              // of the open block; empty between blocks
   std::optional<Base64Decoder> block;  // of the open block
   std::size_t pads = 0;
@@ -405,10 +425,11 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::str
   // OpenSSL's reader drops a byte order mark from the first line of its search for a
   // block: the file's first line, and each one after a block.
   bool searching = true;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = std::min(end + 1, text.size());
+  const std::string_view lines = text;
+  while (at < lines.size()) {
+    const std::size_t end = std::min(lines.find('\n', at), lines.size());
+    std::string_view line = lines.substr(at, end - at);
+    at = std::min(end + 1, lines.size());
     if (line.size() > kLongestLine) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
@@ -420,13 +441,14 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::str
       if (line.find('\0') != line.npos) return std::nullopt;
       if (!line.starts_with("-----BEGIN ")) continue;  // text between blocks is skipped
       if (!line.ends_with("-----") || line.size() < 17) return std::nullopt;
-      label = line.substr(11, line.size() - 16);
-      if (label != "CERTIFICATE" && label != "X509 CERTIFICATE" && label != "TRUSTED CERTIFICATE")
-        return std::nullopt;
+      // The label as a constant: the line is overwritten by what it begins.
+      for (std::string_view known : {"CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"})
+        if (line.substr(11, line.size() - 16) == known) label = known;
+      if (label.empty()) return std::nullopt;
       entries.emplace_back();
       entries.back().trusted_form = label == "TRUSTED CERTIFICATE";
-      entries.back().der_at = der.size();
-      block.emplace(der);
+      entries.back().der_at = decoded;
+      block.emplace(text.data() + decoded);
       pads = 0;
       continue;
     }
@@ -435,9 +457,9 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::str
         return std::nullopt;
       auto& entry = entries.back();
       if (!block->Finish(pads)) return std::nullopt;
-      entry.der_size = der.size() - entry.der_at;
-      if (!indexSubject(std::string_view(der).substr(entry.der_at, entry.der_size), entry))
-        return std::nullopt;
+      entry.der_size = block->Size();
+      decoded += entry.der_size;
+      if (!indexSubject(lines.substr(entry.der_at, entry.der_size), entry)) return std::nullopt;
       label = {};
       searching = true;
       continue;
@@ -452,6 +474,7 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text, std::str
     pads += line_pads;
   }
   if (!label.empty()) return std::nullopt;
+  text.resize(decoded);
   return entries;
 }
 
@@ -511,7 +534,7 @@ class BundleIndex {
       if (!entry.subject || X509_NAME_cmp(entry.subject.get(), name) != 0) continue;
       entry.added = true;
       X509* certificate = decodeCertificate(
-          std::string_view(der_).substr(entry.der_at, entry.der_size), entry.trusted_form);
+          std::string_view(file_.text).substr(entry.der_at, entry.der_size), entry.trusted_form);
       if (certificate) {
         X509_STORE_add_cert(X509_LOOKUP_get_store(lookup), certificate);
         X509_free(certificate);
@@ -523,9 +546,8 @@ class BundleIndex {
   void Load(X509_LOOKUP* lookup) {
     file_ = readBundle(path_);
     if (!file_.opened) return;  // it adds no roots, as with OpenSSL's reader
-    if (auto entries = file_.regular ? indexPem(file_.text, der_) : std::nullopt) {
+    if (auto entries = file_.regular ? indexPem(file_.text) : std::nullopt) {
       entries_ = std::move(*entries);
-      file_.text = std::string();  // its certificates are in der_
       return;
     }
     whole_ = true;
@@ -535,9 +557,8 @@ class BundleIndex {
   std::string path_;
   std::once_flag loaded_;
   bool whole_ = false;  // read whole by OpenSSL's reader
-  BundleFile file_;     // its text given back once indexed
+  BundleFile file_;     // whose certificates are decoded when asked for
   std::mutex mutex_;
-  std::string der_;  // the encodings of the entries' certificates
   std::vector<BundleEntry> entries_;
 };
 

@@ -109,6 +109,8 @@ class Roots {
     visible_key_ = MakeKey();
     const Name visible = MakeName({Cn(kPrintable, "Clarid Visible")});
     visible_der_ = DerOf(MakeRoot(visible.get(), visible_key_.get(), serial++).get());
+    const Name patched = MakeName({Cn(kUtf8, "Clarid Patched wxyz")});
+    patched_der_ = DerOf(MakeRoot(patched.get(), visible_key_.get(), serial++).get());
     const Name negative = MakeName({Cn(kPrintable, "Clarid Negative")});
     negative_der_ = DerOf(MakeRoot(negative.get(), visible_key_.get(), -5).get());
     queries_.push_back(MakeName({Cn(kPrintable, "Clarid Negative")}));
@@ -124,6 +126,10 @@ class Roots {
   // a name, and one with a negative serial number.
   const std::string& VisibleDer() const { return visible_der_; }
   const std::string& NegativeDer() const { return negative_der_; }
+  // A root whose subject, a UTF8String, ends in "wxyz" where these bytes go instead.
+  std::string Utf8Patched(std::string_view bytes) const {
+    return Patched(patched_der_, "Clarid Patched wxyz", "Clarid Patched " + std::string(bytes));
+  }
   std::vector<const X509_NAME*> Queries() const {
     std::vector<const X509_NAME*> names;
     for (const auto& name : queries_) names.push_back(name.get());
@@ -134,7 +140,7 @@ class Roots {
   std::vector<Key> key_;
   Key visible_key_{nullptr, &EVP_PKEY_free};
   std::map<std::string, std::string> der_;
-  std::string visible_der_, negative_der_;
+  std::string visible_der_, negative_der_, patched_der_;
   std::vector<Name> queries_;
 };
 
@@ -280,6 +286,22 @@ INSTANTIATE_TEST_SUITE_P(
                                                            "Clarid Visible"));
                    },
                    true},
+        // A UTF8String that is not strict UTF-8 makes OpenSSL refuse the certificate.
+        BundleCase{
+            "Utf8BeyondTheBasicPlane",
+            [] { return TheRoots().All() + Pem(TheRoots().Utf8Patched("\xf0\x9f\x98\x80")); }},
+        BundleCase{"Utf8Overlong",
+                   [] { return TheRoots().All() + Pem(TheRoots().Utf8Patched("\xc0\xafyz")); },
+                   true},
+        BundleCase{"Utf8Surrogate",
+                   [] { return TheRoots().All() + Pem(TheRoots().Utf8Patched("\xed\xa0\x80z")); },
+                   true},
+        BundleCase{
+            "Utf8BeyondTheLastCharacter",
+            [] { return TheRoots().All() + Pem(TheRoots().Utf8Patched("\xf4\x90\x80\x80")); },
+            true},
+        BundleCase{"Utf8CutShort",
+                   [] { return TheRoots().All() + Pem(TheRoots().Utf8Patched("wxy\xe2")); }, true},
         BundleCase{"TrustedFormWithBrokenSettings",
                    [] {
                      return TheRoots().All() +
