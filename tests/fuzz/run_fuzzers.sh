@@ -7,7 +7,7 @@ build=${1:?build folder}
 seconds=${2:-60}
 jobs=${3:-$(nproc)}
 here="$(cd "$(dirname "$0")" && pwd)"
-targets=(records config_reader media_type url cmdline upload_file_name)
+targets=(records config_reader media_type url cmdline upload_file_name trust_store)
 
 run_one() {
   local target=$1 rc=0

@@ -1,12 +1,12 @@
 // A lookup of the certificate store that answers from a PEM bundle indexed by subject.
-// Each certificate's subject is found by walking the outer frame of its encoding and
-// decoding the name alone; the certificate itself is decoded when a chain asks for that
-// subject. Whatever the index does not understand plainly, OpenSSL reads as it always
+// Each certificate's encoding is walked and checked to be one that OpenSSL's decoder
+// takes, and its subject found in it; the certificate itself is decoded when a chain
+// asks for that subject. A certificate in any other form OpenSSL decodes at once, and
+// whatever else the index does not understand plainly, OpenSSL reads as it always
 // would, so the roots trusted are those of loading the whole file.
 #include "restclient/tls/trust_store.hpp"
 
 #include <openssl/err.h>
-#include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
@@ -31,15 +31,15 @@ using namespace internal;
 namespace clarid::http::internal {
 namespace {
 
-// OpenSSL's PEM reader takes lines in pieces of this size; a longer line could be read
-// differently by it, so such a file goes to that reader.
-constexpr std::size_t kLongestLine = 254;
+// OpenSSL's PEM reader takes lines in pieces of 254 characters, their line feed
+// included; a longer line could be read differently by it, so such a file goes to that
+// reader.
+constexpr std::size_t kLongestLine = 253;
 
 using Name = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
 
 struct BundleEntry {
-  std::size_t body_at = 0, body_size = 0;  // its base64 lines within the bundle's text
-  std::size_t size = 0;                    // of its encoding
+  std::size_t der_at = 0, der_size = 0;  // its encoding in the indexed text
   bool trusted_form = false;  // "TRUSTED CERTIFICATE": with OpenSSL's trust settings after it
   std::string subject_der;
   std::optional<std::string> plain;        // the subject's plain form, when it has one
@@ -77,36 +77,204 @@ std::optional<Element> readElement(std::string_view der) {
   return element;
 }
 
-// The encoded subject of a certificate of `size` bytes, from the first bytes of its
-// encoding: the sixth field of its to-be-signed part, or the fifth when the version is
-// left out. Nothing when these bytes do not reach the subject's end.
-std::optional<std::string_view> subjectOf(std::string_view der, std::size_t size,
-                                          bool trusted_form) {
-  auto certificate = readHead(der);
-  if (!certificate || certificate->tag != 0x30) return std::nullopt;
-  // Trust settings follow a trusted certificate; nothing may follow a plain one.
-  if (trusted_form ? certificate->Size() > size : certificate->Size() != size) return std::nullopt;
-  std::string_view body = der.substr(certificate->header);
-  auto tbs = readHead(body);
-  if (!tbs || tbs->tag != 0x30 || tbs->Size() > certificate->length) return std::nullopt;
-  std::string_view fields = body.substr(tbs->header, tbs->length);
-  constexpr unsigned char kFields[] = {0x02, 0x30, 0x30,
-                                       0x30};  // serial, algorithm, issuer, validity
-  auto field = readElement(fields);
-  if (field && field->tag == 0xa0) {
-    fields.remove_prefix(field->Size());
-    field = readElement(fields);
+// The elements of a DER encoding, read in their strict form only: a definite length in
+// the fewest bytes.
+class DerReader {
+ public:
+  explicit DerReader(std::string_view der) : rest_(der) {}
+  bool Done() const { return rest_.empty(); }
+  unsigned char NextTag() const { return rest_.empty() ? 0 : rest_[0]; }
+  bool Next(unsigned char tag) const { return !rest_.empty() && NextTag() == tag; }
+  // The contents of the next element when it has this tag; nothing otherwise.
+  std::optional<std::string_view> Take(unsigned char tag) {
+    if (rest_.size() < 2 || static_cast<unsigned char>(rest_[0]) != tag) return std::nullopt;
+    std::size_t header = 2, length = static_cast<unsigned char>(rest_[1]);
+    if (length & 0x80) {
+      const std::size_t bytes = length & 0x7f;
+      if (bytes == 0 || bytes > 3 || rest_.size() < 2 + bytes || rest_[2] == 0) return std::nullopt;
+      length = 0;
+      for (std::size_t i = 0; i < bytes; ++i)
+        length = length << 8 | static_cast<unsigned char>(rest_[2 + i]);
+      if (length < 0x80) return std::nullopt;
+      header += bytes;
+    }
+    if (rest_.size() - header < length) return std::nullopt;
+    taken_ = rest_.substr(0, header + length);
+    rest_.remove_prefix(header + length);
+    return taken_.substr(header);
   }
-  for (unsigned char tag : kFields) {
-    if (!field || field->tag != tag) return std::nullopt;
-    fields.remove_prefix(field->Size());
-    field = readElement(fields);
-  }
-  if (!field || field->tag != 0x30) return std::nullopt;
-  return fields.substr(0, field->Size());
-}
+  std::string_view Taken() const { return taken_; }  // the last element taken, whole
+
+ private:
+  std::string_view rest_;
+  std::string_view taken_;
+};
 
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The checks of OpenSSL's decoder on the primitive fields, for the forms the index takes.
+bool validObject(std::string_view id) {
+  if (id.empty() || (id.back() & 0x80)) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    if (static_cast<unsigned char>(id[i]) == 0x80 && (i == 0 || !(id[i - 1] & 0x80))) return false;
+  }
+  return true;
+}
+bool positiveInteger(std::optional<std::string_view> value) {
+  return value && !value->empty() && !((*value)[0] & 0x80) &&
+         !(value->size() > 1 && (*value)[0] == 0 && !((*value)[1] & 0x80));
+}
+bool wholeBytesOfBits(std::optional<std::string_view> bits) {
+  return bits && !bits->empty() && (*bits)[0] == 0;
+}
+
+// An algorithm and its parameters: none, a null, an identifier or a sequence.
+bool takeAlgorithm(DerReader& fields) {
+  auto algorithm = fields.Take(0x30);
+  if (!algorithm) return false;
+  DerReader parts(*algorithm);
+  auto id = parts.Take(0x06);
+  if (!id || !validObject(*id)) return false;
+  if (parts.Next(0x05)) {
+    auto null = parts.Take(0x05);
+    if (!null || !null->empty()) return false;
+  } else if (parts.Next(0x06)) {
+    auto parameter = parts.Take(0x06);
+    if (!parameter || !validObject(*parameter)) return false;
+  } else if (parts.Next(0x30) && !parts.Take(0x30)) {
+    return false;
+  }
+  return parts.Done();
+}
+
+// Printable ASCII; in a UTF8String also the other characters in their strict UTF-8 form
+// (the shortest, no surrogate, nothing beyond U+10FFFF), all of which OpenSSL takes.
+bool plainText(std::optional<std::string_view> text, bool utf8) {
+  if (!text || text->empty()) return false;
+  for (std::size_t i = 0; i < text->size();) {
+    const auto c = static_cast<unsigned char>((*text)[i]);
+    if ((c >= 0x20 && c < 0x7f) || isSpace(c)) {
+      ++i;
+      continue;
+    }
+    // The lead byte gives the length and the range of the byte after it.
+    const std::size_t length = c >= 0xc2 && c <= 0xdf   ? 2
+                               : c >= 0xe0 && c <= 0xef ? 3
+                               : c >= 0xf0 && c <= 0xf4 ? 4
+                                                        : 0;
+    const unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+    const unsigned char high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+    if (!utf8 || length == 0 || i + length > text->size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>((*text)[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A name whose values are all plain text in string types that OpenSSL takes in a name;
+// it decodes any other name to tell.
+bool takeName(DerReader& fields) {
+  auto name = fields.Take(0x30);
+  if (!name) return false;
+  DerReader parts(*name);
+  bool plain = !parts.Done();
+  while (plain && !parts.Done()) {
+    auto part = parts.Take(0x31);
+    plain = part && !part->empty();
+    DerReader attributes(plain ? *part : std::string_view());
+    while (plain && !attributes.Done()) {
+      auto attribute = attributes.Take(0x30);
+      DerReader pair(attribute ? *attribute : std::string_view());
+      auto type = pair.Take(0x06);
+      // UTF8String, PrintableString, T61String, IA5String
+      constexpr std::string_view kTexts("\x0c\x13\x14\x16", 4);
+      const unsigned char tag = pair.NextTag();
+      auto value =
+          kTexts.find(static_cast<char>(tag)) != kTexts.npos ? pair.Take(tag) : std::nullopt;
+      plain = type && validObject(*type) && plainText(value, tag == 0x0c) && pair.Done();
+    }
+  }
+  if (plain) return true;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(fields.Taken().data());
+  Name decoded(d2i_X509_NAME(nullptr, &bytes, static_cast<long>(fields.Taken().size())),
+               &X509_NAME_free);
+  return decoded != nullptr;
+}
+
+bool takeValidity(DerReader& fields) {
+  auto validity = fields.Take(0x30);
+  if (!validity) return false;
+  DerReader times(*validity);
+  for (int i = 0; i < 2; ++i) {
+    auto utc = times.Next(0x17) ? times.Take(0x17) : std::nullopt;
+    auto generalized = times.Next(0x18) ? times.Take(0x18) : std::nullopt;
+    if (!(utc && utc->size() == 13) && !(generalized && generalized->size() == 15)) return false;
+  }
+  return times.Done();
+}
+
+bool takeExtensions(DerReader& fields) {
+  auto tagged = fields.Take(0xa3);
+  DerReader outer(tagged ? *tagged : std::string_view());
+  auto list = outer.Take(0x30);
+  if (!list || list->empty() || !outer.Done()) return false;
+  DerReader extensions(*list);
+  while (!extensions.Done()) {
+    auto extension = extensions.Take(0x30);
+    if (!extension) return false;
+    DerReader parts(*extension);
+    auto id = parts.Take(0x06);
+    if (!id || !validObject(*id)) return false;
+    if (parts.Next(0x01)) {
+      auto critical = parts.Take(0x01);
+      if (!critical || *critical != "\xff") return false;
+    }
+    if (!parts.Take(0x04) || !parts.Done()) return false;
+  }
+  return true;
+}
+
+// The encoded subject of a certificate that OpenSSL decodes for sure: its fields in strict
+// DER and in the forms that its decoder takes, nothing after it. Nothing otherwise, for
+// OpenSSL to decode it and tell.
+std::optional<std::string_view> surelyDecodedSubject(std::string_view der) {
+  DerReader outer(der);
+  auto certificate = outer.Take(0x30);
+  if (!certificate || !outer.Done()) return std::nullopt;
+  DerReader parts(*certificate);
+  auto signed_part = parts.Take(0x30);
+  if (!signed_part || !takeAlgorithm(parts) || !wholeBytesOfBits(parts.Take(0x03)) || !parts.Done())
+    return std::nullopt;
+  DerReader fields(*signed_part);
+  if (fields.Next(0xa0)) {
+    auto version = fields.Take(0xa0);
+    DerReader number(version ? *version : std::string_view());
+    if (!positiveInteger(number.Take(0x02)) || !number.Done()) return std::nullopt;
+  }
+  if (!positiveInteger(fields.Take(0x02)) || !takeAlgorithm(fields) || !takeName(fields) ||
+      !takeValidity(fields) || !takeName(fields))
+    return std::nullopt;
+  const std::string_view subject = fields.Taken();
+  auto key = fields.Take(0x30);
+  DerReader key_parts(key ? *key : std::string_view());
+  if (!key || !takeAlgorithm(key_parts) || !wholeBytesOfBits(key_parts.Take(0x03)) ||
+      !key_parts.Done())
+    return std::nullopt;
+  if (fields.Next(0xa3) && !takeExtensions(fields)) return std::nullopt;
+  if (!fields.Done()) return std::nullopt;
+  return subject;
+}
+
+// The certificate of a block's bytes, decoded as OpenSSL's PEM reader decodes it: a trusted
+// certificate with the trust settings after it, anything after a plain one ignored.
+X509* decodeCertificate(std::string_view der, bool trusted_form) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+  const auto size = static_cast<long>(der.size());
+  return trusted_form ? d2i_X509_AUX(nullptr, &bytes, size) : d2i_X509(nullptr, &bytes, size);
+}
 
 // The form in which the store compares names, made here for the names it is plain for:
 // one attribute per part, each an ASCII text of a kind the store folds (its case
@@ -118,6 +286,7 @@ std::optional<std::string> plainForm(std::string_view name) {
   if (!outer || outer->tag != 0x30 || outer->Size() != name.size()) return std::nullopt;
   std::string_view parts = name.substr(outer->header, outer->length);
   std::string plain;
+  plain.reserve(name.size());
   while (!parts.empty()) {
     auto part = readElement(parts);  // a set of attributes: only one is plain
     if (!part || part->tag != 0x31) return std::nullopt;
@@ -129,7 +298,10 @@ std::optional<std::string> plainForm(std::string_view name) {
     std::string_view fields = attributes.substr(attribute->header, attribute->length);
     auto type = readElement(fields);
     if (!type || type->tag != 0x06) return std::nullopt;
-    plain.append(fields.substr(0, type->Size()));
+    // The identifier's bytes, not its header: a length in long form is the same name.
+    plain += std::to_string(type->length);
+    plain += ':';
+    plain.append(fields.substr(type->header, type->length));
     fields.remove_prefix(type->Size());
     auto value = readElement(fields);
     // UTF8String, PrintableString, T61String, IA5String, VisibleString
@@ -141,109 +313,155 @@ std::optional<std::string> plainForm(std::string_view name) {
       if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    std::string folded;
+    const std::size_t folded_at = plain.size();
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (!isSpace(text[i])) {
-        folded += (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] - 'A' + 'a') : text[i];
+        plain += (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] - 'A' + 'a') : text[i];
       } else if (!isSpace(text[i - 1])) {
-        folded += ' ';
+        plain += ' ';
       }
     }
-    plain += std::to_string(folded.size());
-    plain += ':';
-    plain += folded;
+    plain.insert(folded_at, std::to_string(plain.size() - folded_at) + ':');
   }
   return plain;
 }
 
-// The bytes of base64 lines (checked already), from at most `limit` characters of them.
-std::string decoded(std::string_view lines, std::size_t limit) {
-  std::string base64;
-  base64.reserve(std::min(lines.size(), limit));
-  while (!lines.empty() && base64.size() < limit) {
-    const std::size_t end = std::min(lines.find('\n'), lines.size());
-    std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(std::min(end + 1, lines.size()));
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.remove_suffix(1);
-    base64.append(line.substr(0, limit - base64.size()));
+// Finds the subject of the certificate of `entry`. A certificate in a form that the
+// index does not check is decoded by OpenSSL, as its reader would: one that it refuses
+// makes that reader refuse the whole file.
+bool indexSubject(std::string_view der, BundleEntry& entry) {
+  if (auto subject = entry.trusted_form ? std::nullopt : surelyDecodedSubject(der)) {
+    entry.subject_der = *subject;
+  } else {
+    const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        decodeCertificate(der, entry.trusted_form), &X509_free);
+    const unsigned char* name_der = nullptr;
+    std::size_t name_size = 0;
+    if (!certificate ||
+        X509_NAME_get0_der(X509_get_subject_name(certificate.get()), &name_der, &name_size) != 1)
+      return false;
+    entry.subject_der.assign(reinterpret_cast<const char*>(name_der), name_size);
   }
-  base64.resize(base64.size() / 4 * 4);
-  std::size_t padding = 0;
-  while (padding < base64.size() && base64[base64.size() - 1 - padding] == '=') ++padding;
-  std::string der(base64.size() / 4 * 3, '\0');
-  const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(der.data()),
-                                      reinterpret_cast<const unsigned char*>(base64.data()),
-                                      static_cast<int>(base64.size()));
-  der.resize(decoded < 0 ? 0 : static_cast<std::size_t>(decoded) - padding);
-  return der;
-}
-
-// A subject lies well within the first bytes of a certificate; these characters of
-// base64 are decoded to find it (all of them when it lies further).
-constexpr std::size_t kSubjectWindow = 640;
-
-// Finds the subject of the certificate whose checked base64 lines `entry` points at.
-bool indexSubject(std::string_view text, BundleEntry& entry) {
-  const std::string_view lines = text.substr(entry.body_at, entry.body_size);
-  std::string der = decoded(lines, kSubjectWindow);
-  auto subject = subjectOf(der, entry.size, entry.trusted_form);
-  if (!subject && der.size() < entry.size) {
-    der = decoded(lines, std::string_view::npos);
-    subject = subjectOf(der, entry.size, entry.trusted_form);
-  }
-  if (!subject) return false;
-  entry.subject_der = *subject;
-  entry.plain = plainForm(*subject);
+  entry.plain = plainForm(entry.subject_der);
   return true;
 }
 
-constexpr auto kBase64Digit = [] {
-  std::array<bool, 256> digits{};
-  for (int c = 0; c < 256; ++c)
-    digits[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '+' || c == '/';
-  return digits;
+// The value of each base64 digit, and kNotBase64 for every other character.
+constexpr unsigned char kNotBase64 = 64;
+constexpr auto kBase64Value = [] {
+  std::array<unsigned char, 256> values{};
+  values.fill(kNotBase64);
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < kDigits.size(); ++i)
+    values[static_cast<unsigned char>(kDigits[i])] = static_cast<unsigned char>(i);
+  return values;
 }();
 
+// Decodes the digits of a block's base64 lines as they are read, to `out` on. Each group
+// of four digits gives three bytes, so a text decoded into its own buffer is only ever
+// written behind where it is read.
+class Base64Decoder {
+ public:
+  explicit Base64Decoder(char* out) : out_(out) {}
+
+  // False when `digits` (of one line) holds a character that is not a base64 digit.
+  bool Add(std::string_view digits) {
+    std::size_t first = 0;  // of the digits that the loop below decodes one by one
+    // Lines of base64 mostly hold whole groups of four: a group at a time.
+    auto value = [&](std::size_t i) -> unsigned long {
+      return kBase64Value[static_cast<unsigned char>(digits[i])];
+    };
+    for (; digits_ % 4 == 0 && first + 4 <= digits.size(); first += 4, digits_ += 4) {
+      const unsigned long a = value(first), b = value(first + 1), c = value(first + 2),
+                          d = value(first + 3);
+      if ((a | b | c | d) & kNotBase64) return false;
+      Put(a << 18 | b << 12 | c << 6 | d, 3);
+    }
+    for (; first < digits.size(); ++first) {
+      const unsigned long digit = value(first);
+      if (digit == kNotBase64) return false;
+      bits_ = bits_ << 6 | digit;
+      if (++digits_ % 4 == 0) {
+        Put(bits_, 3);
+        bits_ = 0;
+      }
+    }
+    return true;
+  }
+
+  // Ends the text with its last group short of `pads` digits; false when the digits and
+  // the padding do not make whole groups.
+  bool Finish(std::size_t pads) {
+    if ((digits_ + pads) % 4 != 0 || digits_ + pads == 0 || pads > 2) return false;
+    if (pads > 0) Put(bits_ << 6 * pads, 3 - pads);
+    return true;
+  }
+  std::size_t Size() const { return size_; }
+
+ private:
+  // The first `count` of the three bytes of a group of four digits.
+  void Put(unsigned long group, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      out_[size_++] = static_cast<char>(group >> (16 - 8 * i));
+  }
+
+  char* out_;
+  std::size_t size_ = 0;
+  std::size_t digits_ = 0;
+  unsigned long bits_ = 0;  // of the digits of an unfinished group of four
+};
 // The certificates of a PEM text, or nothing when the text holds anything but plain
 // certificate blocks (keys, revocation lists, encrypted or unusual blocks) or a block
-// that is not clean base64 of a certificate's frame: such a text is left to OpenSSL's
-// reader.
-std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
+// that is not clean base64: such a text is left to OpenSSL's reader. The text becomes
+// the encodings of the certificates, decoded in its own buffer (no new pages to touch).
+std::optional<std::vector<BundleEntry>> indexPem(std::string& text) {
   std::vector<BundleEntry> entries;
-  std::string_view label;  // of the open block; empty between blocks
-  std::size_t digits = 0, pads = 0;
+  std::size_t decoded = 0;             // the bytes of the text that hold encodings now
+  std::string_view label;              // of the open block; empty between blocks
+  std::optional<Base64Decoder> block;  // of the open block
+  std::size_t pads = 0;
   std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    const std::size_t line_at = at;
-    at = std::min(end + 1, text.size());
+  // OpenSSL's reader drops a byte order mark from the first line of its search for a
+  // block: the file's first line, and each one after a block.
+  bool searching = true;
+  const std::string_view lines = text;
+  while (at < lines.size()) {
+    const std::size_t end = std::min(lines.find('\n', at), lines.size());
+    std::string_view line = lines.substr(at, end - at);
+    at = std::min(end + 1, lines.size());
     if (line.size() > kLongestLine) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     if (label.empty()) {
+      if (searching && line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
+      searching = false;
+      // OpenSSL's reader sees a line only up to a NUL byte, and one that starts with it
+      // as the file's end (inside a block, any such line is no base64 either).
+      if (line.find('\0') != line.npos) return std::nullopt;
       if (!line.starts_with("-----BEGIN ")) continue;  // text between blocks is skipped
       if (!line.ends_with("-----") || line.size() < 17) return std::nullopt;
-      label = line.substr(11, line.size() - 16);
-      if (label != "CERTIFICATE" && label != "X509 CERTIFICATE" && label != "TRUSTED CERTIFICATE")
-        return std::nullopt;
+      // The label as a constant: the line is overwritten by what it begins.
+      for (std::string_view known : {"CERTIFICATE", "X509 CERTIFICATE", "TRUSTED CERTIFICATE"})
+        if (line.substr(11, line.size() - 16) == known) label = known;
+      if (label.empty()) return std::nullopt;
       entries.emplace_back();
-      entries.back().body_at = at;
       entries.back().trusted_form = label == "TRUSTED CERTIFICATE";
-      digits = pads = 0;
+      entries.back().der_at = decoded;
+      block.emplace(text.data() + decoded);
+      pads = 0;
       continue;
     }
     if (line.starts_with("-----END ")) {
       if (line.substr(9, label.size()) != label || line.substr(9 + label.size()) != "-----")
         return std::nullopt;
       auto& entry = entries.back();
-      if ((digits + pads) % 4 != 0 || digits + pads == 0 || pads > 2) return std::nullopt;
-      entry.body_size = line_at - entry.body_at;
-      entry.size = (digits + pads) / 4 * 3 - pads;
-      if (!indexSubject(text, entry)) return std::nullopt;
+      if (!block->Finish(pads)) return std::nullopt;
+      entry.der_size = block->Size();
+      decoded += entry.der_size;
+      if (!indexSubject(lines.substr(entry.der_at, entry.der_size), entry)) return std::nullopt;
       label = {};
+      searching = true;
       continue;
     }
     // Padding ends the text: a line may end in it, and only padding may follow.
@@ -252,13 +470,11 @@ std::optional<std::vector<BundleEntry>> indexPem(std::string_view text) {
     while (line_pads < line.size() && line[line.size() - 1 - line_pads] == '=') ++line_pads;
     const std::string_view line_digits = line.substr(0, line.size() - line_pads);
     if (pads > 0 && !line_digits.empty()) return std::nullopt;
-    bool clean = true;
-    for (char c : line_digits) clean &= kBase64Digit[static_cast<unsigned char>(c)];
-    if (!clean) return std::nullopt;
-    digits += line_digits.size();
+    if (!block->Add(line_digits)) return std::nullopt;
     pads += line_pads;
   }
   if (!label.empty()) return std::nullopt;
+  text.resize(decoded);
   return entries;
 }
 
@@ -317,13 +533,8 @@ class BundleIndex {
       }
       if (!entry.subject || X509_NAME_cmp(entry.subject.get(), name) != 0) continue;
       entry.added = true;
-      const std::string der =
-          decoded(std::string_view(file_.text).substr(entry.body_at, entry.body_size),
-                  std::string_view::npos);
-      const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
-      const auto size = static_cast<long>(der.size());
-      X509* certificate = entry.trusted_form ? d2i_X509_AUX(nullptr, &bytes, size)
-                                             : d2i_X509(nullptr, &bytes, size);
+      X509* certificate = decodeCertificate(
+          std::string_view(file_.text).substr(entry.der_at, entry.der_size), entry.trusted_form);
       if (certificate) {
         X509_STORE_add_cert(X509_LOOKUP_get_store(lookup), certificate);
         X509_free(certificate);

@@ -2,8 +2,9 @@
 //
 // A system bundle holds some 150 roots, and OpenSSL 3 takes tens of milliseconds to
 // decode them all, while one server's chain needs one or two. The bundle is indexed by
-// subject instead (each certificate's subject found in its encoding, the rest left
-// undecoded) and a certificate is decoded when a chain asks for its subject.
+// subject instead (each certificate's encoding checked and its subject found in it, the
+// certificate left undecoded) and a certificate is decoded when a chain asks for its
+// subject.
 #pragma once
 
 #include <string>
