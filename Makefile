@@ -20,7 +20,8 @@ demo: DEPS_GROUPS = build demo
 test test-valgrind test-sanitize test-tsan fuzz: DEPS_GROUPS = build test
 bench bench-watch: DEPS_GROUPS = build test bench
 lint: DEPS_GROUPS = build lint
-package: DEPS_GROUPS = build package
+# A package build that runs the unit tests needs their libraries too.
+package: DEPS_GROUPS = build package $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,test)
 docs: DEPS_GROUPS = build docs
 
 deps:
@@ -56,11 +57,14 @@ bench-watch: build
 docs: configure
 	@cmake --build $(BUILD_DIR) --target docs
 
+# Installed without debugging information (a program of a few MB instead of some 70, a
+# static library of some 9 MB instead of some 140); `make install INSTALL_STRIP=` keeps it.
+INSTALL_STRIP ?= --strip
 # CMake's install_manifest.txt is rewritten by every install from the build tree (the
 # packaging tests make one too), so make keeps its own copy of what it put in place.
 INSTALLED_LIST = $(BUILD_DIR)/installed_files.txt
 install: build
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) $(INSTALL_STRIP)
 	@cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED_LIST)
 
 # Removes exactly the files of the last make install, and the folders of our own that
@@ -68,17 +72,13 @@ install: build
 uninstall:
 	@bash scripts/uninstall.sh $(INSTALLED_LIST)
 
-# The Debian packages clarid, libclarid1 and libclarid-dev, from a release build of
-# their own with the shared library, laid out under /usr; the .deb files land in
-# $(PACKAGE_DIR)/debs. They link the system's shared Boost, OpenSSL and C++ runtime, so
-# their security updates reach them. Optimised as Debian builds its packages (-O2), which
-# also compiles in a fifth less time than -O3.
+# The Debian packages clarid, libclarid1 and libclarid-dev as Debian builds them:
+# dpkg-buildpackage in a clean copy of the tree, below $(PACKAGE_DIR); the .deb files
+# land in $(PACKAGE_DIR)/debs. Without the unit tests (make test runs them) unless
+# DEB_BUILD_OPTIONS says otherwise: `make package DEB_BUILD_OPTIONS=` runs them too.
+DEB_BUILD_OPTIONS ?= nocheck
 package: deps
-	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-	  -DBUILD_SHARED_LIBS=ON -DCLARID_STATIC_DEPS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DCLARID_BUILD_TESTS=OFF -DCLARID_BUILD_BENCH=OFF \
-	  $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(PACKAGE_DIR) -j $(JOBS) --target deb
+	@DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" bash scripts/debian-packages.sh $(PACKAGE_DIR) $(JOBS)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(PACKAGE_DIR) $(RELEASE_DIR)

@@ -85,6 +85,16 @@ install(TARGETS clarid_rest EXPORT claridTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
+# `cmake --install --strip` (make install) strips the program and shared objects; a
+# static library it leaves as built, so its debugging sections (nine tenths of it in
+# the default build) are taken out here, as Debian strips archives.
+if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --enable-deterministic-archives
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:clarid_rest>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()" COMPONENT development)
+endif()
 
 # --- public headers ---------------------------------------------------------------------
 
@@ -146,11 +156,6 @@ install(FILES
   ${CMAKE_BINARY_DIR}/packaging/claridConfigVersion.cmake
   DESTINATION ${CLARID_PACKAGE_DIR})
 
-# The .pc file finds its prefix from its own place, so it stays right under any
-# `cmake --install --prefix` and inside a package.
-file(RELATIVE_PATH CLARID_PC_TO_PREFIX
-  /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" CLARID_PC_TO_PREFIX "${CLARID_PC_TO_PREFIX}")
 # A static library's dependencies are the program's to link, so the plain
 # `pkg-config --cflags --libs clarid` names them. A shared library carries its own and
 # names none: pkg-config looks up even a private requirement for --cflags, so naming
@@ -161,8 +166,16 @@ if(clarid_rest_type STREQUAL "STATIC_LIBRARY")
 else()
   set(CLARID_PC_DEPENDENCIES "Libs: -L\${libdir} -lclarid")
 endif()
-configure_file(cmake/clarid.pc.in ${CMAKE_BINARY_DIR}/packaging/clarid.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/clarid.pc
+# The .pc file names the prefix it is installed to, plainly, as Debian's do: pkg-config
+# then drops /usr/include and the system's library folder and prints `-lclarid` alone for
+# a /usr install. The prefix is the install's (`cmake --install --prefix` may move it from
+# the configured one), so the file is written when it is installed; DESTDIR is not part
+# of it.
+set(CLARID_PC_PREFIX "@CMAKE_INSTALL_PREFIX@")
+configure_file(cmake/clarid.pc.in ${CMAKE_BINARY_DIR}/packaging/clarid.pc.in @ONLY)
+install(CODE "configure_file(\"${CMAKE_BINARY_DIR}/packaging/clarid.pc.in\"
+  \"${CMAKE_BINARY_DIR}/packaging/installed/clarid.pc\" @ONLY)")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/installed/clarid.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # --- manual page and shell completions --------------------------------------------------
@@ -194,3 +207,8 @@ endif()
 install(FILES completions/_clarid DESTINATION ${CLARID_ZSH_COMPLETION_DIR})
 install(FILES completions/clarid.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
+# Example hooks of the watcher's --exec, beside the program's documentation.
+if(EXISTS ${CMAKE_SOURCE_DIR}/examples/hooks)
+  install(DIRECTORY examples/hooks DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()

@@ -22,7 +22,10 @@ groups[test]="libgtest-dev libgmock-dev googletest libbenchmark-dev openssl tiny
   valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts"
 groups[bench]="nginx-light curl wrk golang-go time valgrind strace python3 openssl"
 groups[demo]="curl python3"
-groups[package]="dpkg-dev"
+# dpkg-buildpackage and what debian/control's Build-Depends add to the build group
+# (the test group has the rest of them, for a build that runs the unit tests); mandoc
+# checks the packed manual page.
+groups[package]="dpkg-dev debhelper doxygen mandoc"
 # make docs; the test group has it too, as make test renders the reference once.
 groups[docs]="doxygen"
 groups[lint]="clang libclang-rt-14-dev clang-format clang-tidy-14"

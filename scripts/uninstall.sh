@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Removes the files that an install listed in its manifest (one absolute path a line),
-# then the folders of clarid's own among their parents (include/clarid and the folders
-# below it, lib/.../cmake/clarid) once they are empty. Folders that other software shares
+# then the folders of clarid's own among their parents (include/clarid and
+# share/doc/clarid with the folders below them, lib/.../cmake/clarid) once they are empty. Folders that other software shares
 # (bin, share/man/man1, the completion folders) stay, even when empty.
 # Usage: uninstall.sh MANIFEST
 set -euo pipefail
@@ -27,7 +27,7 @@ while IFS= read -r dir; do
   [[ -z $dir ]] && continue
   # Only clarid's own folders, matched with their parent, so that a prefix whose path
   # happens to hold a folder named clarid (/opt/clarid) is not taken for one of them.
-  while [[ $dir =~ /(include/clarid(/.*)?|cmake/clarid|lib[^/]*(/[^/]+)?/clarid)$ ]]; do
+  while [[ $dir =~ /(include/clarid(/.*)?|cmake/clarid|lib[^/]*(/[^/]+)?/clarid|share/doc/clarid(/.*)?)$ ]]; do
     rmdir -- "$dir" 2>/dev/null || break
     dir=$(dirname -- "$dir")
   done

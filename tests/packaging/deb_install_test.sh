@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Installs the three Debian packages with dpkg, uses them, and purges them again:
 # `clarid push` of the installed program against the loopback test server, the example
-# built against libclarid-dev with find_package and run, then `dpkg --purge`, after which
-# none of their files may be left.
+# built against libclarid-dev with find_package and run, pkg-config's answer (and, in
+# /usr itself, the README's g++ line), then `dpkg --purge`, after which none of their
+# files may be left.
 #   private: into a dpkg root of its own (dpkg --root), the installed files reached
 #            through their paths there; needs no privileges and changes nothing else.
 #   system:  the real `dpkg -i` into /usr, as root and only under CI (CI=true): on a
 #            developer's machine it would replace whatever clarid is installed there.
 #            Skipped, with the reason, otherwise.
-# Usage: deb_install_test.sh private|system DEBS_DIR TESTSERVER EXAMPLE_DIR CXX
+# Usage: deb_install_test.sh private|system DEBS_DIR TESTSERVER EXAMPLE_DIR CXX README
 set -uo pipefail
 mode=$1
 debs=$(realpath "$2")
 testserver=$3
 example=$4
 cxx=$5
+readme=$6
 here=$(dirname "$(realpath "$0")")
 skip() { echo "SKIPPED: $*"; exit 77; }
 work=$(mktemp -d)
@@ -103,6 +105,16 @@ grep -q -F "$text" "$work/stored" || fail "the server did not store the pushed m
 # --- the example, built against libclarid-dev -------------------------------------------
 bash "$here/example_test.sh" cmake "$prefix" "lib/$multiarch" shared "$example" "$testserver" "$cxx" \
   >"$work/example.out" 2>&1 || { cat "$work/example.out"; fail "the example against the installed packages"; }
+# pkg-config as Debian's own .pc files answer: below /usr nothing but the library.
+# (Its words, without the blank it ends with.)
+read -r -a words < <(PKG_CONFIG_PATH=$prefix/lib/$multiarch/pkgconfig pkg-config --cflags --libs clarid 2>&1)
+flags=${words[*]}
+[[ $flags == "-lclarid" ]] || fail "pkg-config --cflags --libs clarid prints '$flags', not -lclarid"
+# Installed into /usr itself, the README's g++ line builds the example as it is written.
+if [[ $mode == system ]]; then
+  bash "$here/example_test.sh" pkgconfig /usr "lib/$multiarch" shared "$example" "$testserver" "$cxx" "$readme" \
+    >"$work/example.out" 2>&1 || { cat "$work/example.out"; fail "the README's pkg-config line against the packages"; }
+fi
 
 # --- purge: nothing of the packages is left ---------------------------------------------
 if ! "${dpkg_cmd[@]}" --purge "${packages[@]}" >"$work/purge.log" 2>&1; then

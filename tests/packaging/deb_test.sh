@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian packages that `make package` made, as an archive's tools would:
 # lintian without errors or warnings, hardening-check on the program and the library,
-# which file lies in which package (and nothing outside /usr), the dependencies between
+# which file lies in which package (and nothing outside /usr), the manual page through
+# mandoc's and man-db's checks, the dependencies between
 # the three and those read from the binaries, and the library's registration (shlibs,
 # ldconfig trigger).
 # Usage: deb_test.sh DEBS_DIR
@@ -66,6 +67,8 @@ rules=(
   "clarid:usr/bin/clarid"
   "clarid:usr/share/man/man1/clarid\.1\.gz"
   "clarid:usr/share/(bash-completion/completions/clarid|zsh/.*/_clarid|fish/.*/clarid\.fish)"
+  "clarid:usr/lib/systemd/user/clarid[a-z-]*\.service"
+  "clarid:usr/share/doc/clarid/(README\.md(\.gz)?|examples/.+)"
   "$library:usr/lib/$multiarch/libclarid\.so\.[0-9]+(\.[0-9]+){2}"
   "$library:usr/lib/$multiarch/libclarid\.so\.[0-9]+"
   "$library:usr/lib/$multiarch/clarid/clarid-tls\.so"
@@ -73,6 +76,8 @@ rules=(
   "libclarid-dev:usr/include/clarid/.+\.hpp"
   "libclarid-dev:usr/lib/$multiarch/cmake/clarid/clarid[A-Za-z-]*\.cmake"
   "libclarid-dev:usr/lib/$multiarch/pkgconfig/clarid\.pc"
+  "libclarid-dev:usr/share/doc/libclarid-dev/(examples|html)/.+"
+  "libclarid-dev:usr/share/doc-base/libclarid-dev\..+"
   "PKG:usr/share/doc/PKG/(copyright|changelog\.Debian\.gz)"
 )
 # What each package must hold at least.
@@ -86,6 +91,10 @@ required=(
   "libclarid-dev:usr/lib/$multiarch/cmake/clarid/claridConfig.cmake"
   "libclarid-dev:usr/lib/$multiarch/cmake/clarid/claridConfigVersion.cmake"
   "libclarid-dev:usr/lib/$multiarch/pkgconfig/clarid.pc"
+  clarid:usr/share/doc/clarid/README.md.gz
+  libclarid-dev:usr/share/doc/libclarid-dev/examples/push_and_list/main.cpp
+  libclarid-dev:usr/share/doc/libclarid-dev/examples/app_with_image/CMakeLists.txt
+  libclarid-dev:usr/share/doc/libclarid-dev/html/index.html
 )
 for package in clarid libclarid-dev "$library"; do
   # "mode owner/group size date time ./path [-> target]"; directories end in "/".
@@ -111,6 +120,13 @@ for entry in "${required[@]}"; do
   path=${entry#*:}
   grep -q -x -F "root/root $path" "$work/$package.contents" || fail "$package lacks $path"
 done
+
+# --- the manual page as packed, through the linters of man pages ------------------------
+page=$work/tree/usr/share/man/man1/clarid.1.gz
+if ! mandoc -Tlint -W warning "$page" >"$work/mandoc" 2>&1 || [[ -s $work/mandoc ]]; then
+  fail "mandoc -Tlint warns about the manual page: $(cat "$work/mandoc")"
+fi
+[[ $(lexgrog "$page" 2>&1) == *'"clarid - '* ]] || fail "lexgrog finds no NAME line: $(lexgrog "$page" 2>&1)"
 
 # --- what each package declares ---------------------------------------------------------
 relations() { dpkg-deb -f "${deb_of[$1]}" "$2" | tr ',' '\n' | sed 's/^ *//'; }

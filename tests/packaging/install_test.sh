@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, as `make install PREFIX=...` does, and checks
-# what lands where: program, library with its soname, the public headers and no others,
-# the CMake package with its version rules, the pkg-config file, the manual page, the
-# completions.
+# Installs the build into a fresh prefix, as `make install PREFIX=...` does (stripped),
+# and checks what lands where: program, library with its soname, the public headers and
+# no others, the CMake package with its version rules, the pkg-config file naming the
+# prefix, the manual page, the completions; and that nothing installed carries debugging
+# information.
 # The prefix then serves the other packaging tests.
 # Usage: install_test.sh BUILD_DIR PREFIX LIBDIR shared|static SOURCE_DIR
 set -uo pipefail
@@ -17,7 +18,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 rm -rf "$prefix"
 log=$(mktemp)
 trap 'rm -f "$log"; rm -rf "${version_build:-}"' EXIT
-if ! cmake --install "$build" --prefix "$prefix" >"$log" 2>&1; then
+if ! cmake --install "$build" --prefix "$prefix" --strip >"$log" 2>&1; then
   cat "$log"
   echo "FAIL: cmake --install failed"
   exit 1
@@ -65,6 +66,13 @@ if [[ $kind == shared ]]; then
   [[ $(realpath -m "$loaded") == $(realpath "$prefix/$libdir/libclarid.so.1") ]] ||
     fail "the installed program loads libclarid.so.1 from '$loaded'"
 fi
+# Stripped as make install strips: the program and shared objects of their symbols, a
+# static library of its debugging sections.
+for binary in bin/clarid "$libdir/clarid/clarid-tls.so" "$libdir/libclarid.so.1.2.0" "$libdir/libclarid.a"; do
+  [[ -e $prefix/$binary ]] || continue
+  readelf -S -W "$prefix/$binary" 2>/dev/null | grep -q -E ' \.debug_[a-z]+ ' &&
+    fail "$binary is installed with debugging information"
+done
 first_line=$("$prefix/bin/clarid" version 2>&1 | head -1)
 [[ $first_line == "Version:   1.2.0" ]] || fail "the installed program prints '$first_line'"
 
@@ -95,6 +103,10 @@ for flag in $(pkg-config --cflags-only-I clarid) $(pkg-config --libs-only-L clar
   esac
 done
 pkg-config --libs clarid | grep -q -w -- -lclarid || fail "pkg-config --libs lacks -lclarid"
+# The prefix as it is, not a path relative to the file: pkg-config recognises the
+# system's folders only in that form (a /usr install then prints -lclarid alone).
+grep -q -x -F "prefix=$prefix" "$prefix/$libdir/pkgconfig/clarid.pc" ||
+  fail "clarid.pc does not name its prefix plainly: $(grep '^prefix=' "$prefix/$libdir/pkgconfig/clarid.pc")"
 
 # The CMake package accepts the versions of its major release, no older minor ones.
 version_build=$(mktemp -d)

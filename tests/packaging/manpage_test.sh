@@ -48,5 +48,29 @@ done
 exit_statuses=$(sed -n '/^EXIT STATUS$/,/^[A-Z]/p' <<<"$text" | awk '$1 ~ /^[0-9]+$/ {print $1}' | paste -sd ' ')
 [[ $exit_statuses == "0 1 3" ]] || fail "EXIT STATUS lists [$exit_statuses], expected [0 1 3]"
 
+# Each variable has one entry in ENVIRONMENT: the names of the entries' tags (the line
+# after each .TP), none twice.
+repeated=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$source_page" | awk 'tag {print; tag = 0} /^\.TP/ {tag = 1}' |
+  grep -o -E '\b[A-Za-z_]+[A-Z_][A-Za-z_]*\b' | grep -v -x -E 'B|BR|I|IR' | sort | uniq -d | paste -sd ' ')
+[[ -z $repeated ]] || fail "ENVIRONMENT lists $repeated more than once"
+
+# Each example is a paragraph of its own: an indented block (.RS ... .RE) ends its
+# paragraph, so what follows starts a new one.
+run_on=$(sed -n '/^\.SH EXAMPLES/,/^\.SH /p' "$source_page" | awk 'after && !/^\.(PP|SH)/ {print; exit} {after = /^\.RE/}')
+[[ -z $run_on ]] || fail "in EXAMPLES, an example runs on after its block: $run_on"
+
+# The page is dated with its release: the date of the first changelog entry of the
+# version it names.
+changelog=$(dirname "$source_page")/../debian/changelog
+read -r page_date page_version < <(sed -n 's/^\.TH [^ ]* [^ ]* "\([^"]*\)" "clarid \([^"]*\)".*/\1 \2/p' "$source_page")
+released=$(dpkg-parsechangelog -l "$changelog" --format rfc822 --all 2>/dev/null |
+  awk -v v="$page_version" '/^Version: / {ours = $2 == v || index($2, v "-") == 1}
+    /^Timestamp: / && ours {t = $2} END {print t}')
+if [[ -z $released ]]; then
+  fail "debian/changelog has no entry of version $page_version, which the page names"
+elif [[ $(date -u -d "@$released" +%F) != "$page_date" ]]; then
+  fail "the page is dated $page_date, its release $page_version $(date -u -d "@$released" +%F)"
+fi
+
 ((failures == 0)) || { echo "$failures problem(s) with the manual page"; exit 1; }
 echo "manual page: renders cleanly and documents what the program shows"

@@ -2,6 +2,8 @@
 # A program with its own src/model/message.hpp, the path below src/ that the library's
 # model header once had, builds against the installed package with find_package and runs:
 # its own header answers its own #include, the library's headers reach only their own.
+# The project asks for C++20 only: the package raises the standard to the C++23 that its
+# headers need.
 # Usage: own_model_test.sh PREFIX PROJECT_DIR [CXX]
 set -uo pipefail
 prefix=$1
@@ -11,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if ! cmake -S "$project" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DCMAKE_CXX_STANDARD=20 \
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/log" 2>&1 ||
     ! cmake --build "$work/build" >>"$work/log" 2>&1; then
   cat "$work/log"
