@@ -24,7 +24,7 @@ complete -c clarid -n $push_condition -l retry -x -d 'Times to retry a failed co
 
 set -l watch_condition "__fish_seen_subcommand_from watch"
 complete -c clarid -n $watch_condition -l url -x -d 'Override the Clarid URL (or CLARID_URL)'
-complete -c clarid -n $watch_condition -l token -x -d 'The client token (or CLARID_CLIENT_TOKEN)'
+complete -c clarid -n $watch_condition -l token -x -d 'The client token (or CLARID_CLIENT_TOKEN, else clientToken of the config)'
 complete -c clarid -n $watch_condition -l json -d 'Print each message as one line of JSON'
 complete -c clarid -n $watch_condition -s p -l priority -x -d 'Show only messages of at least this priority'
 complete -c clarid -n $watch_condition -l app -x -d 'Show only the messages of this app, 0 for all'

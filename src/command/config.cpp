@@ -49,6 +49,11 @@ void doConfig(Io& io, const cmdline::ParseContext&) {
   }
   PrintLine(io.out, "URL:", shown(url, config::kUrlVariable, file.URL, asIs));
   PrintLine(io.out, "Token:", shown(token, config::kTokenVariable, file.Token, maskedToken));
+  // The receiving side's token has a line only where one is set, named by its source.
+  if (auto client = config::FindClientToken(io, "", read)) {
+    PrintLine(io.out,
+              "Client Token:", maskedToken(client->token) + " (from " + client->source + ")");
+  }
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ const cmdline::OptionTable<watch::WatchCommandOptions>& WatchOptionTable() {
   using Given = watch::WatchCommandOptions;
   static const cmdline::OptionTable<Given> table{
       cmdline::TextOption("url", "", "Override the Clarid URL (or CLARID_URL)", &Given::url),
-      cmdline::TextOption("token", "", "The client token (or CLARID_CLIENT_TOKEN)", &Given::token),
+      cmdline::TextOption(
+          "token", "", "The client token (or CLARID_CLIENT_TOKEN, else clientToken of the config)",
+          &Given::token),
       cmdline::SwitchOption("json", "", "Print each message as one line of JSON", &Given::json),
       cmdline::IntegerOption("priority", "p", "Show only messages of at least this priority",
                              &Given::priority),

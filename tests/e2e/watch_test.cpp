@@ -221,8 +221,9 @@ TEST(Watch, WithoutAClientTokenSaysWhereToGiveIt) {
   const Outcome outcome = RunProgram(invocation);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out,
-            "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration "
-            "file holds an application token, which the stream does not accept)\n");
+            "a client token is needed: give --token, set CLARID_CLIENT_TOKEN or keep one as "
+            "\"clientToken\" in the configuration file (the application token does not open the "
+            "stream)\n");
 }
 
 }  // namespace

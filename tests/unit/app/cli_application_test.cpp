@@ -96,7 +96,8 @@ TEST(Application, WatchHelpLineByLine) {
       "",
       "OPTIONS:",
       "   --url value                 Override the Clarid URL (or CLARID_URL)",
-      "   --token value               The client token (or CLARID_CLIENT_TOKEN)",
+      "   --token value               The client token (or CLARID_CLIENT_TOKEN, else clientToken "
+      "of the config)",
       "   --json                      Print each message as one line of JSON",
       "   --priority value, -p value  Show only messages of at least this priority (default: 0)",
       "   --app value                 Show only the messages of this app, 0 for all (default: 0)",

@@ -28,8 +28,8 @@ struct Case {
 };
 
 const std::string kNoToken =
-    "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration file "
-    "holds an application token, which the stream does not accept)";
+    "a client token is needed: give --token, set CLARID_CLIENT_TOKEN or keep one as "
+    "\"clientToken\" in the configuration file (the application token does not open the stream)";
 const std::string kConfig = R"({"token": "AppToken", "url": "http://from.config"})";
 
 TEST(WatchOptions, AddressTokenFiltersAndProgram) {
@@ -54,7 +54,18 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
        .url = "http://from.config",
        .token = "C2",
        .json = true},
-      {.name = "FileTokenIsNotTaken", .words = {}, .config = kConfig, .error = kNoToken},
+      {.name = "AppTokenOfTheFileIsNotTaken", .words = {}, .config = kConfig, .error = kNoToken},
+      {.name = "FileGivesTheClientTokenLast",
+       .words = {},
+       .config = R"({"token": "AppToken", "url": "http://f", "clientToken": "Cfile"})",
+       .url = "http://f",
+       .token = "Cfile"},
+      {.name = "EnvironmentBeforeTheFilesClientToken",
+       .words = {},
+       .env = {{"CLARID_CLIENT_TOKEN", "C2"}},
+       .config = R"({"url": "http://f", "clientToken": "Cfile"})",
+       .url = "http://f",
+       .token = "C2"},
       {.name = "EmptyTokenIsNone",
        .words = {"--token", ""},
        .env = {{"CLARID_CLIENT_TOKEN", ""}},
