@@ -8,6 +8,13 @@ bool Command::Answers(std::string_view word) const {
   return name == word || std::ranges::find(aliases, word) != aliases.end();
 }
 
+const Command* Command::FindVerb(std::string_view word) const {
+  for (const Command& verb : verbs) {
+    if (verb.Answers(word)) return &verb;
+  }
+  return nullptr;
+}
+
 const Command* App::Find(std::string_view word) const {
   for (const Command& command : commands) {
     if (command.Answers(word)) return &command;

@@ -22,8 +22,13 @@ struct Command {
   std::string description;  // may hold several lines
   std::vector<Option> options;
   Action action;
+  // A noun's verbs (`app list`, `app create`): the word after the noun picks one, which
+  // parses the rest with its own options; a noun has no options or action of its own.
+  std::vector<Command> verbs = {};
 
   bool Answers(std::string_view word) const;
+  // The verb that answers to the word; null when none does.
+  const Command* FindVerb(std::string_view word) const;
 };
 
 struct App {

@@ -48,6 +48,11 @@ TEST(Application, HelpScreenLineByLine) {
       "     config      Shows the config",
       "     push, p     Pushes a message",
       "     watch       Shows each new message as it arrives",
+      "     app         Lists, creates, changes and deletes applications (the senders of messages)",
+      "     client      Lists, creates and deletes clients (the receivers of messages)",
+      "     message     Lists and deletes the stored messages",
+      "     user        Lists, creates, changes and deletes users; sets your password",
+      "     server      Shows what the server says of itself",
       "     help, h     Shows a list of commands or help for one command",
       "",
       "GLOBAL OPTIONS:",
@@ -135,10 +140,17 @@ TEST(Application, CommandTableInOrder) {
   EXPECT_EQ(app.version, "1.2.0");
   std::vector<std::pair<std::string, std::vector<std::string>>> names;
   for (const auto& command : app.commands) names.emplace_back(command.name, command.aliases);
-  const decltype(names) expected{
-      {"init", {}}, {"version", {"v"}}, {"config", {}}, {"push", {"p"}}, {"watch", {}}};
+  const decltype(names) expected{{"init", {}},  {"version", {"v"}}, {"config", {}}, {"push", {"p"}},
+                                 {"watch", {}}, {"app", {}},        {"client", {}}, {"message", {}},
+                                 {"user", {}},  {"server", {}}};
   EXPECT_EQ(names, expected);
-  for (const auto& command : app.commands) EXPECT_TRUE(command.action) << command.name;
+  // A command runs its action; a noun's verbs run theirs.
+  for (const auto& command : app.commands) {
+    EXPECT_EQ(static_cast<bool>(command.action), command.verbs.empty()) << command.name;
+    for (const auto& verb : command.verbs) {
+      EXPECT_TRUE(verb.action) << command.name << " " << verb.name;
+    }
+  }
 }
 
 TEST(Application, PushOptionsTable) {

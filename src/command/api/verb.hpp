@@ -1,0 +1,63 @@
+// A verb of a noun (`app list`): its table entry from its run function and options.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cmdline/app.hpp"
+#include "cmdline/bound_options.hpp"
+#include "command/api/session.hpp"
+
+namespace clarid::command::api {
+
+// The verb's own options, then --url, --token and --user.
+template <class Options>
+std::vector<cmdline::BoundOption<Options>> WithServerOptions(
+    std::vector<cmdline::BoundOption<Options>> own) {
+  for (auto& entry : ServerOptionEntries<Options>()) own.push_back(std::move(entry));
+  return own;
+}
+
+template <class>
+struct RunOptions;
+template <class Options>
+struct RunOptions<void (*)(Io&, const Options&)> {
+  using type = Options;
+};
+
+// The verb that `Run` runs, with the options `own()` makes (once, at the first call) and
+// then --url, --token and --user. The table is a static of the verb, as the command's
+// action keeps a reference to it.
+template <auto Run, class Own>
+cmdline::Command Verb(std::string name, std::string usage, std::string args_usage, Own own) {
+  using Options = typename RunOptions<decltype(Run)>::type;
+  static const cmdline::OptionTable<Options> table(WithServerOptions<Options>(own()));
+  return cmdline::WithOptions<Options>(
+      cmdline::Command{
+          .name = std::move(name),
+          .aliases = {},
+          .usage = std::move(usage),
+          .args_usage = std::move(args_usage),
+          .description = "",
+          .options = {},
+          .action = {},
+      },
+      table, Run);
+}
+
+// --json, bound to the member `json`.
+template <class Options>
+cmdline::BoundOption<Options> JSONOption() {
+  return cmdline::SwitchOption<Options>("json", "", "Print the records as one JSON document",
+                                        &Options::json);
+}
+
+// --show-tokens, bound to the member `show_tokens`.
+template <class Options>
+cmdline::BoundOption<Options> ShowTokensOption() {
+  return cmdline::SwitchOption<Options>("show-tokens", "", "Show the tokens in full",
+                                        &Options::show_tokens);
+}
+
+}  // namespace clarid::command::api

@@ -1,0 +1,155 @@
+#include "command/message.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <clarid/restclient/client/message/message_client.hpp>
+#include "command/api/confirm.hpp"
+#include "command/api/table.hpp"
+#include "command/api/verb.hpp"
+#include "command/watch/format.hpp"
+#include "utils/exitwith.hpp"
+
+namespace clarid::command {
+
+namespace {
+
+namespace message = client::message;
+using Entries = std::vector<cmdline::BoundOption<MessageOptions>>;
+using Messages = std::vector<std::shared_ptr<model::Message>>;
+
+// One page, of every message or of one application's, older than `since` when given.
+model::PagedMessages page(api::Session& session, const MessageOptions& options,
+                          std::optional<std::int64_t> since) {
+  const auto limit = options.limit ? options.limit : std::optional<std::int64_t>(100);
+  if (options.app) {
+    auto params = message::NewGetAppMessagesParams();
+    params.WithID(*options.app).WithLimit(limit).WithSince(since);
+    auto listed = session.Check(session.Api().Message->GetAppMessages(&params, session.Auth()));
+    return std::move(*listed.Payload);
+  }
+  auto params = message::NewGetMessagesParams();
+  params.WithLimit(limit).WithSince(since);
+  auto listed = session.Check(session.Api().Message->GetMessages(&params, session.Auth()));
+  return std::move(*listed.Payload);
+}
+
+// Newest first; with --all, page after page back to the first message. The next page
+// starts below the oldest id of this one, so a server whose paging says otherwise cannot
+// keep the listing going round.
+Messages listed(api::Session& session, const MessageOptions& options) {
+  Messages kept;
+  std::optional<std::int64_t> since = options.since;
+  while (true) {
+    model::PagedMessages got = page(session, options, since);
+    std::uint64_t oldest = 0;
+    for (auto& one : got.Messages.value_or(Messages{})) {
+      if (!one) continue;
+      if (oldest == 0 || one->ID < oldest) oldest = one->ID;
+      kept.push_back(std::move(one));
+    }
+    if (!options.all || got.Paging.Next.empty() || oldest <= 1) return kept;
+    if (since && static_cast<std::uint64_t>(*since) <= oldest) return kept;
+    since = static_cast<std::int64_t>(oldest);
+  }
+}
+
+void messageList(Io& io, const MessageOptions& options) {
+  const std::string what = api::What("message list", options.words);
+  api::ExpectWords(io, what, options.words, 0, "");
+  api::Session session(io, options, what);
+  Messages messages = listed(session, options);
+  if (options.json) return session.PrintJSON(model::RefList<model::Message>(std::move(messages)));
+  api::Table table({"ID", "APP", "DATE", "PRIORITY", "TITLE", "MESSAGE"});
+  for (const auto& one : messages) {
+    table.Add({std::to_string(one->ID), std::to_string(one->ApplicationID),
+               watch::LocalTime(one->Date), std::to_string(one->Priority), one->Title,
+               one->Message});
+  }
+  table.Print(io.out, io.output_width ? io.output_width() : std::nullopt);
+}
+
+// One message by its id, every message of an application, or every message; the last
+// two are asked first.
+void messageDelete(Io& io, const MessageOptions& options) {
+  std::string what = api::What("message delete", options.words);
+  if (options.app) what += " --app " + std::to_string(*options.app);
+  if (options.all) what += " --all";
+  const int ways = (options.words.empty() ? 0 : 1) + (options.app ? 1 : 0) + (options.all ? 1 : 0);
+  if (ways != 1) api::ExitWithLine(io, what, "give one of ID, --app ID and --all");
+  if (!options.words.empty()) {
+    api::ExpectWords(io, what, options.words, 1, "ID");
+    const std::int64_t id = api::IdOf(io, what, options.words, 0);
+    api::Session session(io, options, what);
+    auto params = message::NewDeleteMessageParams();
+    params.WithID(id);
+    static_cast<void>(session.Check(session.Api().Message->DeleteMessage(&params, session.Auth())));
+    PrintLine(io.out, "deleted message " + std::to_string(id));
+    return;
+  }
+  if (options.app) {
+    const std::int64_t app = *options.app;
+    api::Session session(io, options, what);
+    api::ConfirmOrExit(io, what, options.yes,
+                       "Delete every message of app " + std::to_string(app) + "?");
+    auto params = message::NewDeleteAppMessagesParams();
+    params.WithID(app);
+    static_cast<void>(
+        session.Check(session.Api().Message->DeleteAppMessages(&params, session.Auth())));
+    PrintLine(io.out, "deleted the messages of app " + std::to_string(app));
+    return;
+  }
+  api::Session session(io, options, what);
+  api::ConfirmOrExit(io, what, options.yes, "Delete every message?");
+  static_cast<void>(session.Check(session.Api().Message->DeleteMessages(nullptr, session.Auth())));
+  PrintLine(io.out, "deleted every message");
+}
+
+cmdline::BoundOption<MessageOptions> appOption(std::string usage) {
+  return cmdline::IntegerOption("app", "", std::move(usage), &MessageOptions::app);
+}
+
+}  // namespace
+
+cmdline::Command MessageNoun() {
+  cmdline::Command noun{
+      .name = "message",
+      .aliases = {},
+      .usage = "Lists and deletes the stored messages",
+      .args_usage = "",
+      .description = "",
+      .options = {},
+      .action = {},
+  };
+  noun.verbs = {
+      api::Verb<messageList>(
+          "list", "Lists the messages, newest first", "",
+          [] {
+            return Entries{
+                appOption("Only the messages of this application"),
+                cmdline::IntegerOption("limit", "",
+                                       "At most this many messages a page (server: 100)",
+                                       &MessageOptions::limit),
+                cmdline::IntegerOption("since", "", "Only the messages older than this id",
+                                       &MessageOptions::since),
+                cmdline::SwitchOption("all", "", "Every page, back to the first message",
+                                      &MessageOptions::all),
+                api::JSONOption<MessageOptions>(),
+            };
+          }),
+      api::Verb<messageDelete>(
+          "delete", "Deletes a message, an application's or all", "ID",
+          [] {
+            return Entries{
+                appOption("Delete every message of this application"),
+                cmdline::SwitchOption("all", "", "Delete every message", &MessageOptions::all),
+                cmdline::SwitchOption("yes", "y", "Delete more than one without asking",
+                                      &MessageOptions::yes),
+            };
+          }),
+  };
+  return noun;
+}
+
+}  // namespace clarid::command
