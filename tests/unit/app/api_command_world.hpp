@@ -57,6 +57,7 @@ struct ApiSetup {
   std::optional<std::string> secret = {};        // what a no-echo read on the terminal gives
   std::optional<std::size_t> width = {};         // standard output is a terminal this wide
   std::optional<std::string> working_file = {};  // ./cli.json
+  std::optional<std::string> folder = {};        // the working folder, in place of a fresh one
 };
 
 struct ApiRun {
@@ -89,16 +90,17 @@ inline std::vector<std::string> SentLines(const ApiRun& run) {
 }
 
 inline ApiRun RunApi(const ApiSetup& setup) {
-  TempFolder folder;
+  TempFolder fresh;
+  const std::string folder = setup.folder.value_or(fresh.path());
   if (setup.working_file) {
-    WriteFile(folder / "cli.json", *setup.working_file);
-    EXPECT_EQ(::chmod((folder / "cli.json").c_str(), 0600), 0);
+    WriteFile(folder + "/cli.json", *setup.working_file);
+    EXPECT_EQ(::chmod((folder + "/cli.json").c_str(), 0600), 0);
   }
-  WorkingFolder inside(folder.path());
+  WorkingFolder inside(folder);
   FakeWorld f(kTesterEnvironment, setup.input);
   f.term.kind = setup.stdin_kind;
   f.term.secret = setup.secret;
-  f.env = {{"HOME", folder / "home"},
+  f.env = {{"HOME", folder + "/home"},
            {"USER", "tester"},
            {"CLARID_URL", kApiUrl},
            {"CLARID_CLIENT_TOKEN", kClientToken}};
