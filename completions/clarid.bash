@@ -42,11 +42,16 @@ _clarid() {
         [[ ${words[i]} == -- ]] && return
       done
       case $prev in
-        --priority | -p | --title | -t | --token | --url | --retry) return ;;
+        --priority | -p | --title | -t | --token | --url | --retry | --extras) return ;;
+        --extras-file)
+          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+          return
+          ;;
       esac
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W \
-          "--priority -p --title -t --token --url --quiet -q --retry --help -h" -- "$cur")
+          "--priority -p --title -t --token --url --quiet -q --retry --extras --extras-file --json --help -h" \
+          -- "$cur")
       fi
       ;;
     watch)

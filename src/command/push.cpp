@@ -1,12 +1,17 @@
 #include "command/push.hpp"
 
+#include <fcntl.h>
 #include <chrono>
+
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <clarid/model/json_codec.hpp>
 #include <clarid/model/message.hpp>
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
@@ -16,6 +21,8 @@
 #include "command/push/retry.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
+#include "core/internal/fd_source.hpp"
+#include "core/internal/system_error.hpp"
 #include "utils/exitwith.hpp"
 #include "utils/readfromstdin.hpp"
 
@@ -61,24 +68,74 @@ std::string settingOf(Io& io, std::string option_value, std::string_view variabl
   Exit1With(io, line);
 }
 
+// The whole file; its failure reads "open PATH: no such file or directory".
+Result<std::string> readFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(internal::SystemErrorText("open", path, errno));
+  internal::FdSource file(path, fd, internal::FdSource::Ownership::kCloses);
+  std::string text;
+  std::array<char, 4096> buffer;
+  for (;;) {
+    auto count = file.Read(buffer);
+    if (!count) return Fail(count.error());
+    if (*count == 0) return text;
+    text.append(buffer.data(), *count);
+  }
+}
+
+// The extras of --extras or --extras-file, checked to be one JSON object; none when
+// neither is given.
+model::JSONObject readExtras(Io& io, const PushOptions& options) {
+  if (!options.extras.empty() && !options.extras_file.empty()) {
+    Exit1With(io, "use only one of --extras and --extras-file");
+  }
+  std::string text = options.extras;
+  std::string source = "--extras:";
+  if (!options.extras_file.empty()) {
+    source = "--extras-file " + options.extras_file + ":";
+    auto read = readFile(options.extras_file);
+    if (!read) Exit1With(io, "--extras-file:", read.error());
+    text = std::move(*read);
+  } else if (text.empty()) {
+    return {};
+  }
+  auto parsed = model::JSONObject::Parse(text);
+  if (!parsed) Exit1With(io, source, parsed.error());
+  return std::move(*parsed);
+}
+
 // The message is moved, not copied: a piped one may be large. Each attempt has a client
-// of its own, so no connection of a failed attempt is used again.
+// of its own, so no connection of a failed attempt is used again. With --json, standard
+// output holds the created message alone, so the notes about retries go to standard error.
 void pushMessage(Io& io, const URL& address, const std::string& token, model::Message message,
-                 bool quiet, std::int64_t retries) {
+                 const PushOptions& options) {
   auto params = client::message::NewCreateMessageParams();
   params.WithBody(std::make_shared<model::Message>(std::move(message)));
   for (std::int64_t attempt = 0;; ++attempt) {
     auto root = NewClient(address, io.new_http_client());
     auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
-    if (created) break;
-    if (attempt >= retries || !mayRetry(created.error())) Exit1With(io, created.error());
-    const std::chrono::seconds wait = waitBefore(attempt, created.error());
-    if (!quiet) {
-      PrintLine(io.out, "retrying in " + std::to_string(wait.count()) + "s:", created.error());
+    if (created) {
+      if (options.quiet) return;
+      if (!options.json) return PrintLine(io.out, "message created");
+      const model::Message none;
+      auto json = model::EncodeJSON(created->Payload ? *created->Payload : none);
+      if (!json) Exit1With(io, json.error());
+      return PrintLine(io.out, *json);
+    }
+    const ErrorValue& error = created.error();
+    if (attempt >= options.retry || !mayRetry(error)) {
+      if (options.retry > 0 && mayHaveArrived(error)) {
+        Exit1With(io, error, "(the message may have arrived, so it was not sent again)");
+      }
+      Exit1With(io, error);
+    }
+    const std::chrono::seconds wait = waitBefore(attempt, error);
+    if (!options.quiet) {
+      PrintLine(options.json ? io.err : io.out,
+                "retrying in " + std::to_string(wait.count()) + "s:", error);
     }
     io.wait(wait);
   }
-  if (!quiet) PrintLine(io.out, "message created");
 }
 
 }  // namespace
@@ -89,6 +146,7 @@ void pushRun(Io& io, const PushOptions& options) {
   if (options.retry < 0) {
     Exit1With(io, "--retry must be 0 or more, not " + std::to_string(options.retry));
   }
+  model::JSONObject extras = readExtras(io, options);
   const std::string token =
       settingOf(io, options.token, config::kTokenVariable, config, &config::Config::Token, "token");
   const std::string address =
@@ -98,10 +156,11 @@ void pushRun(Io& io, const PushOptions& options) {
   message.Message = std::move(text);
   message.Title = options.title;
   message.Priority = options.priority;
+  message.Extras = std::move(extras);
 
   auto parsed = ParseURLReference(address);
   if (!parsed) Exit1With(io, "invalid url", address);
-  pushMessage(io, *parsed, token, std::move(message), options.quiet, options.retry);
+  pushMessage(io, *parsed, token, std::move(message), options);
 }
 
 const cmdline::OptionTable<PushOptions>& PushOptionTable() {
@@ -115,6 +174,12 @@ const cmdline::OptionTable<PushOptions>& PushOptionTable() {
       cmdline::IntegerOption("retry", "",
                              "Times to retry a failed connection or a 502/503/504 answer",
                              &PushOptions::retry),
+      cmdline::TextOption("extras", "", "Send this JSON object as the message's extras",
+                          &PushOptions::extras),
+      cmdline::TextOption("extras-file", "", "Send the JSON object in this file as the extras",
+                          &PushOptions::extras_file),
+      cmdline::SwitchOption("json", "", "Print the created message as JSON, with its id",
+                            &PushOptions::json),
   };
   return table;
 }

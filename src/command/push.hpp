@@ -18,6 +18,9 @@ struct PushOptions {
   std::string url = {};
   bool quiet = false;
   std::int64_t retry = 0;
+  std::string extras = {};              // a JSON object sent as the message's "extras"
+  std::string extras_file = {};         // or the file that holds one
+  bool json = false;                    // print the created message's JSON instead of a line
   std::vector<std::string> words = {};  // the message, joined with blanks
 };
 

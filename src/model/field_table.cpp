@@ -20,6 +20,8 @@ std::string TypeNameOf(const TypeInfo& type) {
       return "string";
     case Kind::kDateTime:
       return "model::DateTime";
+    case Kind::kJSONObject:
+      return "model::JSONObject";
   }
   return "unknown";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <clarid/model/json_codec.hpp>
+#include "model/internal/json_text.hpp"
 #include "model/internal/key_match.hpp"
 #include "model/internal/utf8.hpp"
 
@@ -47,9 +48,14 @@ class Decoder {
   bool on_document_end(json::error_code&) { return true; }
 
   bool on_object_begin(json::error_code& ec) {
+    if (Capturing()) return CaptureOpen('{');
     if (BeginSkipped()) return true;
     const Slot slot = NextSlot();
     if (slot.how == Slot::kNone) return BeginSkip();
+    if (slot.how == Slot::kValue && slot.type.kind == Kind::kJSONObject) {
+      capture_target_ = static_cast<JSONObject*>(slot.ptr);
+      return CaptureOpen('{');
+    }
     if (slot.how == Slot::kListElement) {
       frames_.push_back(RecordFrame(*slot.list->element, slot.list->appendNew(slot.ptr)));
       return true;
@@ -62,6 +68,7 @@ class Decoder {
   }
 
   bool on_object_end(std::size_t, json::error_code&) {
+    if (Capturing()) return CaptureClose('}');
     if (EndSkipped()) return true;
     frames_.pop_back();
     ValueDone();
@@ -69,6 +76,7 @@ class Decoder {
   }
 
   bool on_array_begin(json::error_code& ec) {
+    if (Capturing()) return CaptureOpen('[');
     if (BeginSkipped()) return true;
     const Slot slot = NextSlot();
     if (slot.how == Slot::kNone) return BeginSkip();
@@ -89,6 +97,7 @@ class Decoder {
   }
 
   bool on_array_end(std::size_t, json::error_code&) {
+    if (Capturing()) return CaptureClose(']');
     if (EndSkipped()) return true;
     frames_.pop_back();
     ValueDone();
@@ -103,6 +112,14 @@ class Decoder {
   bool on_key(json::string_view s, std::size_t, json::error_code&) {
     if (skip_ > 0) return true;
     text_.append(s.data(), s.size());
+    if (Capturing()) {
+      CaptureSeparator();
+      AppendJSONString(captured_, text_);
+      captured_ += ':';
+      capture_after_key_ = true;
+      text_.clear();
+      return true;
+    }
     Frame& frame = frames_.back();
     const FieldSlot found = FindField(*frame.schema, frame.ptr, text_, MatchBy::kJSONKey);
     frame.field = found.field;
@@ -119,6 +136,12 @@ class Decoder {
   bool on_string(json::string_view s, std::size_t, json::error_code& ec) {
     if (skip_ > 0) return true;
     text_.append(s.data(), s.size());
+    if (Capturing()) {
+      CaptureSeparator();
+      AppendJSONString(captured_, text_);
+      text_.clear();
+      return true;
+    }
     const bool ok = Deliver(Scalar::kString, ec);
     text_.clear();
     return ok;
@@ -142,12 +165,14 @@ class Decoder {
 
   bool on_bool(bool value, json::error_code& ec) {
     if (skip_ > 0) return true;
+    if (Capturing()) return CaptureLiteral(value ? "true" : "false");
     bool_ = value;
     return Deliver(Scalar::kBool, ec);
   }
 
   bool on_null(json::error_code& ec) {
     if (skip_ > 0) return true;
+    if (Capturing()) return CaptureLiteral("null");
     return Deliver(Scalar::kNull, ec);
   }
 
@@ -267,6 +292,11 @@ class Decoder {
   bool Number(json::string_view last, Scalar kind, std::uint64_t value, json::error_code& ec) {
     if (skip_ > 0) return true;
     number_.append(last.data(), last.size());
+    if (Capturing()) {
+      CaptureLiteral(number_);  // as written: its lexeme is what the object holds
+      number_.clear();
+      return true;
+    }
     unsigned_ = value;
     const bool ok = Deliver(kind, ec);
     number_.clear();
@@ -348,6 +378,7 @@ class Decoder {
         *static_cast<DateTime*>(slot.ptr) = std::move(*parsed);
         return true;
       }
+      case Kind::kJSONObject:
       case Kind::kRecord:
       case Kind::kRefList:
       case Kind::kValueList:
@@ -371,6 +402,43 @@ class Decoder {
 
   static constexpr std::size_t kHandOverSize = 64 * 1024;
 
+  // A JSONObject member is written again as it is read, in its compact form, one open
+  // object or array per level; the member gets the text when its last brace closes.
+  bool Capturing() const { return !capture_levels_.empty(); }
+  void CaptureSeparator() {
+    if (capture_after_key_) {
+      capture_after_key_ = false;
+    } else if (capture_levels_.back()) {
+      captured_ += ',';
+    }
+    capture_levels_.back() = true;
+  }
+  bool CaptureOpen(char bracket) {
+    if (Capturing()) CaptureSeparator();
+    captured_ += bracket;
+    capture_levels_.push_back(false);
+    return true;
+  }
+  bool CaptureClose(char bracket) {
+    captured_ += bracket;
+    capture_levels_.pop_back();
+    if (Capturing()) return true;
+    std::string& text = JSONObjectText::Of(*capture_target_);
+    if (captured_ == "{}") {
+      text.clear();
+    } else {
+      text = std::move(captured_);
+    }
+    captured_ = std::string();
+    ValueDone();
+    return true;
+  }
+  bool CaptureLiteral(std::string_view literal) {
+    CaptureSeparator();
+    captured_.append(literal);
+    return true;
+  }
+
   TypeInfo root_;
   void* target_;
   // Records nest a few levels deep: the frames of a usual answer stay on the stack.
@@ -383,6 +451,11 @@ class Decoder {
   bool bool_ = false;
   std::optional<ErrorValue> fatal_;
   std::optional<ErrorValue> type_error_;
+  JSONObject* capture_target_ = nullptr;
+  std::string captured_;
+  // Per open level: whether it holds a member or an element already.
+  boost::container::small_vector<bool, 8> capture_levels_;
+  bool capture_after_key_ = false;
 };
 
 ErrorValue syntaxError(const json::error_code& ec, std::size_t offset) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <clarid/model/json_codec.hpp>
+#include "model/internal/json_text.hpp"
 #include "model/internal/utf8.hpp"
 
 // Internals of the library that this file builds on.
@@ -117,6 +118,8 @@ bool isEmpty(const TypeInfo& type, const void* value) {
     case Kind::kRefList:
     case Kind::kValueList:
       return type.list->size(value) == 0;
+    case Kind::kJSONObject:
+      return static_cast<const JSONObject*>(value)->Empty();
     case Kind::kDateTime:
     case Kind::kRecord:
       return false;
@@ -196,6 +199,12 @@ Status appendValue(std::string& out, const TypeInfo& type, const void* value, Le
       out += '"';
       return {};
     }
+    case Kind::kJSONObject: {
+      // Compact and escaped already: it was written by the decoder.
+      const std::string& text = static_cast<const JSONObject*>(value)->Text();
+      out += text.empty() ? "{}" : text;
+      return {};
+    }
     case Kind::kRecord: {
       out += '{';
       bool first = true;
@@ -229,3 +238,9 @@ Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* va
 }
 
 }  // namespace clarid::model::detail
+
+namespace clarid::model::internal {
+
+void AppendJSONString(std::string& out, std::string_view text) { detail::appendString(out, text); }
+
+}  // namespace clarid::model::internal

@@ -37,6 +37,8 @@ std::string printValue(const TypeInfo& type, const void* value) {
       return *static_cast<const std::string*>(value);
     case Kind::kDateTime:
       return static_cast<const DateTime*>(value)->String();
+    case Kind::kJSONObject:
+      return static_cast<const JSONObject*>(value)->Text();
     case Kind::kRecord:
       return PrintRecord(*type.record, value);
     case Kind::kRefList:
@@ -53,6 +55,12 @@ std::string PrintRecord(const RecordSchema& schema, const void* record) {
   std::string out = "{";
   bool first = true;
   for (const FieldInfo& field : schema.fields) {
+    // A JSON object came later than the other members; while empty it is not shown, so
+    // a record without it prints as it did before.
+    if (field.type.kind == Kind::kJSONObject &&
+        static_cast<const JSONObject*>(field.access(const_cast<void*>(record)))->Empty()) {
+      continue;
+    }
     if (!first) out += ' ';
     first = false;
     out.append(field.name);

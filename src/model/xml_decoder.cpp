@@ -171,6 +171,13 @@ class Decoder {
         *static_cast<DateTime*>(frame.ptr) = std::move(*parsed);
         return;
       }
+      case Kind::kJSONObject: {
+        if (trimBlanks(frame.text).empty()) return;
+        auto parsed = JSONObject::Parse(frame.text);
+        ok = parsed.has_value();
+        if (ok) *static_cast<JSONObject*>(frame.ptr) = std::move(*parsed);
+        break;
+      }
       case Kind::kRecord:
       case Kind::kRefList:
       case Kind::kValueList:

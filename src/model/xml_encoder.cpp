@@ -95,6 +95,15 @@ Status appendField(std::string& out, const FieldInfo& field, const void* member)
     }
     return {};
   }
+  if (type.kind == Kind::kJSONObject) {
+    // Left out while empty, as in JSON; otherwise its JSON text is the element's text.
+    const auto& object = *static_cast<const JSONObject*>(member);
+    if (object.Empty()) return {};
+    open(out, field.name);
+    appendText(out, object.Text());
+    close(out, field.name);
+    return {};
+  }
   open(out, field.name);
   switch (type.kind) {
     case Kind::kUnsigned:
@@ -118,6 +127,7 @@ Status appendField(std::string& out, const FieldInfo& field, const void* member)
     case Kind::kRecord:
       if (auto status = appendFields(out, *type.record, member); !status) return status;
       break;
+    case Kind::kJSONObject:
     case Kind::kRefList:
     case Kind::kValueList:
       break;

@@ -49,7 +49,10 @@ const std::string kPushHelp =
     "   --url value                 Override the Clarid URL\n"
     "   --quiet, -q                 Do not output anything (on success)\n"
     "   --retry value               Times to retry a failed connection or a 502/503/504 answer "
-    "(default: 0)\n";
+    "(default: 0)\n"
+    "   --extras value              Send this JSON object as the message's extras\n"
+    "   --extras-file value         Send the JSON object in this file as the extras\n"
+    "   --json                      Print the created message as JSON, with its id\n";
 
 const std::regex kVersionLines(
     "Version:   1\\.2\\.0\n"

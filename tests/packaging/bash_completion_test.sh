@@ -46,12 +46,14 @@ clarid v|version
 clarid -|--help --version -h -v
 clarid --v|--version
 clarid -v p|push
-clarid push --|--help --priority --quiet --retry --title --token --url
-clarid push -|--help --priority --quiet --retry --title --token --url -h -p -q -t
+clarid push --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
+clarid push -|--extras --extras-file --help --json --priority --quiet --retry --title --token --url -h -p -q -t
 clarid p --t|--title --token
-clarid push -t Backup --|--help --priority --quiet --retry --title --token --url
+clarid push -t Backup --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
 clarid push --priority |
 clarid push --retry |
+clarid push --ext|--extras --extras-file
+clarid push --extras |
 clarid push -t |
 clarid push --url=|
 clarid push -- --|

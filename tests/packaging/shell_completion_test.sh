@@ -86,12 +86,14 @@ clarid |config help init push version watch
 clarid v|version
 clarid -|--help --version -h -v
 clarid --v|--version
-clarid push --|--help --priority --quiet --retry --title --token --url
-clarid push -|--help --priority --quiet --retry --title --token --url -h -p -q -t
+clarid push --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
+clarid push -|--extras --extras-file --help --json --priority --quiet --retry --title --token --url -h -p -q -t
 clarid p --t|--title --token
-clarid push Backup --|--help --priority --quiet --retry --title --token --url
+clarid push Backup --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
 clarid push --priority |
 clarid push --retry |
+clarid push --ext|--extras --extras-file
+clarid push --extras |
 clarid help |config help init push version watch
 clarid h p|push
 clarid config --|--help

@@ -8,7 +8,7 @@ const char* const kUsage =
     "usage: clarid-testserver [flags]\n"
     "  --host 127.0.0.1|::1      address to listen on (default 127.0.0.1)\n"
     "  --port N                  port to listen on (default: a free one)\n"
-    "  --user NAME --pass PASS   the one user (default admin/admin)\n"
+    "  --user NAME --pass PASS   the first user, an administrator (default admin/admin)\n"
     "  --app-token TOKEN         token of the first application (default: random)\n"
     "  --version V --commit C --build-date D   what GET /version answers\n"
     "  --delay-ms N              wait N milliseconds before every answer\n"
@@ -24,8 +24,12 @@ const char* const kUsage =
     "                            message sent to them\n"
     "Prints \"listening HOST:PORT token TOKEN\" as its first line, followed by\n"
     "\" client CLIENTTOKEN\" when --client-token is given; stops on SIGTERM/SIGINT.\n"
-    "GET /message takes the application token, a client token or the user's basic\n"
-    "credentials; GET /stream (WebSocket) a client token; POST /client basic credentials.\n"
+    "Answers every route of the API, in memory. GET /version takes no credentials;\n"
+    "POST /message an application's token; GET /message that too, or a client's token or\n"
+    "a user's basic credentials; GET /stream (WebSocket) a client's token; every other\n"
+    "route a client's token or basic credentials, and /user, /user/{id} only an\n"
+    "administrator's (403 for others). Each user sees only their own applications,\n"
+    "clients and messages. Errors come as {\"error\",\"errorCode\",\"errorDescription\"}.\n"
     "GET /_requests lists every request received so far; DELETE /_requests forgets them.\n";
 
 namespace {

@@ -20,6 +20,7 @@
 #include <clarid/export.hpp>
 #include <clarid/model/codec.hpp>
 #include <clarid/model/date_time.hpp>
+#include <clarid/model/json_object.hpp>
 
 namespace clarid::model {
 
@@ -93,14 +94,15 @@ namespace detail {
 
 /// The run-time view of the field tables that the codecs walk.
 enum class Kind : std::uint8_t {
-  kUnsigned,   ///< std::uint64_t
-  kSigned,     ///< std::int64_t
-  kBool,       ///< bool
-  kText,       ///< std::string
-  kDateTime,   ///< DateTime
-  kRecord,     ///< a record held by value
-  kRefList,    ///< RefList<R>
-  kValueList,  ///< std::vector<R>
+  kUnsigned,    ///< std::uint64_t
+  kSigned,      ///< std::int64_t
+  kBool,        ///< bool
+  kText,        ///< std::string
+  kDateTime,    ///< DateTime
+  kJSONObject,  ///< JSONObject: JSON keeps it as it is; printed only when not empty
+  kRecord,      ///< a record held by value
+  kRefList,     ///< RefList<R>
+  kValueList,   ///< std::vector<R>
 };
 
 struct RecordSchema;
@@ -175,6 +177,8 @@ constexpr TypeInfo TypeOf() {
     return {Kind::kText};
   } else if constexpr (std::is_same_v<M, DateTime>) {
     return {Kind::kDateTime};
+  } else if constexpr (std::is_same_v<M, JSONObject>) {
+    return {Kind::kJSONObject};
   } else if constexpr (Record<M>) {
     return {Kind::kRecord, &Schema<M>::value};
   } else if constexpr (IsRefListImpl<M>::value) {

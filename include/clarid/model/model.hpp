@@ -10,6 +10,7 @@
 #include <clarid/model/error.hpp>
 #include <clarid/model/field_table.hpp>
 #include <clarid/model/json_codec.hpp>
+#include <clarid/model/json_object.hpp>
 #include <clarid/model/message.hpp>
 #include <clarid/model/paged_messages.hpp>
 #include <clarid/model/printed.hpp>

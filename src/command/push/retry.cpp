@@ -49,7 +49,18 @@ bool mayRetry(const ErrorValue& error) {
       break;
   }
   const int status = error.StatusCode();
-  return status == 502 || status == 503 || status == 504;
+  return status == 408 || status == 429 || status == 502 || status == 503 || status == 504;
+}
+
+bool mayHaveArrived(const ErrorValue& error) {
+  switch (error.Kind()) {
+    case ErrorKind::kAnswerLost:
+    case ErrorKind::kProtocolError:
+    case ErrorKind::kTimeout:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::chrono::seconds waitBefore(std::int64_t attempt, const ErrorValue& error) {

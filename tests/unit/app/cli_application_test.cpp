@@ -82,6 +82,9 @@ TEST(Application, PushHelpLineByLine) {
       "   --quiet, -q                 Do not output anything (on success)",
       "   --retry value               Times to retry a failed connection or a 502/503/504 answer "
       "(default: 0)",
+      "   --extras value              Send this JSON object as the message's extras",
+      "   --extras-file value         Send the JSON object in this file as the extras",
+      "   --json                      Print the created message as JSON, with its id",
   };
   EXPECT_EQ(Shown({"clarid", "help", "push"}), expected);
   EXPECT_EQ(Shown({"clarid", "push", "--help"}), expected);
@@ -168,10 +171,13 @@ TEST(Application, PushOptionsTable) {
                                   {"token", "", cmdline::OptionKind::kText},
                                   {"url", "", cmdline::OptionKind::kText},
                                   {"quiet", "q", cmdline::OptionKind::kSwitch},
-                                  {"retry", "", cmdline::OptionKind::kInteger}};
+                                  {"retry", "", cmdline::OptionKind::kInteger},
+                                  {"extras", "", cmdline::OptionKind::kText},
+                                  {"extras-file", "", cmdline::OptionKind::kText},
+                                  {"json", "", cmdline::OptionKind::kSwitch}};
   EXPECT_TRUE(rows == expected);
   EXPECT_EQ(push.options.front().default_integer, 0);
-  EXPECT_EQ(push.options.back().default_integer, 0);
+  EXPECT_EQ(push.options[5].default_integer, 0);  // --retry
 }
 
 TEST(Application, VersionPrinterShowsTheThreeStamps) {

@@ -66,6 +66,7 @@ struct PushSetup {
   std::function<void()> on_wait = {};     // runs at each wait between attempts, once recorded
   bool homeless = false;                  // the password database has no entry for the user
   HttpClientMaker http_client = {};       // the library's default client when empty
+  std::string* err = nullptr;             // takes standard error; unset, it must stay empty
 };
 
 // Runs `clarid push` in a fresh working folder whose HOME holds nothing.
@@ -102,7 +103,11 @@ PushRun RunPush(const PushSetup& setup) {
   } catch (const ExitStatus& exit) {
     run.status = exit.status;
   }
-  EXPECT_EQ(f.err.str(), "");
+  if (setup.err) {
+    *setup.err = f.err.str();
+  } else {
+    EXPECT_EQ(f.err.str(), "");
+  }
   const std::string out = f.out.str();
   for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
        start = end + 1) {
@@ -290,7 +295,8 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
     std::vector<std::string> line_starts;  // each printed line starts with its entry
     int status;
     std::vector<seconds> waits;
-    std::size_t requests;  // that reached the server
+    std::size_t requests;           // that reached the server
+    bool may_have_arrived = false;  // the last line says the message was not sent again
   };
   const std::string k503 = R"(unknown error (status 503): Service Unavailable: {"error")";
   const std::vector<std::string> kPush{"--url", "{url}", "--token", "{token}", "hi"};
@@ -355,7 +361,30 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
        {"Post \"{url}/message\": "},
        1,
        {},
+       1,
+       true},
+      {"a lost answer without --retry is reported as it always was",
+       {"--drop-first", "1"},
+       with({}),
+       {"Post \"{url}/message\": "},
+       1,
+       {},
        1},
+      {"408: the server did not take the request",
+       {"--fail-first", "1", "--fail-status", "408"},
+       with({"--retry", "1"}),
+       {"retrying in 1s: unknown error (status 408): Request Timeout: ", "message created"},
+       0,
+       {seconds(1)},
+       2},
+      {"429 with its Retry-After",
+       {"--fail-first", "2", "--fail-status", "429", "--retry-after", "5"},
+       with({"--retry", "2"}),
+       {"retrying in 5s: unknown error (status 429): Too Many Requests: ",
+        "retrying in 5s: unknown error (status 429)", "message created"},
+       0,
+       {seconds(5), seconds(5)},
+       3},
       {"a failed TLS handshake is retried",
        {},
        {"--retry", "2", "--url", "{https}", "--token", "{token}", "hi"},
@@ -406,15 +435,44 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
           << c.name << ": " << run.lines[i];
     }
     EXPECT_EQ(run.status, c.status) << c.name;
+    const bool says_arrived =
+        !run.lines.empty() &&
+        run.lines.back().ends_with(" (the message may have arrived, so it was not sent again)");
+    EXPECT_EQ(says_arrived, c.may_have_arrived) << c.name << ": " << run.lines.back();
     EXPECT_EQ(run.waits, std::vector<milliseconds>(c.waits.begin(), c.waits.end())) << c.name;
     const std::size_t received = server ? server->Requests().size() : 0;
     EXPECT_EQ(received, c.requests) << c.name;
   }
 }
 
+// With --json, standard output holds the message as the server stored it, extras and id
+// included, and nothing else: the note about a retry goes to standard error.
+TEST(PushCommandTest, JsonIsTheStoredMessageAloneOnStandardOutput) {
+  TestServer server({"--fail-first", "1"});
+  std::string err;
+  const PushRun run =
+      RunPush({.words = {"--url", server.Url(), "--token", server.Token(), "--json", "--retry", "1",
+                         "--extras", R"({"client::notification":{"click":{"url":"x"}}})", "hi"},
+               .err = &err});
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 1u);
+  const auto stored = boost::json::parse(run.lines[0]);
+  const auto listed = boost::json::parse(
+      server.Request("GET", "/message", {{"X-Clarid-Key", server.Token()}}).body);
+  EXPECT_EQ(stored, listed.at("messages").at(0));
+  EXPECT_EQ(stored.at("id"), 1);
+  EXPECT_EQ(stored.at("extras"),
+            boost::json::parse(R"({"client::notification":{"click":{"url":"x"}}})"));
+  EXPECT_TRUE(err.starts_with("retrying in 1s: unknown error (status 503)")) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
 // The words, the file and the server's answer against the one request sent and the one
 // line printed, over a fake HTTP client that answers like the server.
 TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
+  TempFolder files;
+  WriteFile(files / "extras.json", "{\n  \"a\": [1, \"<b>\"]\n}\n");
+  WriteFile(files / "array.json", "[]");
   const std::string& kUrl = kFakeUrl;
   const std::string kBoth[] = {"--url", kUrl, "--token", kFakeToken};
   const auto with = [&](std::vector<std::string> tail) {
@@ -434,6 +492,11 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
       "this api}";
   const std::string kConfigured = R"({"token": "AppTok1", "url": ")" + kUrl + R"("})";
   const std::string kCreated = "message created";
+  const auto withExtras = [&](const std::string& message_json, const std::string& extras) {
+    std::string body = sent(message_json);
+    return body.insert(body.size() - 2, R"(,"extras":)" + extras);
+  };
+  const std::string kExtras = R"({"a":[1,"\u003cb\u003e"]})";
   struct FakeCase {
     std::string name;
     std::vector<std::string> words;
@@ -532,6 +595,64 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
        .lines = {R"(unknown error (status 500): Internal Server Error: {"error":"boom"})"},
        .status = 1,
        .body = sent("hi")},
+      {.name = "extras",
+       .words = with({"--extras", R"( {"a": [1, "<b>"]} )", "hi"}),
+       .lines = {kCreated},
+       .body = withExtras("hi", kExtras)},
+      {.name = "extras from a file",
+       .words = with({"--extras-file", files / "extras.json", "hi"}),
+       .lines = {kCreated},
+       .body = withExtras("hi", kExtras)},
+      {.name = "empty extras are left out",
+       .words = with({"--extras", "{ }", "hi"}),
+       .lines = {kCreated},
+       .body = sent("hi")},
+      {.name = "extras that are no object",
+       .words = with({"--extras", "[1]", "hi"}),
+       .lines = {"--extras: not a JSON object"},
+       .status = 1},
+      {.name = "extras that are no JSON",
+       .words = with({"--extras", "{\"a\":", "hi"}),
+       .lines = {"--extras: invalid JSON: incomplete JSON"},
+       .status = 1},
+      {.name = "a file of extras that are no object",
+       .words = with({"--extras-file", files / "array.json", "hi"}),
+       .lines = {"--extras-file " + files / "array.json" + ": not a JSON object"},
+       .status = 1},
+      {.name = "a file of extras that is not there",
+       .words = with({"--extras-file", files / "none.json", "hi"}),
+       .lines = {"--extras-file: open " + files / "none.json" + ": no such file or directory"},
+       .status = 1},
+      {.name = "a folder as the file of extras",
+       .words = with({"--extras-file", files.path(), "hi"}),
+       .lines = {"--extras-file: read " + files.path() + ": is a directory"},
+       .status = 1},
+      {.name = "extras twice",
+       .words = with({"--extras", "{}", "--extras-file", files / "extras.json", "hi"}),
+       .lines = {"use only one of --extras and --extras-file"},
+       .status = 1},
+      {.name = "a missing message comes before wrong extras",
+       .words = with({"--extras", "[1]"}),
+       .lines = {"a message must be set, either as argument or via stdin"},
+       .status = 1},
+      {.name = "wrong extras come before a missing token",
+       .words = {"--url", kUrl, "--extras", "[1]", "hi"},
+       .lines = {"--extras: not a JSON object"},
+       .status = 1},
+      {.name = "json prints the created message",
+       .words = with({"--json", "hi"}),
+       .lines = {R"({"id":1,"appid":1,"message":"hi","title":"","priority":0,)"
+                 R"("date":"2026-01-01T00:00:00Z"})"},
+       .body = sent("hi")},
+      {.name = "quiet silences json too",
+       .words = with({"-q", "--json", "hi"}),
+       .body = sent("hi")},
+      {.name = "json keeps failures as they are",
+       .words = {"--json", "--url", kUrl, "--token", "wrong", "hi"},
+       .lines = {kUnauthorized},
+       .status = 1,
+       .body = sent("hi"),
+       .token = "wrong"},
   };
   for (const FakeCase& c : cases) {
     const auto fake =
@@ -573,6 +694,8 @@ TEST(PushCommandTest, WordsFillTheOptions) {
         .words = {"a", "b"}}},
       {{"a", "-q"}, {.quiet = true, .words = {"a"}}},
       {{"--quiet=false", "--", "-p"}, {.quiet = false, .words = {"-p"}}},
+      {{"--extras", "{}", "--extras-file", "f", "--json", "a"},
+       {.extras = "{}", .extras_file = "f", .json = true, .words = {"a"}}},
   };
   for (const ParseCase& c : cases) {
     const auto parsed = PushOptionTable().Parse(c.words);
@@ -583,6 +706,9 @@ TEST(PushCommandTest, WordsFillTheOptions) {
     EXPECT_EQ(parsed->url, c.expected.url);
     EXPECT_EQ(parsed->quiet, c.expected.quiet);
     EXPECT_EQ(parsed->retry, c.expected.retry);
+    EXPECT_EQ(parsed->extras, c.expected.extras);
+    EXPECT_EQ(parsed->extras_file, c.expected.extras_file);
+    EXPECT_EQ(parsed->json, c.expected.json);
     EXPECT_EQ(parsed->words, c.expected.words);
   }
   const auto wrong = PushOptionTable().Parse({"--priority", "high"});

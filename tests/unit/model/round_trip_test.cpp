@@ -14,6 +14,7 @@ Message SampleMessage(std::uint64_t id) {
   message.Title = "Backup";
   message.Priority = -7;
   message.Date = DateTime::FromCivil(2018, 1, 2, 3, 4, 5, 123456789, -19800);
+  message.Extras = JSONObject::Parse(R"({"a":[1,{"b":"<c>"}],"d":null})").value();
   return message;
 }
 
