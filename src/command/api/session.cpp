@@ -39,11 +39,6 @@ std::string addressOf(Io& io, const ServerOptions& options, config::LazyConfig& 
   ExitWithLine(io, what, problem);
 }
 
-std::string userOf(Io& io, const ServerOptions& options) {
-  if (!options.user.empty()) return options.user;
-  return config::FromEnvironment(io, kUserVariable).value_or("");
-}
-
 }  // namespace
 
 void ExitWithLine(Io& io, std::string_view what, std::string_view problem) {
@@ -75,12 +70,20 @@ Session::Session(Io& io, const ServerOptions& options, std::string what, Credent
   root_ = NewClient(*parsed, recorder_);
   if (credentials == Credentials::kNone) return;
 
-  // Every call here takes either credential; a client token wins.
-  if (auto token = config::FindClientToken(io, options.token, file.Get())) {
-    auth_ = auth::TokenAuth(std::move(token->token));
+  // Every call here takes either credential. The nearer source wins (an option over the
+  // environment, the environment over the file), so that --user is not overruled by a
+  // token kept for the watcher; from one source, a client token wins.
+  std::string token = options.token;
+  user_ = options.user;
+  if (token.empty() && user_.empty()) {
+    token = config::FromEnvironment(io, kClientTokenVariable).value_or("");
+    if (token.empty()) user_ = config::FromEnvironment(io, kUserVariable).value_or("");
+    if (token.empty() && user_.empty() && file.Get()) token = file.Get()->ClientToken;
+  }
+  if (!token.empty()) {
+    auth_ = auth::TokenAuth(std::move(token));
     return;
   }
-  user_ = userOf(io, options);
   if (user_.empty()) {
     ExitWithLine(io, what_,
                  "no credentials: give a client token (--token, CLARID_CLIENT_TOKEN or one kept "
