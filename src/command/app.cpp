@@ -129,41 +129,33 @@ cmdline::BoundOption<AppOptions> descriptionOption() {
 
 cmdline::Command AppNoun() {
   using api::JSONOption;
-  cmdline::Command noun{
-      .name = "app",
-      .aliases = {},
-      .usage = "Lists, creates, changes and deletes applications (the senders of messages)",
-      .args_usage = "",
-      .description = "",
-      .options = {},
-      .action = {},
-  };
-  noun.verbs = {
-      api::Verb<appList>(
-          "list", "Lists the applications", "",
-          [] {
-            return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
-          }),
-      api::Verb<appCreate>("create", "Creates an application and shows its token", "NAME",
-                           [] {
-                             return Entries{descriptionOption(), JSONOption<AppOptions>()};
-                           }),
-      api::Verb<appUpdate>("update", "Changes an application's name or description", "ID",
-                           [] {
-                             return Entries{
-                                 cmdline::TextOption("name", "", "The new name", &AppOptions::name),
-                                 descriptionOption(), JSONOption<AppOptions>(),
-                                 api::ShowTokensOption<AppOptions>()};
-                           }),
-      api::Verb<appDelete>("delete", "Deletes an application and its messages", "ID",
-                           [] { return Entries{}; }),
-      api::Verb<appImage>(
-          "image", "Sets an application's image from a file", "ID FILE",
-          [] {
-            return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
-          }),
-  };
-  return noun;
+  return api::Noun(
+      "app", "Lists, creates, changes and deletes applications (the senders of messages)",
+      {
+          api::Verb<appList>(
+              "list", "Lists the applications", "",
+              [] {
+                return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
+              }),
+          api::Verb<appCreate>("create", "Creates an application and shows its token", "NAME",
+                               [] {
+                                 return Entries{descriptionOption(), JSONOption<AppOptions>()};
+                               }),
+          api::Verb<appUpdate>("update", "Changes an application's name or description", "ID",
+                               [] {
+                                 return Entries{cmdline::TextOption("name", "", "The new name",
+                                                                    &AppOptions::name),
+                                                descriptionOption(), JSONOption<AppOptions>(),
+                                                api::ShowTokensOption<AppOptions>()};
+                               }),
+          api::Verb<appDelete>("delete", "Deletes an application and its messages", "ID",
+                               [] { return Entries{}; }),
+          api::Verb<appImage>(
+              "image", "Sets an application's image from a file", "ID FILE",
+              [] {
+                return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
+              }),
+      });
 }
 
 }  // namespace clarid::command

@@ -98,32 +98,25 @@ void clientDelete(Io& io, const ClientOptions& options) {
 }  // namespace
 
 cmdline::Command ClientNoun() {
-  cmdline::Command noun{
-      .name = "client",
-      .aliases = {},
-      .usage = "Lists, creates and deletes clients (the receivers of messages)",
-      .args_usage = "",
-      .description = "",
-      .options = {},
-      .action = {},
-  };
-  noun.verbs = {
-      api::Verb<clientList>("list", "Lists the clients", "",
-                            [] {
-                              return Entries{api::JSONOption<ClientOptions>(),
-                                             api::ShowTokensOption<ClientOptions>()};
-                            }),
-      api::Verb<clientCreate>(
-          "create", "Creates a client and shows its token", "NAME",
-          [] {
-            return Entries{cmdline::SwitchOption(
-                               "save", "", "Keep the token in the configuration file, for watch",
-                               &ClientOptions::save),
-                           api::JSONOption<ClientOptions>()};
-          }),
-      api::Verb<clientDelete>("delete", "Deletes a client", "ID", [] { return Entries{}; }),
-  };
-  return noun;
+  return api::Noun(
+      "client", "Lists, creates and deletes clients (the receivers of messages)",
+      {
+          api::Verb<clientList>("list", "Lists the clients", "",
+                                [] {
+                                  return Entries{api::JSONOption<ClientOptions>(),
+                                                 api::ShowTokensOption<ClientOptions>()};
+                                }),
+          api::Verb<clientCreate>("create", "Creates a client and shows its token", "NAME",
+                                  [] {
+                                    return Entries{
+                                        cmdline::SwitchOption(
+                                            "save", "",
+                                            "Keep the token in the configuration file, for watch",
+                                            &ClientOptions::save),
+                                        api::JSONOption<ClientOptions>()};
+                                  }),
+          api::Verb<clientDelete>("delete", "Deletes a client", "ID", [] { return Entries{}; }),
+      });
 }
 
 }  // namespace clarid::command

@@ -113,43 +113,35 @@ cmdline::BoundOption<MessageOptions> appOption(std::string usage) {
 }  // namespace
 
 cmdline::Command MessageNoun() {
-  cmdline::Command noun{
-      .name = "message",
-      .aliases = {},
-      .usage = "Lists and deletes the stored messages",
-      .args_usage = "",
-      .description = "",
-      .options = {},
-      .action = {},
-  };
-  noun.verbs = {
-      api::Verb<messageList>(
-          "list", "Lists the messages, newest first", "",
-          [] {
-            return Entries{
-                appOption("Only the messages of this application"),
-                cmdline::IntegerOption("limit", "",
-                                       "At most this many messages a page (server: 100)",
-                                       &MessageOptions::limit),
-                cmdline::IntegerOption("since", "", "Only the messages older than this id",
-                                       &MessageOptions::since),
-                cmdline::SwitchOption("all", "", "Every page, back to the first message",
-                                      &MessageOptions::all),
-                api::JSONOption<MessageOptions>(),
-            };
-          }),
-      api::Verb<messageDelete>(
-          "delete", "Deletes a message, an application's or all", "ID",
-          [] {
-            return Entries{
-                appOption("Delete every message of this application"),
-                cmdline::SwitchOption("all", "", "Delete every message", &MessageOptions::all),
-                cmdline::SwitchOption("yes", "y", "Delete more than one without asking",
-                                      &MessageOptions::yes),
-            };
-          }),
-  };
-  return noun;
+  return api::Noun(
+      "message", "Lists and deletes the stored messages",
+      {
+          api::Verb<messageList>(
+              "list", "Lists the messages, newest first", "",
+              [] {
+                return Entries{
+                    appOption("Only the messages of this application"),
+                    cmdline::IntegerOption("limit", "",
+                                           "At most this many messages a page (server: 100)",
+                                           &MessageOptions::limit),
+                    cmdline::IntegerOption("since", "", "Only the messages older than this id",
+                                           &MessageOptions::since),
+                    cmdline::SwitchOption("all", "", "Every page, back to the first message",
+                                          &MessageOptions::all),
+                    api::JSONOption<MessageOptions>(),
+                };
+              }),
+          api::Verb<messageDelete>(
+              "delete", "Deletes a message, an application's or all", "ID",
+              [] {
+                return Entries{
+                    appOption("Delete every message of this application"),
+                    cmdline::SwitchOption("all", "", "Delete every message", &MessageOptions::all),
+                    cmdline::SwitchOption("yes", "y", "Delete more than one without asking",
+                                          &MessageOptions::yes),
+                };
+              }),
+      });
 }
 
 }  // namespace clarid::command

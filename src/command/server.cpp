@@ -8,6 +8,8 @@ namespace clarid::command {
 
 namespace {
 
+using Entries = std::vector<cmdline::BoundOption<ServerCommandOptions>>;
+
 // Asked without credentials: the version is the one call a server answers to anyone.
 void serverVersion(Io& io, const ServerCommandOptions& options) {
   const std::string what = api::What("server version", options.words);
@@ -25,32 +27,10 @@ void serverVersion(Io& io, const ServerCommandOptions& options) {
 }  // namespace
 
 cmdline::Command ServerNoun() {
-  cmdline::Command noun{
-      .name = "server",
-      .aliases = {},
-      .usage = "Shows what the server says of itself",
-      .args_usage = "",
-      .description = "",
-      .options = {},
-      .action = {},
-  };
-  static const cmdline::OptionTable<ServerCommandOptions> version_options{
-      api::JSONOption<ServerCommandOptions>(),
-      cmdline::TextOption<ServerCommandOptions>(
-          "url", "", "Override the Clarid URL (or CLARID_URL)", &ServerCommandOptions::url),
-  };
-  noun.verbs = {cmdline::WithOptions<ServerCommandOptions>(
-      cmdline::Command{
-          .name = "version",
-          .aliases = {},
-          .usage = "Shows the server's version",
-          .args_usage = "",
-          .description = "",
-          .options = {},
-          .action = {},
-      },
-      version_options, serverVersion)};
-  return noun;
+  return api::Noun("server", "Shows what the server says of itself",
+                   {api::Verb<serverVersion, api::Credentials::kNone>(
+                       "version", "Shows the server's version", "",
+                       [] { return Entries{api::JSONOption<ServerCommandOptions>()}; })});
 }
 
 }  // namespace clarid::command

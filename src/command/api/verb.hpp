@@ -11,14 +11,6 @@
 
 namespace clarid::command::api {
 
-// The verb's own options, then --url, --token and --user.
-template <class Options>
-std::vector<cmdline::BoundOption<Options>> WithServerOptions(
-    std::vector<cmdline::BoundOption<Options>> own) {
-  for (auto& entry : ServerOptionEntries<Options>()) own.push_back(std::move(entry));
-  return own;
-}
-
 template <class>
 struct RunOptions;
 template <class Options>
@@ -27,12 +19,20 @@ struct RunOptions<void (*)(Io&, const Options&)> {
 };
 
 // The verb that `Run` runs, with the options `own()` makes (once, at the first call) and
-// then --url, --token and --user. The table is a static of the verb, as the command's
-// action keeps a reference to it.
-template <auto Run, class Own>
+// then --url and, unless it takes no credentials, --token and --user. The table is a
+// static of the verb, as the command's action keeps a reference to it.
+template <auto Run, Credentials kCredentials = Credentials::kNeeded, class Own>
 cmdline::Command Verb(std::string name, std::string usage, std::string args_usage, Own own) {
   using Options = typename RunOptions<decltype(Run)>::type;
-  static const cmdline::OptionTable<Options> table(WithServerOptions<Options>(own()));
+  static const cmdline::OptionTable<Options> table([&own] {
+    auto entries = own();
+    for (auto& entry : ServerOptionEntries<Options>()) {
+      if (kCredentials == Credentials::kNeeded || entry.option.name == "url") {
+        entries.push_back(std::move(entry));
+      }
+    }
+    return entries;
+  }());
   return cmdline::WithOptions<Options>(
       cmdline::Command{
           .name = std::move(name),
@@ -44,6 +44,22 @@ cmdline::Command Verb(std::string name, std::string usage, std::string args_usag
           .action = {},
       },
       table, Run);
+}
+
+// A noun of the command table: its verbs, and no options or action of its own.
+inline cmdline::Command Noun(std::string name, std::string usage,
+                             std::vector<cmdline::Command> verbs) {
+  cmdline::Command noun{
+      .name = std::move(name),
+      .aliases = {},
+      .usage = std::move(usage),
+      .args_usage = "",
+      .description = "",
+      .options = {},
+      .action = {},
+  };
+  noun.verbs = std::move(verbs);
+  return noun;
 }
 
 // --json, bound to the member `json`.
