@@ -32,8 +32,7 @@ void show(api::Session& session, const AppOptions& options,
   for (const auto& app : printed.value_or(std::vector<std::shared_ptr<model::Application>>{})) {
     if (app) table.Add({std::to_string(app->ID), app->Name, app->Token, app->Description});
   }
-  table.Print(session.World().out,
-              session.World().output_width ? session.World().output_width() : std::nullopt);
+  session.Print(table);
 }
 
 void showOne(api::Session& session, const AppOptions& options,
@@ -96,14 +95,11 @@ void appUpdate(Io& io, const AppOptions& options) {
 }
 
 void appDelete(Io& io, const AppOptions& options) {
-  const std::string what = api::What("app delete", options.words);
-  api::ExpectWords(io, what, options.words, 1, "ID");
-  const std::int64_t id = api::IdOf(io, what, options.words, 0);
-  api::Session session(io, options, what);
-  auto params = application::NewDeleteAppParams();
-  params.WithID(id);
-  static_cast<void>(session.Check(session.Api().Application->DeleteApp(&params, session.Auth())));
-  PrintLine(io.out, "deleted app " + std::to_string(id));
+  api::DeleteOne(io, options, "app", [](api::Session& session, std::int64_t id) {
+    auto params = application::NewDeleteAppParams();
+    params.WithID(id);
+    return session.Api().Application->DeleteApp(&params, session.Auth());
+  });
 }
 
 // The file is streamed as the connection takes it, never read whole.

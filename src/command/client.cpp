@@ -35,8 +35,7 @@ void show(api::Session& session, const ClientOptions& options, const Clients& cl
   for (const auto& client : printed) {
     table.Add({std::to_string(client->ID), client->Name, client->Token});
   }
-  Io& io = session.World();
-  table.Print(io.out, io.output_width ? io.output_width() : std::nullopt);
+  session.Print(table);
 }
 
 void clientList(Io& io, const ClientOptions& options) {
@@ -85,14 +84,11 @@ void clientCreate(Io& io, const ClientOptions& options) {
 }
 
 void clientDelete(Io& io, const ClientOptions& options) {
-  const std::string what = api::What("client delete", options.words);
-  api::ExpectWords(io, what, options.words, 1, "ID");
-  const std::int64_t id = api::IdOf(io, what, options.words, 0);
-  api::Session session(io, options, what);
-  auto params = client::client::NewDeleteClientParams();
-  params.WithID(id);
-  static_cast<void>(session.Check(session.Api().Client->DeleteClient(&params, session.Auth())));
-  PrintLine(io.out, "deleted client " + std::to_string(id));
+  api::DeleteOne(io, options, "client", [](api::Session& session, std::int64_t id) {
+    auto params = client::client::NewDeleteClientParams();
+    params.WithID(id);
+    return session.Api().Client->DeleteClient(&params, session.Auth());
+  });
 }
 
 }  // namespace

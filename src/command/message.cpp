@@ -67,7 +67,7 @@ void messageList(Io& io, const MessageOptions& options) {
                watch::LocalTime(one->Date), std::to_string(one->Priority), one->Title,
                one->Message});
   }
-  table.Print(io.out, io.output_width ? io.output_width() : std::nullopt);
+  session.Print(table);
 }
 
 // One message by its id, every message of an application, or every message; the last
@@ -79,13 +79,11 @@ void messageDelete(Io& io, const MessageOptions& options) {
   const int ways = (options.words.empty() ? 0 : 1) + (options.app ? 1 : 0) + (options.all ? 1 : 0);
   if (ways != 1) api::ExitWithLine(io, what, "give one of ID, --app ID and --all");
   if (!options.words.empty()) {
-    api::ExpectWords(io, what, options.words, 1, "ID");
-    const std::int64_t id = api::IdOf(io, what, options.words, 0);
-    api::Session session(io, options, what);
-    auto params = message::NewDeleteMessageParams();
-    params.WithID(id);
-    static_cast<void>(session.Check(session.Api().Message->DeleteMessage(&params, session.Auth())));
-    PrintLine(io.out, "deleted message " + std::to_string(id));
+    api::DeleteOne(io, options, "message", [](api::Session& session, std::int64_t id) {
+      auto params = message::NewDeleteMessageParams();
+      params.WithID(id);
+      return session.Api().Message->DeleteMessage(&params, session.Auth());
+    });
     return;
   }
   if (options.app) {

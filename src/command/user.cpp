@@ -29,8 +29,7 @@ void show(api::Session& session, const UserOptions& options, const Users& users,
   for (const auto& one : users) {
     if (one) table.Add({std::to_string(one->ID), one->Name, api::YesNo(one->Admin)});
   }
-  Io& io = session.World();
-  table.Print(io.out, io.output_width ? io.output_width() : std::nullopt);
+  session.Print(table);
 }
 
 void userList(Io& io, const UserOptions& options) {
@@ -99,14 +98,11 @@ void userUpdate(Io& io, const UserOptions& options) {
 }
 
 void userDelete(Io& io, const UserOptions& options) {
-  const std::string what = api::What("user delete", options.words);
-  api::ExpectWords(io, what, options.words, 1, "ID");
-  const std::int64_t id = api::IdOf(io, what, options.words, 0);
-  api::Session session(io, options, what);
-  auto params = user::NewDeleteUserParams();
-  params.WithID(id);
-  static_cast<void>(session.Check(session.Api().User->DeleteUser(&params, session.Auth())));
-  PrintLine(io.out, "deleted user " + std::to_string(id));
+  api::DeleteOne(io, options, "user", [](api::Session& session, std::int64_t id) {
+    auto params = user::NewDeleteUserParams();
+    params.WithID(id);
+    return session.Api().User->DeleteUser(&params, session.Auth());
+  });
 }
 
 // The password of the user the credentials belong to.

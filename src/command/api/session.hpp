@@ -15,6 +15,7 @@
 #include <clarid/restclient/client/clarid_rest_client.hpp>
 #include "cmdline/bound_options.hpp"
 #include "command/api/answer_recorder.hpp"
+#include "command/api/table.hpp"
 #include "config/environment.hpp"
 #include "utils/io.hpp"
 
@@ -80,6 +81,11 @@ class Session {
     return std::move(*result);
   }
   [[noreturn]] void Fail(const ErrorValue& error);
+
+  // The table on standard output, cut to the terminal's width when it shows on one.
+  void Print(const Table& table) {
+    table.Print(io_.out, io_.output_width ? io_.output_width() : std::nullopt);
+  }
 
   // The value's JSON form as one document on standard output; an absent list is [].
   template <model::Codable T>

@@ -8,6 +8,7 @@
 #include "cmdline/app.hpp"
 #include "cmdline/bound_options.hpp"
 #include "command/api/session.hpp"
+#include "utils/exitwith.hpp"
 
 namespace clarid::command::api {
 
@@ -74,6 +75,17 @@ template <class Options>
 cmdline::BoundOption<Options> ShowTokensOption() {
   return cmdline::SwitchOption<Options>("show-tokens", "", "Show the tokens in full",
                                         &Options::show_tokens);
+}
+
+// `NOUN delete ID`: the one call `remove(session, id)` makes, then "deleted NOUN ID".
+template <class Options, class Remove>
+void DeleteOne(Io& io, const Options& options, std::string_view noun, Remove remove) {
+  const std::string what = What(std::string(noun) + " delete", options.words);
+  ExpectWords(io, what, options.words, 1, "ID");
+  const std::int64_t id = IdOf(io, what, options.words, 0);
+  Session session(io, options, what);
+  static_cast<void>(session.Check(remove(session, id)));
+  PrintLine(io.out, "deleted " + std::string(noun) + " " + std::to_string(id));
 }
 
 }  // namespace clarid::command::api
