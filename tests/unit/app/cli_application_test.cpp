@@ -199,3 +199,43 @@ TEST(Application, VersionPrinterShowsTheThreeStamps) {
 
 }  // namespace
 }  // namespace clarid::cli
+
+namespace clarid::cli {
+namespace {
+
+// A noun shows its verbs when given none (or a help word), a verb its own screen however
+// it is asked for, and a word that names no verb is a usage error with status 1.
+TEST(Application, NounsAndTheirVerbs) {
+  const Lines noun{
+      "NAME:",
+      "   clarid message - Lists and deletes the stored messages",
+      "",
+      "USAGE:",
+      "   clarid message command [command options] [arguments...]",
+      "",
+      "COMMANDS:",
+      "     list       Lists the messages, newest first",
+      "     delete ID  Deletes a message, an application's or all",
+      "",
+      "'clarid message command --help' shows a command's options.",
+  };
+  for (const Lines& words : {Lines{"clarid", "message"}, Lines{"clarid", "message", "--help"},
+                             Lines{"clarid", "help", "message"}}) {
+    EXPECT_EQ(Shown(words), noun) << words.back();
+  }
+  const Lines verb = Shown({"clarid", "message", "delete", "--help"});
+  ASSERT_GE(verb.size(), 5u);
+  EXPECT_EQ(verb[1], "   clarid message delete - Deletes a message, an application's or all");
+  EXPECT_EQ(verb[4], "   clarid message delete [command options] ID");
+  EXPECT_EQ(Shown({"clarid", "help", "message", "delete"}), verb);
+
+  testsupport::FakeWorld world;
+  const auto outcome = cmdline::RunApp(ClaridApp(), world.io, {"clarid", "message", "show"});
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error().Error(), "unknown command 'show' of message");
+  EXPECT_EQ(world.out.str().rfind("Incorrect Usage: unknown command 'show' of message\n\nNAME:", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace clarid::cli
