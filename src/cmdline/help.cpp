@@ -86,7 +86,7 @@ std::string OptionNames(const Option& option) {
 }
 
 std::string OptionUsage(const Option& option) {
-  if (option.kind == OptionKind::kInteger) {
+  if (option.kind == OptionKind::kInteger && option.shows_default) {
     return option.usage + " (default: " + std::to_string(option.default_integer) + ")";
   }
   return option.usage;

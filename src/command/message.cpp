@@ -105,7 +105,7 @@ void messageDelete(Io& io, const MessageOptions& options) {
 }
 
 cmdline::BoundOption<MessageOptions> appOption(std::string usage) {
-  return cmdline::IntegerOption("app", "", std::move(usage), &MessageOptions::app);
+  return api::OptionalNumberOption("app", std::move(usage), &MessageOptions::app);
 }
 
 }  // namespace
@@ -119,11 +119,11 @@ cmdline::Command MessageNoun() {
               [] {
                 return Entries{
                     appOption("Only the messages of this application"),
-                    cmdline::IntegerOption("limit", "",
-                                           "At most this many messages a page (server: 100)",
-                                           &MessageOptions::limit),
-                    cmdline::IntegerOption("since", "", "Only the messages older than this id",
-                                           &MessageOptions::since),
+                    api::OptionalNumberOption("limit",
+                                              "At most this many messages a page (server: 100)",
+                                              &MessageOptions::limit),
+                    api::OptionalNumberOption("since", "Only the messages older than this id",
+                                              &MessageOptions::since),
                     cmdline::SwitchOption("all", "", "Every page, back to the first message",
                                           &MessageOptions::all),
                     api::JSONOption<MessageOptions>(),

@@ -70,6 +70,15 @@ cmdline::BoundOption<Options> JSONOption() {
                                         &Options::json);
 }
 
+// An id or a count that is sent only when given: its help shows no default.
+template <class Options>
+cmdline::BoundOption<Options> OptionalNumberOption(std::string name, std::string usage,
+                                                   std::optional<std::int64_t> Options::*member) {
+  auto entry = cmdline::IntegerOption<Options>(std::move(name), "", std::move(usage), member);
+  entry.option.shows_default = false;
+  return entry;
+}
+
 // --show-tokens, bound to the member `show_tokens`.
 template <class Options>
 cmdline::BoundOption<Options> ShowTokensOption() {
