@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "cmdline/run.hpp"
@@ -228,6 +229,11 @@ TEST(Application, NounsAndTheirVerbs) {
   EXPECT_EQ(verb[1], "   clarid message delete - Deletes a message, an application's or all");
   EXPECT_EQ(verb[4], "   clarid message delete [command options] ID");
   EXPECT_EQ(Shown({"clarid", "help", "message", "delete"}), verb);
+  // A number sent only when given shows no default.
+  const Lines list = Shown({"clarid", "message", "list", "-h"});
+  EXPECT_NE(std::find(list.begin(), list.end(),
+                      "   --limit value  At most this many messages a page (server: 100)"),
+            list.end());
 
   testsupport::FakeWorld world;
   const auto outcome = cmdline::RunApp(ClaridApp(), world.io, {"clarid", "message", "show"});
