@@ -8,11 +8,12 @@ bool Command::Answers(std::string_view word) const {
   return name == word || std::ranges::find(aliases, word) != aliases.end();
 }
 
-const Command* Command::FindVerb(std::string_view word) const {
-  for (const Command& verb : verbs) {
-    if (verb.Answers(word)) return &verb;
+std::optional<Command> Command::FindVerb(std::string_view word) const {
+  if (!IsNoun()) return std::nullopt;
+  for (Command& verb : verbs()) {
+    if (verb.Answers(word)) return std::move(verb);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 const Command* App::Find(std::string_view word) const {

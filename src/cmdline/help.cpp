@@ -58,7 +58,7 @@ std::string nounHelp(const Command& noun, const std::string& invocation) {
   }
   out += "\nCOMMANDS:\n";
   std::vector<Row> verbs;
-  for (const Command& verb : noun.verbs) {
+  for (const Command& verb : noun.verbs()) {
     verbs.emplace_back(verb.name + (verb.args_usage.empty() ? "" : " " + verb.args_usage),
                        verb.usage);
   }
@@ -112,7 +112,7 @@ std::string AppHelp(const App& app, std::string_view program) {
 
 std::string CommandHelp(const Command& command, std::string_view program) {
   const std::string invocation = std::string(program) + " " + command.name;
-  if (!command.verbs.empty()) return nounHelp(command, invocation);
+  if (command.IsNoun()) return nounHelp(command, invocation);
   std::string out = "NAME:\n   " + invocation + " - " + command.usage + "\n\n";
   out += "USAGE:\n   " + invocation;
   if (!command.options.empty()) out += " [command options]";

@@ -21,9 +21,9 @@ void showHelpTopic(Io& io, const ParseContext& context) {
   const std::string& topic = context.Args().front();
   if (const Command* command = app.Find(topic)) {
     // `help app create` shows the verb's screen.
-    const Command* verb =
-        context.Args().size() > 1 ? command->FindVerb(context.Args()[1]) : nullptr;
-    if (verb != nullptr) {
+    const std::optional<Command> verb =
+        context.Args().size() > 1 ? command->FindVerb(context.Args()[1]) : std::nullopt;
+    if (verb) {
       show(io, CommandHelp(*verb, context.Program() + " " + command->name));
     } else {
       show(io, CommandHelp(*command, context.Program()));
@@ -52,8 +52,8 @@ Status runNoun(const App& app, const Command& noun, Io& io, const std::string& p
     show(io, CommandHelp(noun, program));
     return {};
   }
-  const Command* verb = noun.FindVerb(words.front());
-  if (verb == nullptr) {
+  const std::optional<Command> verb = noun.FindVerb(words.front());
+  if (!verb) {
     const std::string problem = "unknown command '" + words.front() + "' of " + noun.name;
     show(io, "Incorrect Usage: " + problem + "\n\n" + CommandHelp(noun, program));
     return Fail(problem);
@@ -63,7 +63,7 @@ Status runNoun(const App& app, const Command& noun, Io& io, const std::string& p
 
 Status runCommand(const App& app, const Command& command, Io& io, const std::string& program,
                   const std::vector<std::string>& words) {
-  if (!command.verbs.empty()) return runNoun(app, command, io, program, words);
+  if (command.IsNoun()) return runNoun(app, command, io, program, words);
   auto parsed = ParseCommandWords(command.options, words);
   if (!parsed) {
     show(io, "Incorrect Usage: " + parsed.error().Error() + "\n\n" + CommandHelp(command, program));

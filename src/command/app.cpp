@@ -121,37 +121,40 @@ cmdline::BoundOption<AppOptions> descriptionOption() {
                              &AppOptions::description);
 }
 
+std::vector<cmdline::Command> verbs() {
+  using api::JSONOption;
+  return {
+      api::Verb<appList>(
+          "list", "Lists the applications", "",
+          [] {
+            return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
+          }),
+      api::Verb<appCreate>("create", "Creates an application and shows its token", "NAME",
+                           [] {
+                             return Entries{descriptionOption(), JSONOption<AppOptions>()};
+                           }),
+      api::Verb<appUpdate>("update", "Changes an application's name or description", "ID",
+                           [] {
+                             return Entries{
+                                 cmdline::TextOption("name", "", "The new name", &AppOptions::name),
+                                 descriptionOption(), JSONOption<AppOptions>(),
+                                 api::ShowTokensOption<AppOptions>()};
+                           }),
+      api::Verb<appDelete>("delete", "Deletes an application and its messages", "ID",
+                           [] { return Entries{}; }),
+      api::Verb<appImage>(
+          "image", "Sets an application's image from a file", "ID FILE",
+          [] {
+            return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
+          }),
+  };
+}
+
 }  // namespace
 
 cmdline::Command AppNoun() {
-  using api::JSONOption;
   return api::Noun(
-      "app", "Lists, creates, changes and deletes applications (the senders of messages)",
-      {
-          api::Verb<appList>(
-              "list", "Lists the applications", "",
-              [] {
-                return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
-              }),
-          api::Verb<appCreate>("create", "Creates an application and shows its token", "NAME",
-                               [] {
-                                 return Entries{descriptionOption(), JSONOption<AppOptions>()};
-                               }),
-          api::Verb<appUpdate>("update", "Changes an application's name or description", "ID",
-                               [] {
-                                 return Entries{cmdline::TextOption("name", "", "The new name",
-                                                                    &AppOptions::name),
-                                                descriptionOption(), JSONOption<AppOptions>(),
-                                                api::ShowTokensOption<AppOptions>()};
-                               }),
-          api::Verb<appDelete>("delete", "Deletes an application and its messages", "ID",
-                               [] { return Entries{}; }),
-          api::Verb<appImage>(
-              "image", "Sets an application's image from a file", "ID FILE",
-              [] {
-                return Entries{JSONOption<AppOptions>(), api::ShowTokensOption<AppOptions>()};
-              }),
-      });
+      "app", "Lists, creates, changes and deletes applications (the senders of messages)", verbs);
 }
 
 }  // namespace clarid::command

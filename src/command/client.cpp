@@ -91,28 +91,30 @@ void clientDelete(Io& io, const ClientOptions& options) {
   });
 }
 
+std::vector<cmdline::Command> verbs() {
+  return {
+      api::Verb<clientList>("list", "Lists the clients", "",
+                            [] {
+                              return Entries{api::JSONOption<ClientOptions>(),
+                                             api::ShowTokensOption<ClientOptions>()};
+                            }),
+      api::Verb<clientCreate>(
+          "create", "Creates a client and shows its token", "NAME",
+          [] {
+            return Entries{cmdline::SwitchOption(
+                               "save", "", "Keep the token in the configuration file, for watch",
+                               &ClientOptions::save),
+                           api::JSONOption<ClientOptions>()};
+          }),
+      api::Verb<clientDelete>("delete", "Deletes a client", "ID", [] { return Entries{}; }),
+  };
+}
+
 }  // namespace
 
 cmdline::Command ClientNoun() {
-  return api::Noun(
-      "client", "Lists, creates and deletes clients (the receivers of messages)",
-      {
-          api::Verb<clientList>("list", "Lists the clients", "",
-                                [] {
-                                  return Entries{api::JSONOption<ClientOptions>(),
-                                                 api::ShowTokensOption<ClientOptions>()};
-                                }),
-          api::Verb<clientCreate>("create", "Creates a client and shows its token", "NAME",
-                                  [] {
-                                    return Entries{
-                                        cmdline::SwitchOption(
-                                            "save", "",
-                                            "Keep the token in the configuration file, for watch",
-                                            &ClientOptions::save),
-                                        api::JSONOption<ClientOptions>()};
-                                  }),
-          api::Verb<clientDelete>("delete", "Deletes a client", "ID", [] { return Entries{}; }),
-      });
+  return api::Noun("client", "Lists, creates and deletes clients (the receivers of messages)",
+                   verbs);
 }
 
 }  // namespace clarid::command

@@ -108,38 +108,40 @@ cmdline::BoundOption<MessageOptions> appOption(std::string usage) {
   return api::OptionalNumberOption("app", std::move(usage), &MessageOptions::app);
 }
 
+std::vector<cmdline::Command> verbs() {
+  return {
+      api::Verb<messageList>(
+          "list", "Lists the messages, newest first", "",
+          [] {
+            return Entries{
+                appOption("Only the messages of this application"),
+                api::OptionalNumberOption("limit",
+                                          "At most this many messages a page (server: 100)",
+                                          &MessageOptions::limit),
+                api::OptionalNumberOption("since", "Only the messages older than this id",
+                                          &MessageOptions::since),
+                cmdline::SwitchOption("all", "", "Every page, back to the first message",
+                                      &MessageOptions::all),
+                api::JSONOption<MessageOptions>(),
+            };
+          }),
+      api::Verb<messageDelete>(
+          "delete", "Deletes a message, an application's or all", "ID",
+          [] {
+            return Entries{
+                appOption("Delete every message of this application"),
+                cmdline::SwitchOption("all", "", "Delete every message", &MessageOptions::all),
+                cmdline::SwitchOption("yes", "y", "Delete more than one without asking",
+                                      &MessageOptions::yes),
+            };
+          }),
+  };
+}
+
 }  // namespace
 
 cmdline::Command MessageNoun() {
-  return api::Noun(
-      "message", "Lists and deletes the stored messages",
-      {
-          api::Verb<messageList>(
-              "list", "Lists the messages, newest first", "",
-              [] {
-                return Entries{
-                    appOption("Only the messages of this application"),
-                    api::OptionalNumberOption("limit",
-                                              "At most this many messages a page (server: 100)",
-                                              &MessageOptions::limit),
-                    api::OptionalNumberOption("since", "Only the messages older than this id",
-                                              &MessageOptions::since),
-                    cmdline::SwitchOption("all", "", "Every page, back to the first message",
-                                          &MessageOptions::all),
-                    api::JSONOption<MessageOptions>(),
-                };
-              }),
-          api::Verb<messageDelete>(
-              "delete", "Deletes a message, an application's or all", "ID",
-              [] {
-                return Entries{
-                    appOption("Delete every message of this application"),
-                    cmdline::SwitchOption("all", "", "Delete every message", &MessageOptions::all),
-                    cmdline::SwitchOption("yes", "y", "Delete more than one without asking",
-                                          &MessageOptions::yes),
-                };
-              }),
-      });
+  return api::Noun("message", "Lists and deletes the stored messages", verbs);
 }
 
 }  // namespace clarid::command

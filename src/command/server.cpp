@@ -24,13 +24,16 @@ void serverVersion(Io& io, const ServerCommandOptions& options) {
   PrintLine(io.out, "BuildDate: " + info.BuildDate);
 }
 
+std::vector<cmdline::Command> verbs() {
+  return {api::Verb<serverVersion, api::Credentials::kNone>(
+      "version", "Shows the server's version", "",
+      [] { return Entries{api::JSONOption<ServerCommandOptions>()}; })};
+}
+
 }  // namespace
 
 cmdline::Command ServerNoun() {
-  return api::Noun("server", "Shows what the server says of itself",
-                   {api::Verb<serverVersion, api::Credentials::kNone>(
-                       "version", "Shows the server's version", "",
-                       [] { return Entries{api::JSONOption<ServerCommandOptions>()}; })});
+  return api::Noun("server", "Shows what the server says of itself", verbs);
 }
 
 }  // namespace clarid::command

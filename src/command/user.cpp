@@ -126,38 +126,40 @@ cmdline::BoundOption<UserOptions> passwordStdinOption() {
                                &UserOptions::password_stdin);
 }
 
+std::vector<cmdline::Command> verbs() {
+  using api::JSONOption;
+  return {
+      api::Verb<userList>("list", "Lists the users (an administrator's call)", "",
+                          [] { return Entries{JSONOption<UserOptions>()}; }),
+      api::Verb<userMe>("me", "Shows the user the credentials belong to", "",
+                        [] { return Entries{JSONOption<UserOptions>()}; }),
+      api::Verb<userCreate>("create", "Creates a user; the password is asked twice", "NAME",
+                            [] {
+                              return Entries{cmdline::SwitchOption("admin", "",
+                                                                   "Make the user an administrator",
+                                                                   &UserOptions::admin),
+                                             passwordStdinOption(), JSONOption<UserOptions>()};
+                            }),
+      api::Verb<userUpdate>(
+          "update", "Changes a user's name or administrator right", "ID",
+          [] {
+            return Entries{
+                cmdline::TextOption("name", "", "The new name", &UserOptions::name),
+                cmdline::TextOption("admin", "", "true or false: an administrator or not",
+                                    &UserOptions::admin_is),
+                JSONOption<UserOptions>()};
+          }),
+      api::Verb<userDelete>("delete", "Deletes a user and everything they own", "ID",
+                            [] { return Entries{}; }),
+      api::Verb<userPassword>("password", "Sets your password; it is asked twice", "",
+                              [] { return Entries{passwordStdinOption()}; }),
+  };
+}
+
 }  // namespace
 
 cmdline::Command UserNoun() {
-  using api::JSONOption;
-  return api::Noun(
-      "user", "Lists, creates, changes and deletes users; sets your password",
-      {
-          api::Verb<userList>("list", "Lists the users (an administrator's call)", "",
-                              [] { return Entries{JSONOption<UserOptions>()}; }),
-          api::Verb<userMe>("me", "Shows the user the credentials belong to", "",
-                            [] { return Entries{JSONOption<UserOptions>()}; }),
-          api::Verb<userCreate>("create", "Creates a user; the password is asked twice", "NAME",
-                                [] {
-                                  return Entries{cmdline::SwitchOption(
-                                                     "admin", "", "Make the user an administrator",
-                                                     &UserOptions::admin),
-                                                 passwordStdinOption(), JSONOption<UserOptions>()};
-                                }),
-          api::Verb<userUpdate>(
-              "update", "Changes a user's name or administrator right", "ID",
-              [] {
-                return Entries{
-                    cmdline::TextOption("name", "", "The new name", &UserOptions::name),
-                    cmdline::TextOption("admin", "", "true or false: an administrator or not",
-                                        &UserOptions::admin_is),
-                    JSONOption<UserOptions>()};
-              }),
-          api::Verb<userDelete>("delete", "Deletes a user and everything they own", "ID",
-                                [] { return Entries{}; }),
-          api::Verb<userPassword>("password", "Sets your password; it is asked twice", "",
-                                  [] { return Entries{passwordStdinOption()}; }),
-      });
+  return api::Noun("user", "Lists, creates, changes and deletes users; sets your password", verbs);
 }
 
 }  // namespace clarid::command

@@ -49,7 +49,7 @@ cmdline::Command Verb(std::string name, std::string usage, std::string args_usag
 
 // A noun of the command table: its verbs, and no options or action of its own.
 inline cmdline::Command Noun(std::string name, std::string usage,
-                             std::vector<cmdline::Command> verbs) {
+                             std::vector<cmdline::Command> (*verbs)()) {
   cmdline::Command noun{
       .name = std::move(name),
       .aliases = {},
@@ -59,7 +59,7 @@ inline cmdline::Command Noun(std::string name, std::string usage,
       .options = {},
       .action = {},
   };
-  noun.verbs = std::move(verbs);
+  noun.verbs = verbs;
   return noun;
 }
 

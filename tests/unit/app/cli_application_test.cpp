@@ -150,8 +150,9 @@ TEST(Application, CommandTableInOrder) {
   EXPECT_EQ(names, expected);
   // A command runs its action; a noun's verbs run theirs.
   for (const auto& command : app.commands) {
-    EXPECT_EQ(static_cast<bool>(command.action), command.verbs.empty()) << command.name;
-    for (const auto& verb : command.verbs) {
+    EXPECT_EQ(static_cast<bool>(command.action), !command.IsNoun()) << command.name;
+    if (!command.IsNoun()) continue;
+    for (const auto& verb : command.verbs()) {
       EXPECT_TRUE(verb.action) << command.name << " " << verb.name;
     }
   }
