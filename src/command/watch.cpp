@@ -85,8 +85,11 @@ cmdline::Command Watch() {
           .usage = "Shows each new message as it arrives",
           .args_usage = "[-- program arguments...]",
           .description =
-              "needs a client token (the app token of the config is not accepted) f.ex:\n"
-              "   clarid watch --token CLIENT_TOKEN --exec notify-send -- Clarid",
+              "needs a client token, not the app token; in the program's arguments {title},\n"
+              "{message}, {priority}, {id}, {appid} and {date} stand for the message's values\n"
+              "({{ and }} for braces), each argument staying one argument, f.ex:\n"
+              "   clarid watch --exec notify-send -- -- {title} {message}\n"
+              "(the second -- ends the options of notify-send: a title may begin with a dash)",
           .options = {},
           .action = {},
       },

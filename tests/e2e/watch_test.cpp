@@ -212,6 +212,18 @@ TEST(Watch, EndsWithStatusZeroOnSignalsAndOneOnARefusedToken) {
   EXPECT_EQ(occurrences(outcome.err, "\n"), 1U) << outcome.err;
 }
 
+// Found when watching starts, not when the first message comes: no server is asked.
+TEST(Watch, MissingProgramEndsTheWatchAtOnce) {
+  Invocation invocation;
+  invocation.args = {"watch", "--url",  "http://127.0.0.1:1", "--token",
+                     "C",     "--exec", "no-such-hook"};
+  invocation.env = watchEnvironment();
+  invocation.env["PATH"] = "/usr/bin:/bin";
+  const Outcome outcome = RunProgram(invocation);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out + outcome.err, "exec no-such-hook: not found in PATH (/usr/bin:/bin)\n");
+}
+
 TEST(Watch, WithoutAClientTokenSaysWhereToGiveIt) {
   const TempDir home;
   home.Write(".clarid/cli.json", R"({"token": "AppTokenInFile1", "url": "http://127.0.0.1:1"})");
