@@ -5,6 +5,8 @@
 // a test authority and a real proxy.
 #include <gtest/gtest.h>
 
+#include <clarid/restclient/http/websocket.hpp>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include <clarid/restclient/http/websocket.hpp>
 #include "cli/build_stamps.hpp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
@@ -137,6 +140,13 @@ TEST_P(SubscribeEndingTest, EndsWithAnErrorThatSaysWhy) {
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().Error(), "Get \"ws://" + address + "/stream\": " + c.cause);
   EXPECT_EQ(recorder.seen.front(), "open");
+  // A close frame's code reaches a program that branches on it; other endings have none.
+  const auto* closed = status.error().As<http::WebSocketClosedError>();
+  const bool by_close_frame = c.cause.starts_with("closed by the server (");
+  ASSERT_EQ(closed != nullptr, by_close_frame);
+  if (closed) {
+    EXPECT_EQ(closed->CloseCode(), std::stoi(c.cause.substr(22, 4)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ClosedByTheServer",
                    [](PeerSession& session) { session.Close(1001, "going away"); },
                    milliseconds(10000), "closed by the server (1001 going away)"},
+        EndingCase{"RefusedByTheServersPolicy",
+                   [](PeerSession& session) { session.Close(1008, "token revoked"); },
+                   milliseconds(10000), "closed by the server (1008 token revoked)"},
         EndingCase{"SilentForTheIdleTime", [](PeerSession& session) { session.ReadToEnd(); },
                    milliseconds(100), "no frame and no ping for 100ms"},
         EndingCase{"PingsKeepASilentStreamAlive",
