@@ -19,10 +19,11 @@ namespace {
 // ends the watch.
 watch::Show showIn(Io& io, const watch::WatchOptions& options,
                    const std::shared_ptr<Context>& stop) {
-  return [&io, &options, stop](const model::Message& message) -> Status {
+  return [&io, &options, stop](const watch::Received& received) -> Status {
+    const model::Message& message = received.message;
     std::string text;
     if (options.program || options.json) {
-      auto json = watch::MessageJSONLine(message);
+      auto json = watch::RecordLine(received);
       if (!json) return Fail("message " + std::to_string(message.ID) + ": " + json.error().Error());
       text = std::move(*json);
     } else {

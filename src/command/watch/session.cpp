@@ -12,7 +12,7 @@ namespace clarid::command::watch {
 
 namespace {
 
-using MessageRef = std::shared_ptr<model::Message>;
+using MessageRef = ReceivedRef;
 using Clock = std::chrono::steady_clock;
 
 // The connection an event came from: its own context, and whether its catch-up failed.
@@ -113,7 +113,7 @@ class Session {
     auto newest = feed_.Page(std::nullopt, 1, context);
     if (!newest) return Fail(newest.error());
     std::lock_guard lock(mutex_);
-    shown_up_to_ = newest->empty() || !newest->front() ? 0 : newest->front()->ID;
+    shown_up_to_ = newest->empty() || !newest->front() ? 0 : newest->front()->message.ID;
     return {};
   }
 
@@ -196,7 +196,7 @@ class Session {
       connection.context->Cancel();
       return;
     }
-    std::ranges::sort(*missed, {}, [](const MessageRef& m) { return m->ID; });
+    std::ranges::sort(*missed, {}, [](const MessageRef& m) { return m->message.ID; });
     std::size_t shown = 0;
     for (const MessageRef& message : *missed) shown += Deliver(*message) ? 1 : 0;
     if (connection.recovering) {
@@ -215,9 +215,9 @@ class Session {
       std::optional<std::uint64_t> oldest;
       for (const MessageRef& message : *page) {
         if (!message) continue;
-        if (message->ID <= known) return missed;
+        if (message->message.ID <= known) return missed;
         missed.push_back(message);
-        oldest = message->ID;
+        oldest = message->message.ID;
       }
       // A short page is the last; a page that does not go further back ends it too.
       if (static_cast<std::int64_t>(page->size()) < settings_.page_size || !oldest ||
@@ -231,14 +231,14 @@ class Session {
 
   // Shows a message not accounted for yet, if the filters let it through; says whether
   // it was shown.
-  bool Deliver(const model::Message& message) {
+  bool Deliver(const Received& received) {
     {
       std::lock_guard lock(mutex_);
-      if (message.ID <= shown_up_to_) return false;
-      shown_up_to_ = message.ID;
+      if (received.message.ID <= shown_up_to_) return false;
+      shown_up_to_ = received.message.ID;
     }
-    if (!settings_.filters.Pass(message)) return false;
-    if (auto shown = show_(message); !shown) ReportLine(shown.error().Error());
+    if (!settings_.filters.Pass(received.message)) return false;
+    if (auto shown = show_(received); !shown) ReportLine(shown.error().Error());
     return true;
   }
 

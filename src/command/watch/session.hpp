@@ -18,10 +18,18 @@
 
 namespace clarid::command::watch {
 
+// A message as received: its record, and its JSON object as the server sent it, every
+// member kept (empty where none was kept: the record's own form stands for it).
+struct Received {
+  model::Message message;
+  std::string record;
+};
+using ReceivedRef = std::shared_ptr<const Received>;
+
 // What a subscription calls, on the subscribing thread, one call at a time.
 struct Subscriber {
   std::function<void()> on_open;  // messages created from now on arrive
-  std::function<void(Result<std::shared_ptr<model::Message>>)> on_message;
+  std::function<void(Result<ReceivedRef>)> on_message;
 };
 
 // What the watcher needs of the server: the server in the program, a fake in tests.
@@ -33,9 +41,10 @@ class Feed {
   virtual Status Subscribe(const std::shared_ptr<Context>& context,
                            const Subscriber& subscriber) = 0;
   // At most `limit` messages, newest first; with `below`, only ids below it.
-  virtual Result<std::vector<std::shared_ptr<model::Message>>> Page(
-      std::optional<std::uint64_t> below, std::int64_t limit,
-      const std::shared_ptr<Context>& context) = 0;
+  // A null element of the page is a null entry.
+  virtual Result<std::vector<ReceivedRef>> Page(std::optional<std::uint64_t> below,
+                                                std::int64_t limit,
+                                                const std::shared_ptr<Context>& context) = 0;
 };
 
 // The wait between attempts: returns after `delay` or as soon as `stop` is cancelled.
@@ -70,7 +79,7 @@ struct SessionSettings {
 
 // Called on the watcher's own thread, one message at a time, in id order; a failure is
 // reported in one line and watching goes on.
-using Show = std::function<Status(const model::Message&)>;
+using Show = std::function<Status(const Received&)>;
 
 // Watches until `stop` is cancelled (status 0) or a failure that retrying cannot mend
 // (StopLine) ends it with its line (status 1). Every report is one line on `report`: a

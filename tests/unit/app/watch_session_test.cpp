@@ -22,13 +22,13 @@ using Ids = std::vector<std::uint64_t>;
 using namespace std::chrono_literals;
 
 // Priorities and apps follow from the id, so filters have something to choose from.
-std::shared_ptr<model::Message> messageNumber(std::uint64_t id) {
-  auto message = std::make_shared<model::Message>();
-  message->ID = id;
-  message->ApplicationID = 1 + id % 2;
-  message->Priority = static_cast<std::int64_t>(id % 10);
-  message->Message = "message " + std::to_string(id);
-  return message;
+ReceivedRef messageNumber(std::uint64_t id) {
+  model::Message message;
+  message.ID = id;
+  message.ApplicationID = 1 + id % 2;
+  message.Priority = static_cast<std::int64_t>(id % 10);
+  message.Message = "message " + std::to_string(id);
+  return std::make_shared<const Received>(Received{message, ""});
 }
 
 // One subscription as the fake server plays it.
@@ -71,16 +71,15 @@ class ScriptedFeed : public Feed {
     return Fail(visit.ends_with ? *visit.ends_with : connectionReset());
   }
 
-  Result<std::vector<std::shared_ptr<model::Message>>> Page(
-      std::optional<std::uint64_t> below, std::int64_t limit,
-      const std::shared_ptr<Context>&) override {
+  Result<std::vector<ReceivedRef>> Page(std::optional<std::uint64_t> below, std::int64_t limit,
+                                        const std::shared_ptr<Context>&) override {
     std::lock_guard lock(mutex_);
     ++pages_;
     listed_.notify_all();
     if (auto failing = failing_pages.find(pages_); failing != failing_pages.end()) {
       return Fail(failing->second);
     }
-    std::vector<std::shared_ptr<model::Message>> page;
+    std::vector<ReceivedRef> page;
     for (auto it = stored_.rbegin(); it != stored_.rend(); ++it) {
       if (below && it->first >= *below) continue;
       if (static_cast<std::int64_t>(page.size()) == limit) break;
@@ -134,7 +133,7 @@ class ScriptedFeed : public Feed {
   std::shared_ptr<Context> stop_;
   std::mutex mutex_;
   std::condition_variable listed_;
-  std::map<std::uint64_t, std::shared_ptr<model::Message>> stored_;
+  std::map<std::uint64_t, ReceivedRef> stored_;
   int pages_ = 0;
 };
 
@@ -163,7 +162,8 @@ Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expecte
   StringOutput report;
   Outcome outcome;
   settings.address = "http://push.test";
-  const Show show = [&](const model::Message& message) -> Status {
+  const Show show = [&](const Received& received) -> Status {
+    const model::Message& message = received.message;
     outcome.shown.push_back(message.ID);
     if (outcome.shown.size() == expected) stop->Cancel();
     if (message.ID == 13) return Fail("exec x (message 13): exit status 1");
