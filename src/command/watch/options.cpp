@@ -1,5 +1,6 @@
 #include "command/watch/options.hpp"
 
+#include "command/watch/placeholders.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
 
@@ -29,7 +30,7 @@ Result<std::string> findToken(Io& io, const WatchCommandOptions& given, config::
       "stream)");
 }
 
-Result<std::optional<ProgramCall>> findProgram(const WatchCommandOptions& given) {
+Result<std::optional<ProgramCall>> findProgram(Io& io, const WatchCommandOptions& given) {
   const std::string& program = given.exec;
   if (program.empty()) {
     if (!given.words.empty()) {
@@ -43,8 +44,15 @@ Result<std::optional<ProgramCall>> findProgram(const WatchCommandOptions& given)
   }
   ProgramCall call;
   call.argv.push_back(program);
-  call.argv.insert(call.argv.end(), given.words.begin(), given.words.end());
+  for (const std::string& word : given.words) {
+    if (Status checked = CheckPlaceholders(word); !checked) return Fail(checked.error());
+    call.argv.push_back(word);
+  }
   call.time_limit = std::chrono::seconds(seconds);
+  // Found now, not when the first message comes, which may be days later.
+  auto path = FindProgram(program, io.getenv("PATH"));
+  if (!path) return Fail(path.error());
+  call.path = std::move(*path);
   return call;
 }
 
@@ -55,7 +63,7 @@ std::optional<std::string> URLFromEnvironment(Io& io) {
 }
 
 Result<WatchOptions> ReadWatchOptions(Io& io, const WatchCommandOptions& given) {
-  auto program = findProgram(given);
+  auto program = findProgram(io, given);
   if (!program) return Fail(program.error());
   config::LazyConfig file(io);
   auto token = findToken(io, given, file);

@@ -87,10 +87,19 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
        .words = {"--app", "-1", "--token", "C", "--url", "u"},
        .error = "invalid app id -1"},
       {.name = "ProgramArgumentsAfterTheDashes",
-       .words = {"--exec", "notify-send", "--token", "C", "--url", "u", "--", "-u", "$(x)"},
+       .words = {"--exec", "sh", "--token", "C", "--url", "u", "--", "-u", "$(x)", "{title}"},
+       .env = {{"PATH", "/nonexistent:/bin"}},
        .url = "u",
        .token = "C",
-       .argv = {"notify-send", "-u", "$(x)"}},
+       .argv = {"sh", "-u", "$(x)", "{title}"}},
+      {.name = "ProgramIsLookedUpAtTheStart",
+       .words = {"--exec", "no-such-hook", "--token", "C", "--url", "u"},
+       .env = {{"PATH", "/nonexistent:/bin"}},
+       .error = "exec no-such-hook: not found in PATH (/nonexistent:/bin)"},
+      {.name = "UnknownPlaceholder",
+       .words = {"--exec", "sh", "--token", "C", "--url", "u", "--", "{body}"},
+       .error = "invalid program argument \"{body}\": no placeholder {body} (placeholders are "
+                "{title} {message} {priority} {id} {appid} {date}; {{ and }} stand for braces)"},
       {.name = "ArgumentsWithoutProgram",
        .words = {"--token", "C", "--url", "u", "--", "x"},
        .error = "watch takes no arguments; a program's arguments follow --exec PROGRAM --"},
@@ -124,6 +133,7 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
         << c.name;
     if (options->program) {
       EXPECT_EQ(options->program->time_limit, std::chrono::seconds(30));
+      EXPECT_EQ(options->program->path, "/bin/" + c.argv.front()) << c.name;
     }
   }
 }
