@@ -19,53 +19,81 @@ namespace message = client::message;
 using Entries = std::vector<cmdline::BoundOption<MessageOptions>>;
 using Messages = std::vector<std::shared_ptr<model::Message>>;
 
+// A message decoded, for the table, and as the server sent it, for --json.
+struct Listed {
+  std::shared_ptr<model::Message> message;
+  std::string as_sent;
+};
+
 // One page, of every message or of one application's, older than `since` when given.
-model::PagedMessages page(api::Session& session, const MessageOptions& options,
-                          std::optional<std::int64_t> since) {
+std::vector<Listed> page(api::Session& session, const MessageOptions& options,
+                         std::optional<std::int64_t> since, bool& more) {
   const auto limit = options.limit ? options.limit : std::optional<std::int64_t>(100);
+  model::PagedMessages got;
+  std::vector<std::string> records;
   if (options.app) {
     auto params = message::NewGetAppMessagesParams();
     params.WithID(*options.app).WithLimit(limit).WithSince(since);
-    auto listed = session.Check(session.Api().Message->GetAppMessages(&params, session.Auth()));
-    return std::move(*listed.Payload);
+    auto listed =
+        session.Check(session.Api().Message->GetAppMessagesAsSent(&params, session.Auth()));
+    got = std::move(*listed.page.Payload);
+    records = std::move(listed.records);
+  } else {
+    auto params = message::NewGetMessagesParams();
+    params.WithLimit(limit).WithSince(since);
+    auto listed = session.Check(session.Api().Message->GetMessagesAsSent(&params, session.Auth()));
+    got = std::move(*listed.page.Payload);
+    records = std::move(listed.records);
   }
-  auto params = message::NewGetMessagesParams();
-  params.WithLimit(limit).WithSince(since);
-  auto listed = session.Check(session.Api().Message->GetMessages(&params, session.Auth()));
-  return std::move(*listed.Payload);
+  more = !got.Paging.Next.empty();
+  std::vector<Listed> kept;
+  const Messages messages = got.Messages.value_or(Messages{});
+  for (std::size_t i = 0; i < messages.size() && i < records.size(); ++i) {
+    if (messages[i]) kept.push_back({messages[i], std::move(records[i])});
+  }
+  return kept;
 }
 
 // Newest first; with --all, page after page back to the first message. The next page
 // starts below the oldest id of this one, so a server whose paging says otherwise cannot
 // keep the listing going round.
-Messages listed(api::Session& session, const MessageOptions& options) {
-  Messages kept;
+std::vector<Listed> listed(api::Session& session, const MessageOptions& options) {
+  std::vector<Listed> kept;
   std::optional<std::int64_t> since = options.since;
   while (true) {
-    model::PagedMessages got = page(session, options, since);
+    bool more = false;
     std::uint64_t oldest = 0;
-    for (auto& one : got.Messages.value_or(Messages{})) {
-      if (!one) continue;
-      if (oldest == 0 || one->ID < oldest) oldest = one->ID;
+    for (Listed& one : page(session, options, since, more)) {
+      if (oldest == 0 || one.message->ID < oldest) oldest = one.message->ID;
       kept.push_back(std::move(one));
     }
-    if (!options.all || got.Paging.Next.empty() || oldest <= 1) return kept;
+    if (!options.all || !more || oldest <= 1) return kept;
     if (since && static_cast<std::uint64_t>(*since) <= oldest) return kept;
     since = static_cast<std::int64_t>(oldest);
   }
 }
 
+// --json prints the records as the server sent them, every member kept, as watch does.
 void messageList(Io& io, const MessageOptions& options) {
   const std::string what = api::What("message list", options.words);
   api::ExpectWords(io, what, options.words, 0, "");
   api::Session session(io, options, what);
-  Messages messages = listed(session, options);
-  if (options.json) return session.PrintJSON(model::RefList<model::Message>(std::move(messages)));
+  const std::vector<Listed> messages = listed(session, options);
+  if (options.json) {
+    std::string document = "[";
+    for (const Listed& one : messages) {
+      if (document.size() > 1) document += ',';
+      document += one.as_sent;
+    }
+    io.out << document << "]\n";
+    io.out.flush();
+    return;
+  }
   api::Table table({"ID", "APP", "DATE", "PRIORITY", "TITLE", "MESSAGE"});
-  for (const auto& one : messages) {
-    table.Add({std::to_string(one->ID), std::to_string(one->ApplicationID),
-               watch::LocalTime(one->Date), std::to_string(one->Priority), one->Title,
-               one->Message});
+  for (const Listed& listed_one : messages) {
+    const model::Message& one = *listed_one.message;
+    table.Add({std::to_string(one.ID), std::to_string(one.ApplicationID),
+               watch::LocalTime(one.Date), std::to_string(one.Priority), one.Title, one.Message});
   }
   session.Print(table);
 }

@@ -69,6 +69,18 @@ TEST_F(MessageCommandTest, EachCommandLine) {
        "",
        "[" + messageJson(5, "m5") + "," + messageJson(4, "m4") + "," + messageJson(3, "m3") + "," +
            messageJson(2, "m2") + "," + messageJson(1, "m1") + "]\n"},
+      {"list --json keeps every member the server sent, as it sent it",
+       {.words = {"message", "list", "--json"},
+        .stubs = {{"GET", "/message?limit=100", 200,
+                   R"({"paging":{"size":1,"since":0,"limit":100},"messages":[)"
+                   R"({"id":7,"extras":{"client::display":{"contentType":"text/markdown"}},)"
+                   R"("message":"m","future":[1, 2]}]})"}}},
+       {"GET /message?limit=100"},
+       "token " + kClientToken,
+       "",
+       R"([{"id":7,"extras":{"client::display":{"contentType":"text/markdown"}},)"
+       R"("message":"m","future":[1, 2]}])"
+       "\n"},
       {"list of one application, older than an id",
        {.words = {"message", "list", "--app", "2", "--since", "4"},
         .stubs = {{"GET", "/application/2/message?limit=100&since=4", 200,
