@@ -10,7 +10,7 @@ _clarid_noun() {
   local noun=$1 noun_at=$2
   local -A verbs=(
     [app]="list create update delete image"
-    [client]="list create delete"
+    [client]="list create update delete"
     [message]="list delete"
     [user]="list me create update delete password"
     [server]="version"
@@ -26,6 +26,7 @@ _clarid_noun() {
     app/update) options="--name --description --json --show-tokens" ;;
     client/list) options="--json --show-tokens" ;;
     client/create) options="--save --json" ;;
+    client/update) options="--name --json --show-tokens" ;;
     message/list) options="--app --limit --since --all --json" ;;
     message/delete) options="--app --all --yes -y" ;;
     user/list | user/me) options="--json" ;;

@@ -13,7 +13,7 @@ complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a conf
 complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a push -d 'Pushes a message (alias p)'
 complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a watch -d 'Shows each new message as it arrives'
 complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a app -d 'Lists, creates, changes and deletes applications (the senders of messages)'
-complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a client -d 'Lists, creates and deletes clients (the receivers of messages)'
+complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a client -d 'Lists, creates, renames and deletes clients (the receivers of messages)'
 complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a message -d 'Lists and deletes the stored messages'
 complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a user -d 'Lists, creates, changes and deletes users; sets your password'
 complete -c clarid -n "not __fish_seen_subcommand_from $clarid_commands" -a server -d 'Shows what the server says of itself'
@@ -44,7 +44,7 @@ complete -c clarid -n "__fish_seen_subcommand_from help h" -a 'init version conf
 
 # The nouns: their verbs first, then the verb's options.
 set -l app_verbs list create update delete image
-set -l client_verbs list create delete
+set -l client_verbs list create update delete
 set -l message_verbs list delete
 set -l user_verbs list me create update delete password
 complete -c clarid -n "__fish_seen_subcommand_from app; and not __fish_seen_subcommand_from $app_verbs" -a "$app_verbs"
@@ -59,7 +59,7 @@ complete -c clarid -n "__fish_seen_subcommand_from app client message user" -l u
 complete -c clarid -n $api_condition -l json -d 'Print the records as one JSON document'
 complete -c clarid -n $api_condition -s h -l help -d 'show help'
 complete -c clarid -n "__fish_seen_subcommand_from app client; and __fish_seen_subcommand_from list update image" -l show-tokens -d 'Show the tokens in full'
-complete -c clarid -n "__fish_seen_subcommand_from app user; and __fish_seen_subcommand_from update" -l name -x -d 'The new name'
+complete -c clarid -n "__fish_seen_subcommand_from app client user; and __fish_seen_subcommand_from update" -l name -x -d 'The new name'
 complete -c clarid -n "__fish_seen_subcommand_from app; and __fish_seen_subcommand_from create update" -l description -x -d "The application's description"
 complete -c clarid -n "__fish_seen_subcommand_from app; and __fish_seen_subcommand_from image" -F
 complete -c clarid -n "__fish_seen_subcommand_from client; and __fish_seen_subcommand_from create" -l save -d 'Keep the token in the configuration file, for watch'

@@ -83,6 +83,20 @@ void clientCreate(Io& io, const ClientOptions& options) {
   if (!options.json) PrintLine(io.out, "client token kept in " + *saved);
 }
 
+void clientUpdate(Io& io, const ClientOptions& options) {
+  const std::string what = api::What("client update", options.words);
+  api::ExpectWords(io, what, options.words, 1, "ID");
+  const std::int64_t id = api::IdOf(io, what, options.words, 0);
+  if (options.name.empty()) api::ExitWithLine(io, what, "give the new name with --name");
+  api::Session session(io, options, what);
+  auto body = std::make_shared<model::Client>();
+  body->Name = options.name;
+  auto params = client::client::NewUpdateClientParams();
+  params.WithID(id).WithBody(body);
+  auto updated = session.Check(session.Api().Client->UpdateClient(&params, session.Auth()));
+  show(session, options, {updated.Payload}, options.show_tokens, false);
+}
+
 void clientDelete(Io& io, const ClientOptions& options) {
   api::DeleteOne(io, options, "client", [](api::Session& session, std::int64_t id) {
     auto params = client::client::NewDeleteClientParams();
@@ -106,6 +120,13 @@ std::vector<cmdline::Command> verbs() {
                                &ClientOptions::save),
                            api::JSONOption<ClientOptions>()};
           }),
+      api::Verb<clientUpdate>("update", "Renames a client", "ID",
+                              [] {
+                                return Entries{cmdline::TextOption("name", "", "The new name",
+                                                                   &ClientOptions::name),
+                                               api::JSONOption<ClientOptions>(),
+                                               api::ShowTokensOption<ClientOptions>()};
+                              }),
       api::Verb<clientDelete>("delete", "Deletes a client", "ID", [] { return Entries{}; }),
   };
 }
@@ -113,8 +134,8 @@ std::vector<cmdline::Command> verbs() {
 }  // namespace
 
 cmdline::Command ClientNoun() {
-  return api::Noun("client", "Lists, creates and deletes clients (the receivers of messages)",
-                   verbs);
+  return api::Noun(
+      "client", "Lists, creates, renames and deletes clients (the receivers of messages)", verbs);
 }
 
 }  // namespace clarid::command

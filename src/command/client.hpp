@@ -10,9 +10,10 @@ struct ClientOptions : api::ServerOptions {
   bool json = false;
   bool show_tokens = false;
   bool save = false;
+  std::string name = {};  // client update
 };
 
-// The table entry of `client`: list, create and delete the clients, the receivers of
+// The table entry of `client`: list, create, rename and delete the clients, the receivers of
 // messages (a watcher, a phone).
 cmdline::Command ClientNoun();
 

@@ -45,6 +45,14 @@ TEST(ApiCommandsTest, FromAFreshShellToAWatcherThatReceives) {
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_NE(home.Read(".clarid/cli.json").find(R"("clientToken": ")"), std::string::npos);
 
+  const Outcome clients = run({"client", "list", "--json"}, env);
+  ASSERT_EQ(clients.status, 0) << clients.err;
+  const auto client_id = boost::json::parse(clients.out).as_array().at(0).at("id").as_int64();
+  const Outcome renamed =
+      run({"client", "update", std::to_string(client_id), "--name", "desk"}, env);
+  EXPECT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_NE(renamed.out.find("desk"), std::string::npos) << renamed.out;
+
   // The watcher takes the kept client token; no user is set for it.
   auto watcher_env = BasicEnvironment(home.String(), "tester");
   watcher_env["TZ"] = "UTC";

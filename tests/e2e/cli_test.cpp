@@ -26,7 +26,7 @@ const std::string kAppHelp =
     "     push, p     Pushes a message\n"
     "     watch       Shows each new message as it arrives\n"
     "     app         Lists, creates, changes and deletes applications (the senders of messages)\n"
-    "     client      Lists, creates and deletes clients (the receivers of messages)\n"
+    "     client      Lists, creates, renames and deletes clients (the receivers of messages)\n"
     "     message     Lists and deletes the stored messages\n"
     "     user        Lists, creates, changes and deletes users; sets your password\n"
     "     server      Shows what the server says of itself\n"

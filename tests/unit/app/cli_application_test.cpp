@@ -50,7 +50,7 @@ TEST(Application, HelpScreenLineByLine) {
       "     push, p     Pushes a message",
       "     watch       Shows each new message as it arrives",
       "     app         Lists, creates, changes and deletes applications (the senders of messages)",
-      "     client      Lists, creates and deletes clients (the receivers of messages)",
+      "     client      Lists, creates, renames and deletes clients (the receivers of messages)",
       "     message     Lists and deletes the stored messages",
       "     user        Lists, creates, changes and deletes users; sets your password",
       "     server      Shows what the server says of itself",
