@@ -74,25 +74,25 @@ Session::Session(Io& io, const ServerOptions& options, std::string what, Credent
   // environment, the environment over the file), so that --user is not overruled by a
   // token kept for the watcher; from one source, a client token wins.
   std::string token = options.token;
-  user_ = options.user;
-  if (token.empty() && user_.empty()) {
+  std::string user = options.user;
+  if (token.empty() && user.empty()) {
     token = config::FromEnvironment(io, kClientTokenVariable).value_or("");
-    if (token.empty()) user_ = config::FromEnvironment(io, kUserVariable).value_or("");
-    if (token.empty() && user_.empty() && file.Get()) token = file.Get()->ClientToken;
+    if (token.empty()) user = config::FromEnvironment(io, kUserVariable).value_or("");
+    if (token.empty() && user.empty() && file.Get()) token = file.Get()->ClientToken;
   }
   if (!token.empty()) {
     auth_ = auth::TokenAuth(std::move(token));
     return;
   }
-  if (user_.empty()) {
+  if (user.empty()) {
     ExitWithLine(io, what_,
                  "no credentials: give a client token (--token, CLARID_CLIENT_TOKEN or one kept "
                  "by 'clarid client create NAME --save') or a user (--user or CLARID_USER, with "
                  "CLARID_PASSWORD)");
   }
-  auto password = LoginPassword(io, user_);
+  auto password = LoginPassword(io, user);
   if (!password) ExitWithLine(io, what_, password.error().Error());
-  auth_ = auth::BasicAuth(user_, std::move(*password));
+  auth_ = auth::BasicAuth(user, std::move(*password));
 }
 
 void Session::Fail(const ErrorValue& error) {

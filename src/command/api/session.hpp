@@ -69,10 +69,6 @@ class Session {
 
   client::ClaridREST& Api() { return *root_; }
   const std::shared_ptr<const auth::AuthInfoWriter>& Auth() const { return auth_; }
-  // The user whose name and password the calls carry; empty for a client token.
-  const std::string& UserName() const { return user_; }
-  Io& World() { return io_; }
-  const std::string& What() const { return what_; }
 
   // The value of a call, or the command ends with the line that tells why not.
   template <class T>
@@ -104,7 +100,6 @@ class Session {
  private:
   Io& io_;
   std::string what_;
-  std::string user_;
   std::shared_ptr<AnswerRecorder> recorder_;
   std::shared_ptr<client::ClaridREST> root_;
   std::shared_ptr<const auth::AuthInfoWriter> auth_;
