@@ -218,7 +218,8 @@ TEST(AppCommandTest, ThePasswordIsAskedOnATerminal) {
   EXPECT_EQ(run.out, "ID  NAME  TOKEN  DESCRIPTION\n");
 }
 
-// On a terminal, the long texts of the last column are cut to its width; in a pipe not.
+// On a terminal, the long texts of the last column are cut to its width; in a pipe and in
+// JSON not.
 TEST(AppCommandTest, LongTextsAreCutOnlyOnATerminal) {
   const std::string long_app =
       R"([{"id":1,"token":"","name":"n","description":"a description that goes on and on"}])";
@@ -227,6 +228,9 @@ TEST(AppCommandTest, LongTextsAreCutOnlyOnATerminal) {
   EXPECT_EQ(on_terminal.out,
             "ID  NAME  TOKEN  DESCRIPTION\n"
             "1   n            a description that goe\u2026\n");
+  // JSON is for programs: the terminal changes nothing of it.
+  const ApiRun json = RunApi({.words = {"app", "list", "--json"}, .stubs = {stub}, .width = 40});
+  EXPECT_NE(json.out.find("a description that goes on and on"), std::string::npos) << json.out;
   const ApiRun piped = RunApi({.words = {"app", "list"}, .stubs = {stub}});
   EXPECT_EQ(piped.out,
             "ID  NAME  TOKEN  DESCRIPTION\n"
