@@ -54,7 +54,9 @@ Status runNoun(const App& app, const Command& noun, Io& io, const std::string& p
   }
   const std::optional<Command> verb = noun.FindVerb(words.front());
   if (!verb) {
-    const std::string problem = "unknown command '" + words.front() + "' of " + noun.name;
+    std::string problem = "unknown command '" + words.front() + "' of " + noun.name;
+    if (words.front().starts_with('-'))
+      problem += " (the command comes first, its options after it)";
     show(io, "Incorrect Usage: " + problem + "\n\n" + CommandHelp(noun, program));
     return Fail(problem);
   }

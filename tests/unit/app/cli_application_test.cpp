@@ -245,6 +245,12 @@ TEST(Application, NounsAndTheirVerbs) {
   EXPECT_EQ(outcome.error().Error(), "unknown command 'show' of message");
   EXPECT_EQ(world.out.str().rfind("Incorrect Usage: unknown command 'show' of message\n\nNAME:", 0),
             0u);
+  testsupport::FakeWorld option_first;
+  const auto early =
+      cmdline::RunApp(ClaridApp(), option_first.io, {"clarid", "message", "--json", "list"});
+  ASSERT_FALSE(early.has_value());
+  EXPECT_EQ(early.error().Error(),
+            "unknown command '--json' of message (the command comes first, its options after it)");
 }
 
 }  // namespace
