@@ -4,9 +4,14 @@
 
 #include "cli/build_stamps.hpp"
 #include "cmdline/app.hpp"
+#include "command/app.hpp"
+#include "command/client.hpp"
 #include "command/config.hpp"
 #include "command/initialize.hpp"
+#include "command/message.hpp"
 #include "command/push.hpp"
+#include "command/server.hpp"
+#include "command/user.hpp"
 #include "command/version.hpp"
 #include "command/watch.hpp"
 #include "utils/exitwith.hpp"
@@ -26,7 +31,8 @@ inline cmdline::App ClaridApp() {
       .usage = "The official Clarid-CLI",
       .version = std::string(Version),
       .commands = {command::Init(), command::Version(), command::Config(), command::Push(),
-                   command::Watch()},
+                   command::Watch(), command::AppNoun(), command::ClientNoun(),
+                   command::MessageNoun(), command::UserNoun(), command::ServerNoun()},
       .version_printer = versionPrinter,
   };
 }

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
             std::exit(status);
           },
       .new_http_client = [] { return clarid::http::MakeHttpClient(); },
+      .output_width = clarid::StandardOutputWidth,
   };
   const std::vector<std::string> words(argv, argv + argc);
   const clarid::cmdline::App app = clarid::cli::ClaridApp();

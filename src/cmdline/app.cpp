@@ -8,6 +8,14 @@ bool Command::Answers(std::string_view word) const {
   return name == word || std::ranges::find(aliases, word) != aliases.end();
 }
 
+std::optional<Command> Command::FindVerb(std::string_view word) const {
+  if (!IsNoun()) return std::nullopt;
+  for (Command& verb : verbs()) {
+    if (verb.Answers(word)) return std::move(verb);
+  }
+  return std::nullopt;
+}
+
 const Command* App::Find(std::string_view word) const {
   for (const Command& command : commands) {
     if (command.Answers(word)) return &command;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,15 @@ struct Command {
   std::string description;  // may hold several lines
   std::vector<Option> options;
   Action action;
+  // A noun's verbs (`app list`, `app create`): the word after the noun picks one, which
+  // parses the rest with its own options; a noun has no options or action of its own.
+  // Made when the noun is run or shown, not at every start of the program.
+  std::vector<Command> (*verbs)() = nullptr;
 
   bool Answers(std::string_view word) const;
+  bool IsNoun() const { return verbs != nullptr; }
+  // The verb that answers to the word; nullopt when none does.
+  std::optional<Command> FindVerb(std::string_view word) const;
 };
 
 struct App {

@@ -23,10 +23,11 @@
 
 namespace clarid::cmdline {
 
-// Where a value goes. An optional integer stays empty unless the words set it.
+// Where a value goes. An optional integer or text stays empty unless the words set it.
 template <class Options>
-using Member = std::variant<bool Options::*, std::int64_t Options::*,
-                            std::optional<std::int64_t> Options::*, std::string Options::*>;
+using Member =
+    std::variant<bool Options::*, std::int64_t Options::*, std::optional<std::int64_t> Options::*,
+                 std::string Options::*, std::optional<std::string> Options::*>;
 
 template <class Options>
 struct BoundOption {
@@ -61,6 +62,12 @@ BoundOption<Options> TextOption(std::string name, std::string short_name, std::s
           member};
 }
 
+template <class Options>
+BoundOption<Options> TextOption(std::string name, std::string short_name, std::string usage,
+                                std::optional<std::string> Options::*member) {
+  return {TextOption(std::move(name), std::move(short_name), std::move(usage)), member};
+}
+
 // The options of one command. `Options` holds a member per option and the positional
 // words in `words`.
 template <class Options>
@@ -73,6 +80,10 @@ class OptionTable {
     declared_.reserve(sizeof...(entries));
     members_.reserve(sizeof...(entries));
     (Add(std::move(entries)), ...);
+  }
+  // Entries put together by the command, shared ones among them.
+  explicit OptionTable(std::vector<BoundOption<Options>> entries) {
+    for (BoundOption<Options>& entry : entries) Add(std::move(entry));
   }
 
   const std::vector<Option>& Declared() const { return declared_; }
@@ -90,6 +101,8 @@ class OptionTable {
               options.*member = values.Integer(name);
             } else if constexpr (std::is_same_v<Value, std::optional<std::int64_t>>) {
               if (values.IsSet(name)) options.*member = values.Integer(name);
+            } else if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+              if (values.IsSet(name)) options.*member = values.Text(name);
             } else {
               options.*member = values.Text(name);
             }

@@ -48,6 +48,25 @@ void appendIndented(std::string& out, std::string_view text, std::string_view in
   }
 }
 
+// A noun's screen: its verbs, as the application's screen lists its commands.
+std::string nounHelp(const Command& noun, const std::string& invocation) {
+  std::string out = "NAME:\n   " + invocation + " - " + noun.usage + "\n\n";
+  out += "USAGE:\n   " + invocation + " command [command options] [arguments...]\n";
+  if (!noun.description.empty()) {
+    out += "\nDESCRIPTION:\n";
+    appendIndented(out, noun.description, "   ");
+  }
+  out += "\nCOMMANDS:\n";
+  std::vector<Row> verbs;
+  for (const Command& verb : noun.verbs()) {
+    verbs.emplace_back(verb.name + (verb.args_usage.empty() ? "" : " " + verb.args_usage),
+                       verb.usage);
+  }
+  appendTable(out, verbs, "     ");
+  out += "\n'" + invocation + " command --help' shows a command's options.\n";
+  return out;
+}
+
 }  // namespace
 
 const std::vector<Option>& GlobalOptions() {
@@ -67,7 +86,7 @@ std::string OptionNames(const Option& option) {
 }
 
 std::string OptionUsage(const Option& option) {
-  if (option.kind == OptionKind::kInteger) {
+  if (option.kind == OptionKind::kInteger && option.shows_default) {
     return option.usage + " (default: " + std::to_string(option.default_integer) + ")";
   }
   return option.usage;
@@ -93,6 +112,7 @@ std::string AppHelp(const App& app, std::string_view program) {
 
 std::string CommandHelp(const Command& command, std::string_view program) {
   const std::string invocation = std::string(program) + " " + command.name;
+  if (command.IsNoun()) return nounHelp(command, invocation);
   std::string out = "NAME:\n   " + invocation + " - " + command.usage + "\n\n";
   out += "USAGE:\n   " + invocation;
   if (!command.options.empty()) out += " [command options]";

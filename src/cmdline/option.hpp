@@ -17,6 +17,8 @@ struct Option {
   std::string usage;
   std::int64_t default_integer = 0;
   std::string default_text;
+  // An integer option that stays unset unless given has no default worth showing.
+  bool shows_default = true;
 };
 
 inline Option SwitchOption(std::string name, std::string short_name, std::string usage) {

@@ -20,7 +20,14 @@ void showHelpTopic(Io& io, const ParseContext& context) {
   }
   const std::string& topic = context.Args().front();
   if (const Command* command = app.Find(topic)) {
-    show(io, CommandHelp(*command, context.Program()));
+    // `help app create` shows the verb's screen.
+    const std::optional<Command> verb =
+        context.Args().size() > 1 ? command->FindVerb(context.Args()[1]) : std::nullopt;
+    if (verb) {
+      show(io, CommandHelp(*verb, context.Program() + " " + command->name));
+    } else {
+      show(io, CommandHelp(*command, context.Program()));
+    }
     return;
   }
   io.err << "No help topic for '" << topic << "'\n";
@@ -34,7 +41,31 @@ std::string fileNameOf(std::string_view path) {
 }
 
 Status runCommand(const App& app, const Command& command, Io& io, const std::string& program,
+                  const std::vector<std::string>& words);
+
+// The first word picks the verb, which parses the rest; no word, or a help word, shows
+// the noun's screen with its verbs.
+Status runNoun(const App& app, const Command& noun, Io& io, const std::string& program,
+               const std::vector<std::string>& words) {
+  if (words.empty() || words.front() == "help" || words.front() == "--help" ||
+      words.front() == "-h") {
+    show(io, CommandHelp(noun, program));
+    return {};
+  }
+  const std::optional<Command> verb = noun.FindVerb(words.front());
+  if (!verb) {
+    std::string problem = "unknown command '" + words.front() + "' of " + noun.name;
+    if (words.front().starts_with('-'))
+      problem += " (the command comes first, its options after it)";
+    show(io, "Incorrect Usage: " + problem + "\n\n" + CommandHelp(noun, program));
+    return Fail(problem);
+  }
+  return runCommand(app, *verb, io, program + " " + noun.name, {words.begin() + 1, words.end()});
+}
+
+Status runCommand(const App& app, const Command& command, Io& io, const std::string& program,
                   const std::vector<std::string>& words) {
+  if (command.IsNoun()) return runNoun(app, command, io, program, words);
   auto parsed = ParseCommandWords(command.options, words);
   if (!parsed) {
     show(io, "Incorrect Usage: " + parsed.error().Error() + "\n\n" + CommandHelp(command, program));

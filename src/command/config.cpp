@@ -7,19 +7,11 @@
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
 #include "utils/exitwith.hpp"
+#include "utils/masked_token.hpp"
 
 namespace clarid::command {
 
 namespace {
-
-// The token is a secret and the screen may be shared or logged: a long token keeps
-// only the first three characters that tell tokens apart, a short one shows nothing.
-std::string maskedToken(const std::string& token) {
-  constexpr std::size_t kShownFrom = 8;  // shorter tokens would give too much away
-  constexpr std::size_t kShown = 3;
-  const std::size_t shown = token.size() >= kShownFrom ? kShown : 0;
-  return token.substr(0, shown) + std::string(token.size() - shown, '*');
-}
 
 // A value from the environment is marked with its variable.
 std::string shown(const std::optional<std::string>& from_environment, std::string_view variable,
@@ -48,7 +40,12 @@ void doConfig(Io& io, const cmdline::ParseContext&) {
               "Used Config: none (" + (absent ? "no file found" : read.error().Error()) + ")");
   }
   PrintLine(io.out, "URL:", shown(url, config::kUrlVariable, file.URL, asIs));
-  PrintLine(io.out, "Token:", shown(token, config::kTokenVariable, file.Token, maskedToken));
+  PrintLine(io.out, "Token:", shown(token, config::kTokenVariable, file.Token, MaskedToken));
+  // The receiving side's token has a line only where one is set, named by its source.
+  if (auto client = config::FindClientToken(io, "", read)) {
+    PrintLine(io.out,
+              "Client Token:", MaskedToken(client->token) + " (from " + client->source + ")");
+  }
 }
 
 }  // namespace

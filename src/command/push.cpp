@@ -52,20 +52,7 @@ std::string readMessage(Io& io, const PushOptions& options) {
   return from_stdin;
 }
 
-// The configuration file, read when a setting first needs it and then remembered: when
-// the options or the environment give both values, the file is not looked for at all.
-class LazyConfig {
- public:
-  explicit LazyConfig(Io& io) : io_(io) {}
-  const Result<config::Config>& Get() {
-    if (!read_) read_.emplace(config::ReadConfig(io_));
-    return *read_;
-  }
-
- private:
-  Io& io_;
-  std::optional<Result<config::Config>> read_;
-};
+using config::LazyConfig;
 
 // The option, else the environment, else the file. A file that was refused is named in
 // the line about the missing value, so the reason is not lost.

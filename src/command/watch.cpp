@@ -1,5 +1,7 @@
 #include "command/watch.hpp"
 
+#include <unistd.h>
+
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
 #include <clarid/restclient/http/http_client.hpp>
@@ -17,10 +19,11 @@ namespace {
 // ends the watch.
 watch::Show showIn(Io& io, const watch::WatchOptions& options,
                    const std::shared_ptr<Context>& stop) {
-  return [&io, &options, stop](const model::Message& message) -> Status {
+  return [&io, &options, stop](const watch::Received& received) -> Status {
+    const model::Message& message = received.message;
     std::string text;
     if (options.program || options.json) {
-      auto json = watch::MessageJSONLine(message);
+      auto json = watch::RecordLine(received);
       if (!json) return Fail("message " + std::to_string(message.ID) + ": " + json.error().Error());
       text = std::move(*json);
     } else {
@@ -37,11 +40,24 @@ watch::Show showIn(Io& io, const watch::WatchOptions& options,
   };
 }
 
+// The line that says watching has started is for a person at a terminal, not for a log.
+bool onTerminal(TextOutput& output) {
+  const auto* fd_output = dynamic_cast<FdOutput*>(&output);
+  return fd_output != nullptr && ::isatty(fd_output->fd()) == 1;
+}
+
 void doWatch(Io& io, const watch::WatchCommandOptions& given) {
   auto options = watch::ReadWatchOptions(io, given);
   if (!options) Exit1With(io, options.error());
   auto address = ParseURLReference(options->url);
   if (!address) Exit1With(io, "invalid url", options->url);
+  // No attempt can mend these, so none is made.
+  if (address->Scheme != "http" && address->Scheme != "https") {
+    Exit1With(io, "invalid url " + options->url + ": give an http:// or https:// address");
+  }
+  if (address->Host.empty()) {
+    Exit1With(io, "invalid url " + options->url + ": the host part of the url may not be empty");
+  }
 
   auto stop = std::make_shared<Context>();
   int status = 0;
@@ -49,7 +65,8 @@ void doWatch(Io& io, const watch::WatchCommandOptions& given) {
     const watch::CancelOnSignals on_signals(stop);
     auto feed = watch::NewServerFeed(NewClient(*address, io.new_http_client()), options->token);
     auto pause = watch::NewSteadyPause();
-    const watch::SessionSettings settings{.filters = options->filters};
+    const watch::SessionSettings settings{
+        .filters = options->filters, .address = options->url, .announce = onTerminal(io.err)};
     const watch::Show show = showIn(io, *options, stop);
     status = watch::Watch(*feed, *pause, io.err, settings, show, stop);
   }
@@ -62,7 +79,9 @@ const cmdline::OptionTable<watch::WatchCommandOptions>& WatchOptionTable() {
   using Given = watch::WatchCommandOptions;
   static const cmdline::OptionTable<Given> table{
       cmdline::TextOption("url", "", "Override the Clarid URL (or CLARID_URL)", &Given::url),
-      cmdline::TextOption("token", "", "The client token (or CLARID_CLIENT_TOKEN)", &Given::token),
+      cmdline::TextOption(
+          "token", "", "The client token (or CLARID_CLIENT_TOKEN, else clientToken of the config)",
+          &Given::token),
       cmdline::SwitchOption("json", "", "Print each message as one line of JSON", &Given::json),
       cmdline::IntegerOption("priority", "p", "Show only messages of at least this priority",
                              &Given::priority),
@@ -83,8 +102,11 @@ cmdline::Command Watch() {
           .usage = "Shows each new message as it arrives",
           .args_usage = "[-- program arguments...]",
           .description =
-              "needs a client token (the app token of the config is not accepted) f.ex:\n"
-              "   clarid watch --token CLIENT_TOKEN --exec notify-send -- Clarid",
+              "needs a client token, not the app token; in the program's arguments {title},\n"
+              "{message}, {priority}, {id}, {appid} and {date} stand for the message's values\n"
+              "({{ and }} for braces), each argument staying one argument, f.ex:\n"
+              "   clarid watch --exec notify-send -- -- {title} {message}\n"
+              "(the second -- ends the options of notify-send: a title may begin with a dash)",
           .options = {},
           .action = {},
       },

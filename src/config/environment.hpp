@@ -12,6 +12,7 @@ namespace clarid::config {
 
 inline constexpr std::string_view kUrlVariable = "CLARID_URL";
 inline constexpr std::string_view kTokenVariable = "CLARID_TOKEN";
+inline constexpr std::string_view kClientTokenVariable = "CLARID_CLIENT_TOKEN";
 
 // The variable's value when it is set and not empty; a variable set but empty counts
 // as unset.

@@ -12,6 +12,7 @@ struct RecordFields<config::Config> {
   static constexpr std::tuple kFields{
       Field{"Token", "token", &config::Config::Token},
       Field{"URL", "url", &config::Config::URL},
+      Field{"ClientToken", "clientToken", &config::Config::ClientToken},
   };
 };
 
@@ -29,7 +30,10 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 std::string EncodeFileForm(const Config& record) {
-  return "{\n  \"token\": " + quoted(record.Token) + ",\n  \"url\": " + quoted(record.URL) + "\n}";
+  std::string form =
+      "{\n  \"token\": " + quoted(record.Token) + ",\n  \"url\": " + quoted(record.URL);
+  if (!record.ClientToken.empty()) form += ",\n  \"clientToken\": " + quoted(record.ClientToken);
+  return form + "\n}";
 }
 
 Status DecodeFileForm(ByteSource& file, Config& record) { return model::DecodeJSON(file, record); }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "config/environment.hpp"
 #include "config/file_form.hpp"
 #include "core/internal/fd_source.hpp"
 #include "core/internal/system_error.hpp"
@@ -166,7 +167,7 @@ Result<Config> ReadConfig(const std::vector<std::string>& locations, uid_t reade
   if (::fstat(file.get(), &status) != 0) return Fail(systemError("stat", path, errno));
   if (Status usable = CheckFileInForce(path, status, reader); !usable) return Fail(usable.error());
 
-  Config record{.Token = "", .URL = "", .FromLocation = path};
+  Config record{.Token = "", .URL = "", .ClientToken = "", .FromLocation = path};
   // A failed read tells which file it was; the descriptor stays file's to close.
   FdSource source(path, file.get(), FdSource::Ownership::kBorrows);
   if (Status decoded = DecodeFileForm(source, record); !decoded) {
@@ -191,6 +192,30 @@ Status WriteConfig(const std::string& path, const Config& record) {
   Result<std::string> target = linkTarget(path);
   if (!target) return Fail(target.error());
   return replaceFile(*target, path, bytes);
+}
+
+std::optional<ClientTokenSetting> FindClientToken(Io& io, const std::string& option,
+                                                  const Result<Config>& file) {
+  if (!option.empty()) return ClientTokenSetting{.token = option, .source = ""};
+  if (auto from_environment = FromEnvironment(io, kClientTokenVariable)) {
+    return ClientTokenSetting{.token = *from_environment,
+                              .source = std::string(kClientTokenVariable)};
+  }
+  if (file && !file->ClientToken.empty()) {
+    return ClientTokenSetting{.token = file->ClientToken, .source = file->FromLocation};
+  }
+  return std::nullopt;
+}
+
+Result<std::string> SaveClientToken(const std::vector<std::string>& locations,
+                                    const std::string& client_token) {
+  Result<Config> record = ReadConfig(locations);
+  if (!record) return Fail(record.error());
+  record->ClientToken = client_token;
+  if (Status written = WriteConfig(record->FromLocation, *record); !written) {
+    return Fail(written.error());
+  }
+  return record->FromLocation;
 }
 
 }  // namespace clarid::config

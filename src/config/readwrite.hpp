@@ -1,17 +1,22 @@
 // The configuration record and the reading and writing of its file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <clarid/core/error_value.hpp>
 #include "config/locations.hpp"
+#include "utils/io.hpp"
 
 namespace clarid::config {
 
 struct Config {
   std::string Token{};  // "token" in the file
   std::string URL{};    // "url" in the file
+  // "clientToken" in the file, the receiving side's token (`watch`); written only when set,
+  // so a file without one keeps its form.
+  std::string ClientToken{};
   // The location the record was read from, as listed; never part of the file.
   std::string FromLocation{};
 };
@@ -27,11 +32,43 @@ Result<Config> ReadConfig(const std::vector<std::string>& locations, uid_t reade
 // ReadConfig on GetLocations(io); without a home folder, GetLocations' error.
 Result<Config> ReadConfig(Io& io);
 
-// Writes the record's token and URL to `path`, creating missing folders (0700). The
+// Writes the record's token, URL and client token to `path`, creating missing folders (0700). The
 // file is replaced atomically: a new file is created (0600, or the existing file's
 // mode), synced and renamed over the old one, or over the file a symbolic link at
 // `path` points to. On failure the old file is untouched and the system's error is
 // returned.
 Status WriteConfig(const std::string& path, const Config& record);
+
+// The configuration file, read when a setting first needs it and then remembered: when
+// the options or the environment give every value, the file is not looked for at all.
+class LazyConfig {
+ public:
+  explicit LazyConfig(Io& io) : io_(io) {}
+  const Result<Config>& Get() {
+    if (!read_) read_.emplace(ReadConfig(io_));
+    return *read_;
+  }
+
+ private:
+  Io& io_;
+  std::optional<Result<Config>> read_;
+};
+
+// The client token in force: `option` when not empty, else CLARID_CLIENT_TOKEN when set
+// and not empty, else the file's "clientToken" (`file` may be a failed read); with the
+// variable's name or the file's location as its source.
+struct ClientTokenSetting {
+  std::string token;
+  std::string source;  // "" for the option
+};
+std::optional<ClientTokenSetting> FindClientToken(Io& io, const std::string& option,
+                                                  const Result<Config>& file);
+
+// Keeps `client_token` as the "clientToken" member of the file in force among
+// `locations` (as ReadConfig finds and checks it), its other members unchanged, with
+// WriteConfig's atomic replacement; returns the path written. ReadConfig's error comes
+// back unchanged and nothing is written (ErrNoneSet() when there is no file yet).
+Result<std::string> SaveClientToken(const std::vector<std::string>& locations,
+                                    const std::string& client_token);
 
 }  // namespace clarid::config

@@ -1,6 +1,7 @@
 #include "utils/io.hpp"
 
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,5 +38,12 @@ UserEntry LookUpEffectiveUser() {
 }
 
 void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::optional<std::size_t> StandardOutputWidth() {
+  if (::isatty(STDOUT_FILENO) != 1) return std::nullopt;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;  // a terminal that does not tell: the classic width
+}
 
 }  // namespace clarid

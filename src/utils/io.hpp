@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ struct UserEntry {
 // The program's real lookup (getpwuid_r) and its real wait.
 UserEntry LookUpEffectiveUser();
 void SleepFor(std::chrono::milliseconds duration);
+// The columns of the terminal that standard output shows on; nullopt when it is no
+// terminal (a pipe, a file).
+std::optional<std::size_t> StandardOutputWidth();
 
 // The spinner's clock: waits up to one redraw interval for `ready`, returns whether it is.
 class Ticker {
@@ -67,6 +71,9 @@ struct Io {
   std::function<void(std::chrono::milliseconds)> wait = SleepFor;
   // main() wires the library's default client; left empty, asking it for one throws.
   HttpClientMaker new_http_client = {};
+  // The terminal's width when standard output is one, so that tables are cut to the
+  // screen only there; left empty, output is taken for a pipe.
+  std::function<std::optional<std::size_t>()> output_width = {};
 };
 
 }  // namespace clarid

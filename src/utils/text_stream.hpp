@@ -79,6 +79,7 @@ class FdOutput final : public TextOutput {
   FdOutput& operator=(const FdOutput&) = delete;
   void Write(std::string_view text) override { pending_.append(text); }
   void flush() override;
+  int fd() const { return fd_; }
 
  private:
   int fd_;

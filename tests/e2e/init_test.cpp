@@ -272,6 +272,19 @@ TEST_F(InitCommand, ExistingHomeFileIsOverwrittenWithoutTheMenu) {
   EXPECT_EQ(home_.Read(".clarid/cli.json"), fileForm(server_->Token(), url()));
 }
 
+// The client token of the file belongs to the receiving side, which init does not set up.
+TEST_F(InitCommand, ClientTokenOfTheRewrittenFileIsKept) {
+  startServer();
+  home_.Write(".clarid/cli.json",
+              R"({"token": "old", "url": "http://old", "clientToken": "Ckept"})");
+  const std::string input = url() + "\n1\n" + server_->Token() + "\n";
+  const Outcome outcome = RunProgram(init(Stdin::Pipe(input)));
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  std::string form = fileForm(server_->Token(), url());
+  form.insert(form.size() - 2, ",\n  \"clientToken\": \"Ckept\"");
+  EXPECT_EQ(home_.Read(".clarid/cli.json"), form);
+}
+
 // As root every folder can be written, so the write fails because the home file's
 // folder is a regular file.
 TEST_F(InitCommand, FailedWriteEndsWithStatusOneAndLeavesNothing) {

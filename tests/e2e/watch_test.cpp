@@ -11,6 +11,8 @@
 
 #include "harness/process.hpp"
 #include "harness/temp_dir.hpp"
+#include "support/scripted_server.hpp"
+#include "support/test_authority.hpp"
 #include "testserver_fixture.hpp"
 
 namespace clarid::e2e {
@@ -202,14 +204,83 @@ TEST(Watch, EndsWithStatusZeroOnSignalsAndOneOnARefusedToken) {
     EXPECT_EQ(outcome.status, 0) << signal_number;
     EXPECT_EQ(outcome.out + outcome.err, "") << signal_number;
   }
+}
+
+// What no retry can mend ends watch within seconds with one line that says what to fix.
+TEST(Watch, FailuresThatRetryingCannotMendEndItWithOneLine) {
+  static const testsupport::TestAuthority authority;
+  ASSERT_TRUE(authority.Ok()) << "openssl could not make certificates";
   const TestServer server = startServer();
-  Invocation refused = watchInvocation(server);
-  refused.args[4] = "CnotAClientTok1";
-  const Outcome outcome = RunProgram(refused);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_TRUE(outcome.err.starts_with("[GET /message][401] getMessagesUnauthorized  &{Error:"))
+  testsupport::ServerOptions tls;
+  tls.tls_certificate = authority.Certificate("loopback");
+  tls.tls_key = authority.Key("loopback");
+  const testsupport::ScriptedServer untrusted({{testsupport::Send("HTTP/1.1 200 OK\r\n\r\n")}},
+                                              tls);
+  struct Case {
+    std::string name;
+    std::string url;
+    std::string token;
+    std::string line;
+  };
+  const std::string host = server.Url().substr(std::string("http://").size());
+  const std::vector<Case> cases{
+      {"AnotherScheme", "htp://" + host, std::string(kClientToken),
+       "invalid url htp://" + host + ": give an http:// or https:// address"},
+      {"WrongBasePath", server.Url() + "/clarid", std::string(kClientToken),
+       server.Url() + "/clarid answered 404 Not Found: no Clarid server at the base path "
+                      "\"/clarid\"; check the url"},
+      {"RefusedToken", server.Url(), "CnotAClientTok1",
+       server.Url() + " refused the client token (401 Unauthorized): give the right one with "
+                      "--token, CLARID_CLIENT_TOKEN or \"clientToken\" in the configuration "
+                      "file"},
+      {"UntrustedCertificate", "https://" + untrusted.HostPort(), std::string(kClientToken),
+       "tls: certificate verify failed: unable to get local issuer certificate; for a "
+       "server whose certificate comes from an authority of its own, name that authority with "
+       "SSL_CERT_FILE or SSL_CERT_DIR"},
+  };
+  for (const Case& c : cases) {
+    Invocation invocation;
+    invocation.args = {"watch", "--url", c.url, "--token", c.token};
+    invocation.env = watchEnvironment();
+    invocation.env["SSL_CERT_DIR"] = "/nonexistent";
+    invocation.time_limit = 10s;
+    const Outcome outcome = RunProgram(invocation);
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    EXPECT_EQ(outcome.out + outcome.err, c.line + "\n") << c.name;
+  }
+}
+
+// A watcher often starts before its server: refused connections and 5xx answers are
+// tried again, with a line each, until SIGTERM.
+TEST(Watch, TransientFailuresAreRetriedUntilStopped) {
+  const testsupport::ScriptedServer unavailable(
+      {{testsupport::Send("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n")}});
+  Invocation invocation;
+  invocation.args = {"watch", "--url", unavailable.Url(), "--token", std::string(kClientToken)};
+  invocation.env = watchEnvironment();
+  Process watcher(invocation);
+  for (int i = 0; i < 300 && unavailable.Requests().size() < 2; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(unavailable.Requests().size(), 2U) << "the second attempt comes after 1 s";
+  watcher.Signal(SIGTERM);
+  const Outcome outcome = watcher.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  const std::string line = "cannot connect to " + unavailable.Url() + ": 503 Service Unavailable";
+  EXPECT_TRUE(outcome.err.starts_with(line + "; retrying in 1 s\n" + line + "; retrying in 2 s\n"))
       << outcome.err;
-  EXPECT_EQ(occurrences(outcome.err, "\n"), 1U) << outcome.err;
+}
+
+// Found when watching starts, not when the first message comes: no server is asked.
+TEST(Watch, MissingProgramEndsTheWatchAtOnce) {
+  Invocation invocation;
+  invocation.args = {"watch", "--url",  "http://127.0.0.1:1", "--token",
+                     "C",     "--exec", "no-such-hook"};
+  invocation.env = watchEnvironment();
+  invocation.env["PATH"] = "/usr/bin:/bin";
+  const Outcome outcome = RunProgram(invocation);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out + outcome.err, "exec no-such-hook: not found in PATH (/usr/bin:/bin)\n");
 }
 
 TEST(Watch, WithoutAClientTokenSaysWhereToGiveIt) {
@@ -221,8 +292,9 @@ TEST(Watch, WithoutAClientTokenSaysWhereToGiveIt) {
   const Outcome outcome = RunProgram(invocation);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out,
-            "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration "
-            "file holds an application token, which the stream does not accept)\n");
+            "a client token is needed: give --token, set CLARID_CLIENT_TOKEN or keep one as "
+            "\"clientToken\" in the configuration file (the application token does not open the "
+            "stream)\n");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ while IFS='|' read -r line expected; do
   fi
 done <<'CASES'
 clarid p|push
-clarid |config help init push version watch
+clarid |app client config help init message push server user version watch
 clarid v|version
 clarid -|--help --version -h -v
 clarid --v|--version
@@ -57,7 +57,7 @@ clarid push --extras |
 clarid push -t |
 clarid push --url=|
 clarid push -- --|
-clarid help |config help init push version watch
+clarid help |app client config help init message push server user version watch
 clarid h p|push
 clarid help push |
 clarid config --|--help
@@ -91,6 +91,20 @@ watch_options=$( (awk '$1 == "watch" {print $2}' <<<"$names"; echo --help; echo 
   LC_ALL=C sort | paste -sd ' ' -)
 got=$(candidates "clarid watch -")
 [[ $got == "$watch_options" ]] || { echo "FAIL: 'clarid watch -<TAB>' offered [$got], the program has [$watch_options]"; failures=$((failures + 1)); }
+
+# Each noun offers its verbs (and help), each verb the options its help shows.
+for noun in $(awk '$1 == "verb" {print $2}' <<<"$names" | sort -u); do
+  verbs=$( (awk -v noun="$noun" '$1 == "verb" && $2 == noun {print $3}' <<<"$names"; echo help) |
+    LC_ALL=C sort | paste -sd ' ' -)
+  got=$(candidates "clarid $noun ")
+  [[ $got == "$verbs" ]] || { echo "FAIL: 'clarid $noun <TAB>' offered [$got], the program has [$verbs]"; failures=$((failures + 1)); }
+  for verb in $(awk -v noun="$noun" '$1 == "verb" && $2 == noun {print $3}' <<<"$names"); do
+    options=$( (awk -v at="$noun/$verb" '$1 == "verb-option" && $2 == at {print $3}' <<<"$names"; echo --help; echo -h) |
+      LC_ALL=C sort | paste -sd ' ' -)
+    got=$(candidates "clarid $noun $verb -")
+    [[ $got == "$options" ]] || { echo "FAIL: 'clarid $noun $verb -<TAB>' offered [$got], the program has [$options]"; failures=$((failures + 1)); }
+  done
+done
 
 if ((failures > 0)); then
   echo "$failures completion case(s) failed"

@@ -36,6 +36,16 @@ while read -r kind name command; do
       if [[ $name == --* ]]; then flag="-l ${name#--}"; else flag="-s ${name#-}"; fi
       grep -q -E -- "${kind}_condition .*$flag( |\$)" "$fish_file" || fail "fish does not offer $name for $kind"
       ;;
+    verb)
+      grep -q -F "'$command:" "$zsh_file" || fail "zsh does not offer $name $command"
+      grep -q -E "(${name}_verbs .*\b$command\b|-a $command )" "$fish_file" ||
+        fail "fish does not offer $name $command"
+      ;;
+    verb-option)
+      grep -q -F -- "$command" "$zsh_file" || fail "zsh does not offer $command for $name"
+      if [[ $command == --* ]]; then flag="-l ${command#--}"; else flag="-s ${command#-}"; fi
+      grep -q -E -- "$flag( |\$)" "$fish_file" || fail "fish does not offer $command for $name"
+      ;;
   esac
 done <<<"$names"
 ((failures == 0)) || { echo "$failures problem(s) with the zsh and fish completions"; exit 1; }

@@ -36,12 +36,16 @@ while read -r kind name command; do
     # Commands are documented as "version, v".
     alias) has "$command, $name" || fail "the alias $name of $command is not documented" ;;
     global | push | watch) has_word "$name" || fail "the option $name is not documented" ;;
+    # "verb app list", "verb-option app/list --json"
+    verb) has_word "$command" || fail "the command $name $command is not documented" ;;
+    verb-option) has_word "$command" || fail "the option $command of $name is not documented" ;;
   esac
 done <<<"$names"
 
 for needle in ./cli.json "~/.clarid/cli.json" /etc/clarid/cli.json 0600 \
     HOME CLARID_URL CLARID_TOKEN DEBUG CLARID_DEBUG SSL_CERT_FILE SSL_CERT_DIR http_proxy \
     https_proxy no_proxy crontab X-Clarid-Key CLARID_CLIENT_TOKEN CLARID_MESSAGE CLARID_TITLE \
+    CLARID_USER CLARID_PASSWORD \
     CLARID_PRIORITY CLARID_APPID CLARID_ID CLARID_DATE; do
   has_word "$needle" || fail "$needle is not mentioned"
 done

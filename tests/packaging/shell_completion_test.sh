@@ -82,7 +82,7 @@ check() {
 check <<'CASES'
 clarid pu|push
 clarid p|push
-clarid |config help init push version watch
+clarid |app client config help init message push server user version watch
 clarid v|version
 clarid -|--help --version -h -v
 clarid --v|--version
@@ -94,7 +94,7 @@ clarid push --priority |
 clarid push --retry |
 clarid push --ext|--extras --extras-file
 clarid push --extras |
-clarid help |config help init push version watch
+clarid help |app client config help init message push server user version watch
 clarid h p|push
 clarid config --|--help
 clarid version -|--help -h

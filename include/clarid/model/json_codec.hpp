@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <clarid/core/byte_stream.hpp>
 #include <clarid/core/error_value.hpp>
@@ -49,5 +50,18 @@ Status DecodeJSON(std::string_view text, T& target) {
   StringSource body{std::string(text)};
   return DecodeJSON(body, target);
 }
+
+/// JSON text without its line breaks: JSON allows them only between its tokens, so no
+/// value changes, and a record as the server sent it fits one line.
+CLARID_EXPORT std::string OneLineJSON(std::string_view text);
+
+/// The JSON text of each element of the array under `key` in the object that is the
+/// first value of `document`, as written (every member kept, also those no record field
+/// holds) but for line breaks, which JSON allows only between tokens and which are left
+/// out so that each element is one line. The key matches exactly, else without regard to
+/// ASCII case, as decoding matches keys. No such member, or null, gives no element; text
+/// that is no such JSON an error.
+CLARID_EXPORT Result<std::vector<std::string>> ArrayElementsAsSent(std::string_view document,
+                                                                   std::string_view key);
 
 }  // namespace clarid::model

@@ -48,8 +48,11 @@ void runInitWizard(Io& io, const HttpClientMaker& new_http_client) {
   const auto root = NewClient(address, new_http_client());
   const std::string token = inputToken(io, lines, *root);
   hr(io);
-  const config::Config record{.Token = token, .URL = address.String(), .FromLocation = ""};
+  config::Config record{
+      .Token = token, .URL = address.String(), .ClientToken = "", .FromLocation = ""};
   const std::string path = configPath(io, lines, locations);
+  // The receiving side's token is not the wizard's to drop.
+  if (auto kept = config::ReadConfig({path}); kept) record.ClientToken = kept->ClientToken;
   if (auto written = config::WriteConfig(path, record); !written) {
     // A file that was not written is a failure of the run, not a success.
     Exit1With(io, "Something went wrong: ", written.error());

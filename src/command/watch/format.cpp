@@ -79,4 +79,9 @@ Result<std::string> MessageJSONLine(const model::Message& message) {
   return encoded;
 }
 
+Result<std::string> RecordLine(const Received& received) {
+  if (received.record.empty()) return MessageJSONLine(received.message);
+  return received.record + '\n';
+}
+
 }  // namespace clarid::command::watch

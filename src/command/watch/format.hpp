@@ -7,6 +7,8 @@
 #include <clarid/core/error_value.hpp>
 #include <clarid/model/message.hpp>
 
+#include "command/watch/session.hpp"
+
 namespace clarid::command::watch {
 
 // "2026-12-21 10:15:02  [app 3] Backup: done" in local time, without the title's part
@@ -17,6 +19,10 @@ std::string MessageLine(const model::Message& message);
 
 // The record's JSON form and a line feed; fails for a date out of range.
 Result<std::string> MessageJSONLine(const model::Message& message);
+
+// The message's JSON object as the server sent it (every member kept, on one line) and a
+// line feed; the record's own form where none was kept.
+Result<std::string> RecordLine(const Received& received);
 
 // "2026-12-21 10:15:02" in local time.
 std::string LocalTime(const model::DateTime& date);

@@ -1,5 +1,6 @@
 #include "command/watch/options.hpp"
 
+#include "command/watch/placeholders.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
 
@@ -7,10 +8,10 @@ namespace clarid::command::watch {
 
 namespace {
 
-Result<std::string> findURL(Io& io, const WatchCommandOptions& given) {
+Result<std::string> findURL(Io& io, const WatchCommandOptions& given, config::LazyConfig& file) {
   if (!given.url.empty()) return given.url;
   if (auto from_environment = URLFromEnvironment(io)) return *from_environment;
-  auto config = config::ReadConfig(io);
+  const auto& config = file.Get();
   if (config && !config->URL.empty()) return config->URL;
   std::string line = "url is not configured, run 'clarid init'";
   // A refused file is named, as push names it, so the reason is not lost.
@@ -20,18 +21,16 @@ Result<std::string> findURL(Io& io, const WatchCommandOptions& given) {
   return Fail(line);
 }
 
-// The configuration file is not read for the token: it holds an application token.
-Result<std::string> findToken(Io& io, const WatchCommandOptions& given) {
+Result<std::string> findToken(Io& io, const WatchCommandOptions& given, config::LazyConfig& file) {
   if (!given.token.empty()) return given.token;
-  if (auto from_environment = config::FromEnvironment(io, "CLARID_CLIENT_TOKEN")) {
-    return *from_environment;
-  }
+  if (auto found = config::FindClientToken(io, "", file.Get())) return found->token;
   return Fail(
-      "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration "
-      "file holds an application token, which the stream does not accept)");
+      "a client token is needed: give --token, set CLARID_CLIENT_TOKEN or keep one as "
+      "\"clientToken\" in the configuration file (the application token does not open the "
+      "stream)");
 }
 
-Result<std::optional<ProgramCall>> findProgram(const WatchCommandOptions& given) {
+Result<std::optional<ProgramCall>> findProgram(Io& io, const WatchCommandOptions& given) {
   const std::string& program = given.exec;
   if (program.empty()) {
     if (!given.words.empty()) {
@@ -45,8 +44,15 @@ Result<std::optional<ProgramCall>> findProgram(const WatchCommandOptions& given)
   }
   ProgramCall call;
   call.argv.push_back(program);
-  call.argv.insert(call.argv.end(), given.words.begin(), given.words.end());
+  for (const std::string& word : given.words) {
+    if (Status checked = CheckPlaceholders(word); !checked) return Fail(checked.error());
+    call.argv.push_back(word);
+  }
   call.time_limit = std::chrono::seconds(seconds);
+  // Found now, not when the first message comes, which may be days later.
+  auto path = FindProgram(program, io.getenv("PATH"));
+  if (!path) return Fail(path.error());
+  call.path = std::move(*path);
   return call;
 }
 
@@ -57,11 +63,12 @@ std::optional<std::string> URLFromEnvironment(Io& io) {
 }
 
 Result<WatchOptions> ReadWatchOptions(Io& io, const WatchCommandOptions& given) {
-  auto program = findProgram(given);
+  auto program = findProgram(io, given);
   if (!program) return Fail(program.error());
-  auto token = findToken(io, given);
+  config::LazyConfig file(io);
+  auto token = findToken(io, given, file);
   if (!token) return Fail(token.error());
-  auto url = findURL(io, given);
+  auto url = findURL(io, given, file);
   if (!url) return Fail(url.error());
   WatchOptions options;
   options.url = std::move(*url);

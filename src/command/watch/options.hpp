@@ -37,7 +37,7 @@ struct WatchOptions {
 std::optional<std::string> URLFromEnvironment(Io& io);
 
 // The address comes from --url, CLARID_URL or the configuration file, the token from
-// --token or CLARID_CLIENT_TOKEN. Fails with the line to show.
+// --token, CLARID_CLIENT_TOKEN or the file's "clientToken". Fails with the line to show.
 Result<WatchOptions> ReadWatchOptions(Io& io, const WatchCommandOptions& given);
 
 }  // namespace clarid::command::watch

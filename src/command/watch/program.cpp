@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <map>
 
+#include "command/watch/placeholders.hpp"
 #include "core/internal/system_error.hpp"
 
 extern char** environ;
@@ -45,7 +47,8 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
 
 // The child starts with the default handling of every signal the watcher changed and an
 // empty mask, in a process group of its own so that a time-out ends all of it.
-pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int stdin_fd, int& error) {
+pid_t spawn(const std::string& path, std::vector<std::string> argv, std::vector<std::string> env,
+            int stdin_fd, int& error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
@@ -66,7 +69,9 @@ pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int std
   auto args = pointers(argv);
   auto vars = pointers(env);
   pid_t pid = -1;
-  error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), vars.data());
+  error = path.empty()
+              ? posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), vars.data())
+              : posix_spawn(&pid, path.c_str(), &actions, &attributes, args.data(), vars.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? pid : -1;
@@ -90,6 +95,23 @@ void feed(int& fd, std::string_view& pending) {
   fd = -1;
 }
 
+// The words the program starts with: its name as given, then each argument with the
+// message in its placeholders.
+std::vector<std::string> filledArguments(const ProgramCall& call, const model::Message& message) {
+  std::vector<std::string> argv;
+  argv.reserve(call.argv.size());
+  for (std::size_t i = 0; i < call.argv.size(); ++i) {
+    argv.push_back(i == 0 ? call.argv[i] : FillPlaceholders(call.argv[i], message));
+  }
+  return argv;
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
 std::string describe(const ProgramCall& call, const model::Message& message) {
   return "exec " + call.argv.front() + " (message " + std::to_string(message.ID) + ")";
 }
@@ -108,6 +130,31 @@ std::vector<std::pair<std::string, std::string>> MessageEnvironment(const model:
   };
 }
 
+Result<std::string> FindProgram(const std::string& name,
+                                const std::optional<std::string>& search_path) {
+  if (name.find('/') != std::string::npos) {
+    if (isExecutableFile(name)) return name;
+    struct stat status;
+    if (::stat(name.c_str(), &status) != 0) {
+      return Fail("exec " + name + ": " + internal::SystemReason(errno));
+    }
+    return Fail("exec " + name + ": not an executable file");
+  }
+  // As the C library's own search does when PATH is unset.
+  const std::string folders = search_path ? *search_path : "/bin:/usr/bin";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = folders.find(':', start);
+    const std::string folder = folders.substr(start, end - start);
+    // An empty entry is the working folder, as for a shell.
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (isExecutableFile(candidate)) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return Fail("exec " + name + ": not found in PATH (" + folders + ")");
+}
+
 Status RunProgram(const ProgramCall& call, const model::Message& message, const std::string& input,
                   const std::shared_ptr<Context>& stop) {
   int pipe_fds[2];
@@ -115,7 +162,8 @@ Status RunProgram(const ProgramCall& call, const model::Message& message, const 
     return Fail(describe(call, message) + ": " + internal::SystemReason(errno));
   }
   int error = 0;
-  const pid_t pid = spawn(call.argv, childEnvironment(message), pipe_fds[0], error);
+  const pid_t pid = spawn(call.path, filledArguments(call, message), childEnvironment(message),
+                          pipe_fds[0], error);
   ::close(pipe_fds[0]);
   int writer = pipe_fds[1];
   if (pid < 0) {

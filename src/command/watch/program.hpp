@@ -1,9 +1,11 @@
 // Runs the program of `watch --exec` for one message: no shell, the message in its
-// environment and its JSON form on standard input, within a time limit.
+// arguments' placeholders, in its environment and (its record) on standard input, within
+// a time limit.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,28 @@
 namespace clarid::command::watch {
 
 struct ProgramCall {
-  std::vector<std::string> argv;  // the program (looked up in PATH) and its arguments
+  // The program as given and its arguments, whose placeholders are filled for each
+  // message (see placeholders.hpp).
+  std::vector<std::string> argv;
   std::chrono::milliseconds time_limit{30000};
+  // The file that runs, as FindProgram found it; empty: argv's first word is looked up in
+  // PATH at each run.
+  std::string path = {};
 };
+
+// The file a program name stands for, looked up as a shell does but once, when watching
+// starts: a name with a slash as it is, any other in the folders of `search_path` (the
+// system's default search path when it is unset). It must be an executable regular file;
+// the error is the one line to show ("exec notify-send: not found in PATH (/usr/bin:/bin)").
+Result<std::string> FindProgram(const std::string& name,
+                                const std::optional<std::string>& search_path);
 
 // The variables a program gets besides the watcher's own environment: CLARID_MESSAGE,
 // CLARID_TITLE, CLARID_PRIORITY, CLARID_APPID, CLARID_ID and CLARID_DATE (RFC 3339).
 std::vector<std::pair<std::string, std::string>> MessageEnvironment(const model::Message& message);
 
-// Starts the program in a process group of its own, writes `input` to its standard input
+// Starts the program in a process group of its own, with the message in the placeholders
+// of its arguments, writes `input` to its standard input
 // and waits for its end. Fails, in one line naming the program and the message's id, when
 // it cannot start, exits with another status than 0, dies of a signal or outlives the time
 // limit (then its group is killed). Cancelling `stop` kills it too, and gives success.

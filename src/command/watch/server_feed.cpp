@@ -7,6 +7,11 @@ namespace clarid::command::watch {
 
 namespace {
 
+ReceivedRef received(const std::shared_ptr<model::Message>& message, std::string record) {
+  if (!message) return nullptr;
+  return std::make_shared<const Received>(Received{*message, std::move(record)});
+}
+
 class ServerFeed : public Feed {
  public:
   ServerFeed(std::shared_ptr<client::ClaridREST> root, const std::string& client_token)
@@ -15,25 +20,30 @@ class ServerFeed : public Feed {
   Status Subscribe(const std::shared_ptr<Context>& context, const Subscriber& subscriber) override {
     auto params = client::message::NewSubscribeMessagesParams();
     params.WithContext(context);
-    const client::message::MessageSubscriber forwarded{
-        .on_open = subscriber.on_open,
-        .on_message = subscriber.on_message,
+    client::message::MessageSubscriber forwarded{.on_open = subscriber.on_open, .on_message = {}};
+    forwarded.on_message_as_sent = [&subscriber](Result<std::shared_ptr<model::Message>> message,
+                                                 std::string text) {
+      if (!message) return subscriber.on_message(Fail(message.error()));
+      subscriber.on_message(received(*message, std::move(text)));
     };
     return root_->Message->SubscribeMessages(&params, auth_, forwarded);
   }
 
-  Result<std::vector<std::shared_ptr<model::Message>>> Page(
-      std::optional<std::uint64_t> below, std::int64_t limit,
-      const std::shared_ptr<Context>& context) override {
+  Result<std::vector<ReceivedRef>> Page(std::optional<std::uint64_t> below, std::int64_t limit,
+                                        const std::shared_ptr<Context>& context) override {
     auto params = client::message::NewGetMessagesParams();
     params.WithLimit(limit).WithContext(context);
     if (below) params.WithSince(static_cast<std::int64_t>(*below));
-    auto page = root_->Message->GetMessages(&params, auth_);
-    if (!page) return Fail(page.error());
-    if (!page->Payload || !page->Payload->Messages) {
-      return std::vector<std::shared_ptr<model::Message>>{};
+    auto listed = root_->Message->GetMessagesAsSent(&params, auth_);
+    if (!listed) return Fail(listed.error());
+    std::vector<ReceivedRef> page;
+    const auto& payload = listed->page.Payload;
+    if (!payload || !payload->Messages) return page;
+    const auto& messages = *payload->Messages;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      page.push_back(received(messages[i], i < listed->records.size() ? listed->records[i] : ""));
     }
-    return *page->Payload->Messages;
+    return page;
   }
 
  private:

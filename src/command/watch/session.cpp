@@ -6,26 +6,28 @@
 #include <mutex>
 #include <thread>
 
-#include <clarid/restclient/client/message/get_messages_responses.hpp>
-#include <clarid/restclient/client/message/stream_messages_responses.hpp>
-#include "utils/exitwith.hpp"
+#include "command/watch/verdict.hpp"
 
 namespace clarid::command::watch {
 
 namespace {
 
-using MessageRef = std::shared_ptr<model::Message>;
+using MessageRef = ReceivedRef;
+using Clock = std::chrono::steady_clock;
 
 // The connection an event came from: its own context, and whether its catch-up failed.
 struct Connection {
   std::shared_ptr<Context> context = std::make_shared<Context>();
-  bool abandoned = false;             // touched by the worker only
+  bool abandoned = false;   // touched by the worker only
+  bool recovering = false;  // it follows a reported loss; its catch-up says so
+  bool delivered = false;   // a message came through it live; touched by the subscriber only
   std::optional<ErrorValue> failure;  // of its catch-up; guarded by the session's mutex
 };
 
 struct Event {
   std::shared_ptr<Connection> connection;
-  MessageRef message;  // none: the connection opened
+  MessageRef message;                    // none: the connection opened, or a note
+  std::optional<std::string> note = {};  // a line to report, in order with the messages
 };
 
 class Session {
@@ -56,14 +58,18 @@ class Session {
   int ConnectUntilStopped() {
     auto backoff = settings_.first_backoff;
     bool have_baseline = false;
+    bool subscribed = false;  // once: failures that only a wrong set-up explains are retried
+    bool lost = false;        // a failure was reported and no connection has caught up since
     while (!stop_->Cancelled()) {
       auto connection = std::make_shared<Connection>();
+      connection->recovering = lost;
       {
         std::lock_guard lock(mutex_);
         current_ = connection;
       }
       const auto link = stop_->OnCancel([context = connection->context] { context->Cancel(); });
       bool opened = false;
+      Clock::time_point opened_at;
       Status ended;
       if (!Refusal()) {
         if (!have_baseline) {
@@ -71,7 +77,8 @@ class Session {
           have_baseline = ended.has_value();
         }
         if (have_baseline) {
-          ended = feed_.Subscribe(connection->context, SubscriberFor(connection, opened));
+          ended = feed_.Subscribe(connection->context,
+                                  SubscriberFor(connection, opened, opened_at, subscribed));
         }
       }
       stop_->RemoveCallback(link);
@@ -79,13 +86,22 @@ class Session {
       std::optional<ErrorValue> why = Refusal();
       if (!why) why = FailureOf(*connection);
       if (!why && !ended) why = ended.error();
-      if (why && IsRefusal(*why)) {
-        ReportLine(why->Error());
-        return 1;
+      if (why) {
+        if (auto line = StopLine(*why, settings_.address, subscribed)) {
+          Note(*line);
+          return 1;
+        }
       }
-      if (opened) backoff = settings_.first_backoff;
-      ReportLine((why ? why->Error() : std::string("the stream ended")) + "; reconnecting in " +
-                 std::to_string(backoff.count()) + " s");
+      if (opened && (connection->delivered || Clock::now() - opened_at >= settings_.stable_after)) {
+        backoff = settings_.first_backoff;
+      }
+      const std::string reason = why ? ReasonOf(*why) : std::string("the stream ended");
+      const std::string wait = std::to_string(backoff.count()) + " s";
+      Note(opened ? "connection to " + settings_.address + " lost: " + reason +
+                        "; reconnecting in " + wait
+                  : "cannot connect to " + settings_.address + ": " + reason + "; retrying in " +
+                        wait);
+      lost = true;
       pause_.Wait(backoff, stop_);
       backoff = std::min(backoff * 2, settings_.max_backoff);
     }
@@ -97,23 +113,30 @@ class Session {
     auto newest = feed_.Page(std::nullopt, 1, context);
     if (!newest) return Fail(newest.error());
     std::lock_guard lock(mutex_);
-    shown_up_to_ = newest->empty() || !newest->front() ? 0 : newest->front()->ID;
+    shown_up_to_ = newest->empty() || !newest->front() ? 0 : newest->front()->message.ID;
     return {};
   }
 
-  Subscriber SubscriberFor(const std::shared_ptr<Connection>& connection, bool& opened) {
+  Subscriber SubscriberFor(const std::shared_ptr<Connection>& connection, bool& opened,
+                           Clock::time_point& opened_at, bool& subscribed) {
     return Subscriber{
         .on_open =
-            [this, connection, &opened] {
+            [this, connection, &opened, &opened_at, &subscribed] {
+              if (!subscribed && settings_.announce) {
+                Note("watching " + settings_.address + " (Ctrl-C to stop)");
+              }
               opened = true;
+              subscribed = true;
+              opened_at = Clock::now();
               Push(Event{connection, nullptr});
             },
         // A frame that is no message is reported at once, in order with the drops.
         .on_message =
             [this, connection](Result<MessageRef> message) {
               if (!message) {
-                ReportLine("skipped a frame: " + message.error().Error());
+                Note("skipped a frame: " + message.error().Error());
               } else if (*message) {
+                connection->delivered = true;
                 Push(Event{connection, std::move(*message)});
               }
             },
@@ -136,11 +159,16 @@ class Session {
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return quit_ || !events_.empty(); });
-        if (quit_) return;
+        if (events_.empty()) return;
         event = std::move(events_.front());
         events_.pop_front();
       }
-      if (event.connection->abandoned) continue;
+      // Once quitting, only the notes are left to say: the last of them tells why.
+      if (event.note) {
+        ReportLine(*event.note);
+        continue;
+      }
+      if (Quitting() || event.connection->abandoned) continue;
       if (event.message) {
         Deliver(*event.message);
       } else {
@@ -168,8 +196,13 @@ class Session {
       connection.context->Cancel();
       return;
     }
-    std::ranges::sort(*missed, {}, [](const MessageRef& m) { return m->ID; });
-    for (const MessageRef& message : *missed) Deliver(*message);
+    std::ranges::sort(*missed, {}, [](const MessageRef& m) { return m->message.ID; });
+    std::size_t shown = 0;
+    for (const MessageRef& message : *missed) shown += Deliver(*message) ? 1 : 0;
+    if (connection.recovering) {
+      ReportLine("reconnected to " + settings_.address + "; " + std::to_string(shown) +
+                 (shown == 1 ? " missed message shown" : " missed messages shown"));
+    }
   }
 
   Result<std::vector<MessageRef>> FetchMissed(const std::shared_ptr<Context>& context) {
@@ -182,9 +215,9 @@ class Session {
       std::optional<std::uint64_t> oldest;
       for (const MessageRef& message : *page) {
         if (!message) continue;
-        if (message->ID <= known) return missed;
+        if (message->message.ID <= known) return missed;
         missed.push_back(message);
-        oldest = message->ID;
+        oldest = message->message.ID;
       }
       // A short page is the last; a page that does not go further back ends it too.
       if (static_cast<std::int64_t>(page->size()) < settings_.page_size || !oldest ||
@@ -196,16 +229,25 @@ class Session {
     return missed;
   }
 
-  // Shows a message not accounted for yet, if the filters let it through.
-  void Deliver(const model::Message& message) {
+  // Shows a message not accounted for yet, if the filters let it through; says whether
+  // it was shown.
+  bool Deliver(const Received& received) {
     {
       std::lock_guard lock(mutex_);
-      if (message.ID <= shown_up_to_) return;
-      shown_up_to_ = message.ID;
+      if (received.message.ID <= shown_up_to_) return false;
+      shown_up_to_ = received.message.ID;
     }
-    if (!settings_.filters.Pass(message)) return;
-    if (auto shown = show_(message); !shown) ReportLine(shown.error().Error());
+    if (!settings_.filters.Pass(received.message)) return false;
+    if (auto shown = show_(received); !shown) ReportLine(shown.error().Error());
+    return true;
   }
+
+  bool Quitting() {
+    std::lock_guard lock(mutex_);
+    return quit_;
+  }
+
+  void Note(std::string line) { Push(Event{nullptr, nullptr, std::move(line)}); }
 
   std::uint64_t ShownUpTo() {
     std::lock_guard lock(mutex_);
@@ -273,11 +315,7 @@ bool Filters::Pass(const model::Message& message) const {
 }
 
 bool IsRefusal(const ErrorValue& error) {
-  using namespace client::message;
-  return error.As<StreamMessagesUnauthorized>() != nullptr ||
-         error.As<StreamMessagesForbidden>() != nullptr ||
-         error.As<GetMessagesUnauthorized>() != nullptr ||
-         error.As<GetMessagesForbidden>() != nullptr;
+  return error.StatusCode() == 401 || error.StatusCode() == 403;
 }
 
 std::unique_ptr<Pause> NewSteadyPause() { return std::make_unique<SteadyPause>(); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <clarid/core/context.hpp>
@@ -17,10 +18,18 @@
 
 namespace clarid::command::watch {
 
+// A message as received: its record, and its JSON object as the server sent it, every
+// member kept (empty where none was kept: the record's own form stands for it).
+struct Received {
+  model::Message message;
+  std::string record;
+};
+using ReceivedRef = std::shared_ptr<const Received>;
+
 // What a subscription calls, on the subscribing thread, one call at a time.
 struct Subscriber {
   std::function<void()> on_open;  // messages created from now on arrive
-  std::function<void(Result<std::shared_ptr<model::Message>>)> on_message;
+  std::function<void(Result<ReceivedRef>)> on_message;
 };
 
 // What the watcher needs of the server: the server in the program, a fake in tests.
@@ -32,9 +41,10 @@ class Feed {
   virtual Status Subscribe(const std::shared_ptr<Context>& context,
                            const Subscriber& subscriber) = 0;
   // At most `limit` messages, newest first; with `below`, only ids below it.
-  virtual Result<std::vector<std::shared_ptr<model::Message>>> Page(
-      std::optional<std::uint64_t> below, std::int64_t limit,
-      const std::shared_ptr<Context>& context) = 0;
+  // A null element of the page is a null entry.
+  virtual Result<std::vector<ReceivedRef>> Page(std::optional<std::uint64_t> below,
+                                                std::int64_t limit,
+                                                const std::shared_ptr<Context>& context) = 0;
 };
 
 // The wait between attempts: returns after `delay` or as soon as `stop` is cancelled.
@@ -59,20 +69,29 @@ struct SessionSettings {
   std::int64_t page_size = 100;
   std::chrono::seconds first_backoff{1};
   std::chrono::seconds max_backoff{60};
+  // The backoff starts again from the first wait only after a connection stayed up this
+  // long or delivered a message: a server that accepts and closes at once is not dialled
+  // every second.
+  std::chrono::milliseconds stable_after{30000};
+  std::string address = {};  // the server's address as given, for the lines
+  bool announce = false;     // say on `report` when watching starts (a terminal reads it)
 };
 
 // Called on the watcher's own thread, one message at a time, in id order; a failure is
 // reported in one line and watching goes on.
-using Show = std::function<Status(const model::Message&)>;
+using Show = std::function<Status(const Received&)>;
 
-// Watches until `stop` is cancelled (status 0) or the server refuses the token (its
-// error is reported, status 1). Every report is one line on `report`. Messages created
-// after the start are shown; after a reconnection the ones created meanwhile are fetched
-// and shown before the live ones, each exactly once.
+// Watches until `stop` is cancelled (status 0) or a failure that retrying cannot mend
+// (StopLine) ends it with its line (status 1). Every report is one line on `report`: a
+// lost connection and the wait before the next attempt, the recovery with the number of
+// missed messages shown. Messages created after the start are shown; after a
+// reconnection the ones created meanwhile are fetched and shown before the live ones,
+// each exactly once.
 int Watch(Feed& feed, Pause& pause, TextOutput& report, const SessionSettings& settings,
           const Show& show, const std::shared_ptr<Context>& stop);
 
-// Whether the error is a refusal of the token (401 or 403 of the stream or the listing).
+// Whether the error is a refusal of the token: a 401 or 403 of the stream or the listing,
+// whatever its body was.
 bool IsRefusal(const ErrorValue& error);
 
 }  // namespace clarid::command::watch

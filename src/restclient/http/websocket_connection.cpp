@@ -210,6 +210,11 @@ class BeastWebSocket final : public WebSocket {
       return beast::buffers_to_string(buffer_.data());
     }
     if (closing_) return FinishClose();
+    if (ClosedByServer(result)) {
+      ended_ = MakeTypedError<WebSocketClosedError>(
+          RequestError("GET", url_, CauseOf(result)).Error(), static_cast<int>(ws_.reason().code));
+      return Fail(*ended_);
+    }
     return End(CauseOf(result));
   }
 
@@ -383,3 +388,12 @@ Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds
 }
 
 }  // namespace clarid::http::internal
+
+namespace clarid::http {
+
+WebSocketClosedError::WebSocketClosedError(std::string text, int close_code)
+    : TextError(std::move(text)), close_code_(close_code) {}
+
+WebSocketClosedError::~WebSocketClosedError() = default;
+
+}  // namespace clarid::http

@@ -130,6 +130,21 @@ std::ostream& standardError() {
   return stream;
 }
 
+// A user's password travels in a JSON body as the "pass" member (a new user, a new
+// password): its value is masked as the credential headers are. Our encoder writes the
+// member as "pass":"..." with every quote inside escaped.
+std::string maskedPasswords(std::string body) {
+  static constexpr std::string_view kMember = R"("pass":")";
+  for (std::size_t at = body.find(kMember); at != std::string::npos; at = body.find(kMember, at)) {
+    const std::size_t value = at + kMember.size();
+    std::size_t end = value;
+    while (end < body.size() && body[end] != '"') end += body[end] == '\\' ? 2 : 1;
+    body.replace(value, std::min(end, body.size()) - value, kMask);
+    at = value + kMask.size();
+  }
+  return body;
+}
+
 std::string renderRequest(const http::Request& request) {
   std::ostringstream out;
   out << request.method << ' ' << request.url.target << " HTTP/1.1\r\n";
@@ -138,7 +153,9 @@ std::string renderRequest(const http::Request& request) {
     out << name << ": " << (isSecretHeader(name) ? kMask : value) << "\r\n";
   }
   out << "\r\n";
-  for (std::string_view piece : http::BodyPieces(request)) out << piece;
+  std::string body;
+  for (std::string_view piece : http::BodyPieces(request)) body += piece;
+  out << maskedPasswords(std::move(body));
   if (request.streamed_body) out << "[streamed body]";
   return out.str();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "cmdline/run.hpp"
@@ -48,6 +49,11 @@ TEST(Application, HelpScreenLineByLine) {
       "     config      Shows the config",
       "     push, p     Pushes a message",
       "     watch       Shows each new message as it arrives",
+      "     app         Lists, creates, changes and deletes applications (the senders of messages)",
+      "     client      Lists, creates, renames and deletes clients (the receivers of messages)",
+      "     message     Lists and deletes the stored messages",
+      "     user        Lists, creates, changes and deletes users; sets your password",
+      "     server      Shows what the server says of itself",
       "     help, h     Shows a list of commands or help for one command",
       "",
       "GLOBAL OPTIONS:",
@@ -94,12 +100,16 @@ TEST(Application, WatchHelpLineByLine) {
       "   clarid watch [command options] [-- program arguments...]",
       "",
       "DESCRIPTION:",
-      "   needs a client token (the app token of the config is not accepted) f.ex:",
-      "      clarid watch --token CLIENT_TOKEN --exec notify-send -- Clarid",
+      "   needs a client token, not the app token; in the program's arguments {title},",
+      "   {message}, {priority}, {id}, {appid} and {date} stand for the message's values",
+      "   ({{ and }} for braces), each argument staying one argument, f.ex:",
+      "      clarid watch --exec notify-send -- -- {title} {message}",
+      "   (the second -- ends the options of notify-send: a title may begin with a dash)",
       "",
       "OPTIONS:",
       "   --url value                 Override the Clarid URL (or CLARID_URL)",
-      "   --token value               The client token (or CLARID_CLIENT_TOKEN)",
+      "   --token value               The client token (or CLARID_CLIENT_TOKEN, else clientToken "
+      "of the config)",
       "   --json                      Print each message as one line of JSON",
       "   --priority value, -p value  Show only messages of at least this priority (default: 0)",
       "   --app value                 Show only the messages of this app, 0 for all (default: 0)",
@@ -137,10 +147,18 @@ TEST(Application, CommandTableInOrder) {
   EXPECT_EQ(app.version, "1.2.0");
   std::vector<std::pair<std::string, std::vector<std::string>>> names;
   for (const auto& command : app.commands) names.emplace_back(command.name, command.aliases);
-  const decltype(names) expected{
-      {"init", {}}, {"version", {"v"}}, {"config", {}}, {"push", {"p"}}, {"watch", {}}};
+  const decltype(names) expected{{"init", {}},  {"version", {"v"}}, {"config", {}}, {"push", {"p"}},
+                                 {"watch", {}}, {"app", {}},        {"client", {}}, {"message", {}},
+                                 {"user", {}},  {"server", {}}};
   EXPECT_EQ(names, expected);
-  for (const auto& command : app.commands) EXPECT_TRUE(command.action) << command.name;
+  // A command runs its action; a noun's verbs run theirs.
+  for (const auto& command : app.commands) {
+    EXPECT_EQ(static_cast<bool>(command.action), !command.IsNoun()) << command.name;
+    if (!command.IsNoun()) continue;
+    for (const auto& verb : command.verbs()) {
+      EXPECT_TRUE(verb.action) << command.name << " " << verb.name;
+    }
+  }
 }
 
 TEST(Application, PushOptionsTable) {
@@ -182,6 +200,57 @@ TEST(Application, VersionPrinterShowsTheThreeStamps) {
     ASSERT_TRUE(cmdline::RunApp(app, world.io, {"clarid", word}).has_value());
     EXPECT_EQ(world.out.str(), stamps) << word;
   }
+}
+
+}  // namespace
+}  // namespace clarid::cli
+
+namespace clarid::cli {
+namespace {
+
+// A noun shows its verbs when given none (or a help word), a verb its own screen however
+// it is asked for, and a word that names no verb is a usage error with status 1.
+TEST(Application, NounsAndTheirVerbs) {
+  const Lines noun{
+      "NAME:",
+      "   clarid message - Lists and deletes the stored messages",
+      "",
+      "USAGE:",
+      "   clarid message command [command options] [arguments...]",
+      "",
+      "COMMANDS:",
+      "     list       Lists the messages, newest first",
+      "     delete ID  Deletes a message, an application's or all",
+      "",
+      "'clarid message command --help' shows a command's options.",
+  };
+  for (const Lines& words : {Lines{"clarid", "message"}, Lines{"clarid", "message", "--help"},
+                             Lines{"clarid", "help", "message"}}) {
+    EXPECT_EQ(Shown(words), noun) << words.back();
+  }
+  const Lines verb = Shown({"clarid", "message", "delete", "--help"});
+  ASSERT_GE(verb.size(), 5u);
+  EXPECT_EQ(verb[1], "   clarid message delete - Deletes a message, an application's or all");
+  EXPECT_EQ(verb[4], "   clarid message delete [command options] ID");
+  EXPECT_EQ(Shown({"clarid", "help", "message", "delete"}), verb);
+  // A number sent only when given shows no default.
+  const Lines list = Shown({"clarid", "message", "list", "-h"});
+  EXPECT_NE(std::find(list.begin(), list.end(),
+                      "   --limit value  At most this many messages a page (server: 100)"),
+            list.end());
+
+  testsupport::FakeWorld world;
+  const auto outcome = cmdline::RunApp(ClaridApp(), world.io, {"clarid", "message", "show"});
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error().Error(), "unknown command 'show' of message");
+  EXPECT_EQ(world.out.str().rfind("Incorrect Usage: unknown command 'show' of message\n\nNAME:", 0),
+            0u);
+  testsupport::FakeWorld option_first;
+  const auto early =
+      cmdline::RunApp(ClaridApp(), option_first.io, {"clarid", "message", "--json", "list"});
+  ASSERT_FALSE(early.has_value());
+  EXPECT_EQ(early.error().Error(),
+            "unknown command '--json' of message (the command comes first, its options after it)");
 }
 
 }  // namespace

@@ -129,6 +129,23 @@ TEST_F(ConfigCommandTest, EnvironmentValuesAreShownWithTheirSource) {
        "Used Config: none (Error while decoding json: invalid input at offset 1: unexpected end "
        "of input)\nURL: u (from CLARID_URL)\nToken: * (from CLARID_TOKEN)\n",
        {}},
+      {"client token of the file, named by its source",
+       R"({"url":"http://file","token":"filetoken","clientToken":"CfileClientTok1"})",
+       {},
+       "Used Config: ./cli.json\nURL: http://file\nToken: fil******\n"
+       "Client Token: Cfi************ (from ./cli.json)\n",
+       {}},
+      {"client token of the environment wins",
+       R"({"url":"http://file","token":"filetoken","clientToken":"CfileClientTok1"})",
+       {{"CLARID_CLIENT_TOKEN", "CenvClient"}},
+       "Used Config: ./cli.json\nURL: http://file\nToken: fil******\n"
+       "Client Token: Cen******* (from CLARID_CLIENT_TOKEN)\n",
+       {}},
+      {"an empty client token has no line",
+       R"({"url":"http://file","token":"filetoken","clientToken":""})",
+       {{"CLARID_CLIENT_TOKEN", ""}},
+       "Used Config: ./cli.json\nURL: http://file\nToken: fil******\n",
+       {}},
       {"one alone needs the file",
        std::nullopt,
        {{"CLARID_URL", "https://env"}},

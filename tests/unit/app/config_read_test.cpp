@@ -22,6 +22,7 @@ struct ReadCase {
   std::string token;
   std::string url;
   std::string error;  // empty for a successful read
+  std::string client_token = "";
 };
 
 TEST(ReadConfigTest, DecodesTheFirstValueOfTheFile) {
@@ -35,6 +36,8 @@ TEST(ReadConfigTest, DecodesTheFirstValueOfTheFile) {
        "T", "", ""},
       {"members of nested objects are not ours", R"({"x":{"token":"no"},"url":"U"})", "", "U", ""},
       {"only url", R"({"url":"U"})", "", "U", ""},
+      {"client token", R"({"token":"T","url":"U","clientToken":"C"})", "T", "U", "", "C"},
+      {"client token in another case", R"({"CLIENTTOKEN":"C"})", "", "", "", "C"},
       {"null member", R"({"token":null,"url":"U"})", "", "U", ""},
       {"top-level null", "null", "", "", ""},
       {"escapes", R"({"url":"a\u0026b\n\"\\\u00e9"})", "", "a&b\n\"\\\xC3\xA9", ""},
@@ -69,6 +72,7 @@ TEST(ReadConfigTest, DecodesTheFirstValueOfTheFile) {
     ASSERT_TRUE(read) << c.name << ": " << read.error().Error();
     EXPECT_EQ(read->Token, c.token) << c.name;
     EXPECT_EQ(read->URL, c.url) << c.name;
+    EXPECT_EQ(read->ClientToken, c.client_token) << c.name;
     EXPECT_EQ(read->FromLocation, path) << c.name;
   }
 }

@@ -88,6 +88,41 @@ TEST_F(WriteConfigTest, WritesTheFileFormByteForByte) {
   }
 }
 
+// A file without a client token keeps the form above to the byte; one with it has the
+// member after "url".
+TEST_F(WriteConfigTest, ClientTokenFollowsTheURLOnlyWhenSet) {
+  const std::string path = folder_ / "cli.json";
+  ASSERT_TRUE(WriteConfig(path, {.Token = "T", .URL = "U", .ClientToken = "C<1"}));
+  EXPECT_EQ(ReadFile(path),
+            "{\n  \"token\": \"T\",\n  \"url\": \"U\",\n  \"clientToken\": \"C\\u003c1\"\n}");
+  EXPECT_EQ(ReadConfig({path})->ClientToken, "C<1");
+}
+
+TEST_F(WriteConfigTest, SavedClientTokenJoinsTheFileInForce) {
+  const std::string first = folder_ / "cli.json";
+  const std::string second = folder_ / "home/cli.json";
+  WriteFile(second, R"({"token":"AppTok","url":"http://h","clientToken":"old"})");
+  ASSERT_EQ(::chmod(second.c_str(), 0600), 0);
+  Result<std::string> saved = SaveClientToken({first, second}, "CnewClientTok01");
+  ASSERT_TRUE(saved) << saved.error().Error();
+  EXPECT_EQ(*saved, second);
+  EXPECT_EQ(ReadFile(second),
+            "{\n  \"token\": \"AppTok\",\n  \"url\": \"http://h\",\n  \"clientToken\": "
+            "\"CnewClientTok01\"\n}");
+  EXPECT_EQ(ModeOf(second), 0600u);
+  EXPECT_EQ(Entries(folder_ / "home"), std::vector<std::string>{"cli.json"});
+
+  // Without a file there is nothing to add to: the sentinel, and nothing written.
+  Result<std::string> none = SaveClientToken({first}, "C");
+  ASSERT_FALSE(none);
+  EXPECT_TRUE(none.error().Is(ErrNoneSet()));
+  EXPECT_FALSE(std::filesystem::exists(first));
+  // A file that cannot be read is not overwritten.
+  WriteFile(first, "{broken");
+  EXPECT_FALSE(SaveClientToken({first}, "C"));
+  EXPECT_EQ(ReadFile(first), "{broken");
+}
+
 TEST_F(WriteConfigTest, ExistingFileKeepsItsModeAndGetsTheNewContent) {
   const std::string path = folder_ / "cli.json";
   for (const mode_t mode : {0644u, 0640u, 0600u}) {

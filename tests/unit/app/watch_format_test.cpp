@@ -61,5 +61,12 @@ TEST(WatchFormat, JSONLineIsTheRecordsFormOnOneLine) {
   EXPECT_FALSE(MessageJSONLine(far).has_value());
 }
 
+// The server's own text wins over the record's form: members that no field holds stay.
+TEST(WatchFormat, RecordLineIsTheObjectAsTheServerSentIt) {
+  const std::string as_sent = R"({"id":7,"message":"two","extras":{"k":[1,{"v":"}"}]}})";
+  EXPECT_EQ(RecordLine({sample("", "two"), as_sent}).value(), as_sent + "\n");
+  EXPECT_EQ(RecordLine({sample("", "x"), ""}).value(), MessageJSONLine(sample("", "x")).value());
+}
+
 }  // namespace
 }  // namespace clarid::command::watch

@@ -28,8 +28,8 @@ struct Case {
 };
 
 const std::string kNoToken =
-    "a client token is needed: give --token or set CLARID_CLIENT_TOKEN (the configuration file "
-    "holds an application token, which the stream does not accept)";
+    "a client token is needed: give --token, set CLARID_CLIENT_TOKEN or keep one as "
+    "\"clientToken\" in the configuration file (the application token does not open the stream)";
 const std::string kConfig = R"({"token": "AppToken", "url": "http://from.config"})";
 
 TEST(WatchOptions, AddressTokenFiltersAndProgram) {
@@ -54,7 +54,18 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
        .url = "http://from.config",
        .token = "C2",
        .json = true},
-      {.name = "FileTokenIsNotTaken", .words = {}, .config = kConfig, .error = kNoToken},
+      {.name = "AppTokenOfTheFileIsNotTaken", .words = {}, .config = kConfig, .error = kNoToken},
+      {.name = "FileGivesTheClientTokenLast",
+       .words = {},
+       .config = R"({"token": "AppToken", "url": "http://f", "clientToken": "Cfile"})",
+       .url = "http://f",
+       .token = "Cfile"},
+      {.name = "EnvironmentBeforeTheFilesClientToken",
+       .words = {},
+       .env = {{"CLARID_CLIENT_TOKEN", "C2"}},
+       .config = R"({"url": "http://f", "clientToken": "Cfile"})",
+       .url = "http://f",
+       .token = "C2"},
       {.name = "EmptyTokenIsNone",
        .words = {"--token", ""},
        .env = {{"CLARID_CLIENT_TOKEN", ""}},
@@ -76,10 +87,19 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
        .words = {"--app", "-1", "--token", "C", "--url", "u"},
        .error = "invalid app id -1"},
       {.name = "ProgramArgumentsAfterTheDashes",
-       .words = {"--exec", "notify-send", "--token", "C", "--url", "u", "--", "-u", "$(x)"},
+       .words = {"--exec", "sh", "--token", "C", "--url", "u", "--", "-u", "$(x)", "{title}"},
+       .env = {{"PATH", "/nonexistent:/bin"}},
        .url = "u",
        .token = "C",
-       .argv = {"notify-send", "-u", "$(x)"}},
+       .argv = {"sh", "-u", "$(x)", "{title}"}},
+      {.name = "ProgramIsLookedUpAtTheStart",
+       .words = {"--exec", "no-such-hook", "--token", "C", "--url", "u"},
+       .env = {{"PATH", "/nonexistent:/bin"}},
+       .error = "exec no-such-hook: not found in PATH (/nonexistent:/bin)"},
+      {.name = "UnknownPlaceholder",
+       .words = {"--exec", "sh", "--token", "C", "--url", "u", "--", "{body}"},
+       .error = "invalid program argument \"{body}\": no placeholder {body} (placeholders are "
+                "{title} {message} {priority} {id} {appid} {date}; {{ and }} stand for braces)"},
       {.name = "ArgumentsWithoutProgram",
        .words = {"--token", "C", "--url", "u", "--", "x"},
        .error = "watch takes no arguments; a program's arguments follow --exec PROGRAM --"},
@@ -113,6 +133,7 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
         << c.name;
     if (options->program) {
       EXPECT_EQ(options->program->time_limit, std::chrono::seconds(30));
+      EXPECT_EQ(options->program->path, "/bin/" + c.argv.front()) << c.name;
     }
   }
 }

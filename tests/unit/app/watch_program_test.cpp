@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "command/watch/placeholders.hpp"
 #include "config_files.hpp"
 
 namespace clarid::command::watch {
@@ -52,6 +57,90 @@ TEST_F(WatchProgram, GetsTheMessageInItsEnvironmentAndItsJSONOnStandardInput) {
   }
   EXPECT_EQ(env.find("inherited"), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(folder / "in"), "{\"id\":7}\n");
+}
+
+// Each argument reaches the program as one argument with the message's values in it; the
+// program prints them between brackets, one a line, and nothing of them runs.
+TEST_F(WatchProgram, PlaceholdersFillSingleArgumentsAndRunNothing) {
+  const testsupport::TempFolder folder;
+  model::Message message = hostile();
+  message.Title = "-u critical";
+  message.Message = "$(touch made) `touch made`; \"q\" 'q'\nline {title} {{";
+  struct Case {
+    std::string argument;
+    std::string reaches;
+  };
+  const std::vector<Case> cases{
+      {"{title}", "-u critical"},
+      {"{message}", "$(touch made) `touch made`; \"q\" 'q'\nline {title} {{"},
+      {"[{priority}|{id}|{appid}]", "[-2|7|3]"},
+      {"{date}", "2026-12-21T09:15:02Z"},
+      {"{{title}} }}{{", "{title} }{"},
+      {"", ""},
+      {"plain -- text", "plain -- text"},
+  };
+  ProgramCall call{{"/bin/sh", "-c", "cd \"$0\" && for a; do printf '[%s]\\n' \"$a\"; done > out",
+                    folder.path()}};
+  std::string expected;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CheckPlaceholders(c.argument)) << c.argument;
+    call.argv.push_back(c.argument);
+    expected += "[" + c.reaches + "]\n";
+  }
+  const auto ran = RunProgram(call, message, "", nullptr);
+  ASSERT_TRUE(ran.has_value()) << ran.error().Error();
+  EXPECT_EQ(testsupport::ReadFile(folder / "out"), expected);
+  EXPECT_FALSE(std::filesystem::exists(folder / "made"));
+}
+
+TEST(WatchPlaceholders, BracesThatAreNeitherPlaceholderNorDoubledAreRefused) {
+  const std::string kKnown =
+      " (placeholders are {title} {message} {priority} {id} {appid} {date}; {{ and }} stand "
+      "for braces)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"{Title}", "invalid program argument \"{Title}\": no placeholder {Title}" + kKnown},
+      {"{}", "invalid program argument \"{}\": no placeholder {}" + kKnown},
+      {"x{title", "invalid program argument \"x{title\": a lone {" + kKnown},
+      {"{\"a\":1}", "invalid program argument \"{\"a\":1}\": no placeholder {\"a\":1}" + kKnown},
+      {"a}b", "invalid program argument \"a}b\": a lone }" + kKnown},
+  };
+  for (const auto& [argument, line] : cases) {
+    const Status checked = CheckPlaceholders(argument);
+    ASSERT_FALSE(checked) << argument;
+    EXPECT_EQ(checked.error().Error(), line);
+  }
+}
+
+// The program is found once, before watching starts.
+TEST(WatchProgramLookup, FindsAnExecutableFileAsAShellWould) {
+  const testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "first/hook", "#!/bin/sh\n");  // not executable
+  testsupport::WriteFile(folder / "second/hook", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod((folder / "second/hook").c_str(), 0755), 0);
+  std::filesystem::create_directories(folder / "third/folder-hook");
+  const std::string path = folder / "first" + ":" + folder / "second";
+  struct Case {
+    std::string name;
+    std::optional<std::string> search_path;
+    Result<std::string> found;
+  };
+  const std::vector<Case> cases{
+      {"hook", path, folder / "second/hook"},
+      {"hook", folder / "first", Fail("exec hook: not found in PATH (" + folder / "first" + ")")},
+      {"folder-hook", folder / "third",
+       Fail("exec folder-hook: not found in PATH (" + folder / "third" + ")")},
+      {folder / "second/hook", std::nullopt, folder / "second/hook"},
+      {folder / "first/hook", path,
+       Fail("exec " + folder / "first/hook" + ": not an executable file")},
+      {folder / "none", path, Fail("exec " + folder / "none" + ": no such file or directory")},
+      {"sh", std::nullopt, std::string("/bin/sh")},
+  };
+  for (const Case& c : cases) {
+    const auto found = FindProgram(c.name, c.search_path);
+    ASSERT_EQ(found.has_value(), c.found.has_value()) << c.name;
+    EXPECT_EQ(found ? *found : found.error().Error(), c.found ? *c.found : c.found.error().Error())
+        << c.name;
+  }
 }
 
 TEST_F(WatchProgram, FailuresAreOneLine) {

@@ -10,6 +10,10 @@
 
 #include <clarid/restclient/client/message/get_messages_responses.hpp>
 #include <clarid/restclient/client/message/stream_messages_responses.hpp>
+#include <clarid/restclient/client/unexpected_status.hpp>
+#include <clarid/restclient/http/websocket.hpp>
+
+#include "command/watch/verdict.hpp"
 
 namespace clarid::command::watch {
 namespace {
@@ -18,22 +22,23 @@ using Ids = std::vector<std::uint64_t>;
 using namespace std::chrono_literals;
 
 // Priorities and apps follow from the id, so filters have something to choose from.
-std::shared_ptr<model::Message> messageNumber(std::uint64_t id) {
-  auto message = std::make_shared<model::Message>();
-  message->ID = id;
-  message->ApplicationID = 1 + id % 2;
-  message->Priority = static_cast<std::int64_t>(id % 10);
-  message->Message = "message " + std::to_string(id);
-  return message;
+ReceivedRef messageNumber(std::uint64_t id) {
+  model::Message message;
+  message.ID = id;
+  message.ApplicationID = 1 + id % 2;
+  message.Priority = static_cast<std::int64_t>(id % 10);
+  message.Message = "message " + std::to_string(id);
+  return std::make_shared<const Received>(Received{message, ""});
 }
 
 // One subscription as the fake server plays it.
 struct Visit {
-  std::optional<ErrorValue> refused{};  // the upgrade fails with this; nothing else happens
-  Ids created_while_away{};             // stored before the upgrade, so only a listing has them
-  Ids live{};                           // stored and sent after the upgrade
-  bool bad_frame = false;               // a frame that is not a message, after the live ones
-  bool drops = true;                    // ends by itself after the live ones
+  std::optional<ErrorValue> refused{};    // the upgrade fails with this; nothing else happens
+  Ids created_while_away{};               // stored before the upgrade, so only a listing has them
+  Ids live{};                             // stored and sent after the upgrade
+  bool bad_frame = false;                 // a frame that is not a message, after the live ones
+  bool drops = true;                      // ends by itself after the live ones
+  std::optional<ErrorValue> ends_with{};  // how it drops: a reset unless given
 };
 
 ErrorValue connectionReset() { return MakeError("read: Connection reset by peer"); }
@@ -53,24 +58,28 @@ class ScriptedFeed : public Feed {
     const Visit visit = visits_[next_++];
     if (visit.refused) return Fail(*visit.refused);
     store(visit.created_while_away);
+    const int listed = Listings();
     subscriber.on_open();
+    // Live messages come once the catch-up has listed, so its count is the same each run.
+    waitFor(context, [&] { return Listings() > listed; });
     for (auto id : visit.live) {
       store({id});
       subscriber.on_message(messageNumber(id));
     }
     if (visit.bad_frame) subscriber.on_message(Fail("json: cannot decode a Message"));
     if (!visit.drops) return waitForCancel(context);
-    return Fail(connectionReset());
+    return Fail(visit.ends_with ? *visit.ends_with : connectionReset());
   }
 
-  Result<std::vector<std::shared_ptr<model::Message>>> Page(
-      std::optional<std::uint64_t> below, std::int64_t limit,
-      const std::shared_ptr<Context>&) override {
+  Result<std::vector<ReceivedRef>> Page(std::optional<std::uint64_t> below, std::int64_t limit,
+                                        const std::shared_ptr<Context>&) override {
     std::lock_guard lock(mutex_);
-    if (auto failing = failing_pages.find(++pages_); failing != failing_pages.end()) {
+    ++pages_;
+    listed_.notify_all();
+    if (auto failing = failing_pages.find(pages_); failing != failing_pages.end()) {
       return Fail(failing->second);
     }
-    std::vector<std::shared_ptr<model::Message>> page;
+    std::vector<ReceivedRef> page;
     for (auto it = stored_.rbegin(); it != stored_.rend(); ++it) {
       if (below && it->first >= *below) continue;
       if (static_cast<std::int64_t>(page.size()) == limit) break;
@@ -80,6 +89,23 @@ class ScriptedFeed : public Feed {
   }
 
  private:
+  int Listings() {
+    std::lock_guard lock(mutex_);
+    return pages_;
+  }
+
+  // Up to ten seconds, or until the subscription is cancelled.
+  template <class Done>
+  void waitFor(const std::shared_ptr<Context>& context, Done done) {
+    std::unique_lock lock(mutex_);
+    lock.unlock();
+    for (int i = 0; i < 10000 && !done() && !context->Cancelled(); ++i) {
+      lock.lock();
+      listed_.wait_for(lock, 1ms);
+      lock.unlock();
+    }
+  }
+
   void store(const Ids& ids) {
     std::lock_guard lock(mutex_);
     for (auto id : ids) stored_[id] = messageNumber(id);
@@ -106,7 +132,8 @@ class ScriptedFeed : public Feed {
   std::size_t next_ = 0;
   std::shared_ptr<Context> stop_;
   std::mutex mutex_;
-  std::map<std::uint64_t, std::shared_ptr<model::Message>> stored_;
+  std::condition_variable listed_;
+  std::map<std::uint64_t, ReceivedRef> stored_;
   int pages_ = 0;
 };
 
@@ -134,7 +161,9 @@ Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expecte
   RecordingPause pause;
   StringOutput report;
   Outcome outcome;
-  const Show show = [&](const model::Message& message) -> Status {
+  settings.address = "http://push.test";
+  const Show show = [&](const Received& received) -> Status {
+    const model::Message& message = received.message;
     outcome.shown.push_back(message.ID);
     if (outcome.shown.size() == expected) stop->Cancel();
     if (message.ID == 13) return Fail("exec x (message 13): exit status 1");
@@ -146,7 +175,12 @@ Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expecte
   return outcome;
 }
 
-const std::string kReset = "read: Connection reset by peer; reconnecting in 1 s\n";
+const std::string kReset =
+    "connection to http://push.test lost: read: Connection reset by peer; reconnecting in 1 s\n";
+std::string recovered(int shown) {
+  return "reconnected to http://push.test; " + std::to_string(shown) +
+         (shown == 1 ? " missed message shown\n" : " missed messages shown\n");
+}
 
 TEST(WatchSession, ShowsEachMessageOnceInOrderAcrossReconnects) {
   struct Case {
@@ -161,11 +195,11 @@ TEST(WatchSession, ShowsEachMessageOnceInOrderAcrossReconnects) {
       {"MissedWhileAwayComeBeforeTheLiveOnes",
        {{.live = {3, 4}}, {.created_while_away = {5, 6, 7}, .live = {8, 9}, .drops = false}},
        {3, 4, 5, 6, 7, 8, 9},
-       kReset},
+       kReset + recovered(3)},
       {"MissedMessagesPagedBack",
        {{.live = {3}}, {.created_while_away = {4, 5, 6, 7, 8}, .live = {9}, .drops = false}},
        {3, 4, 5, 6, 7, 8, 9},
-       kReset,
+       kReset + recovered(5),
        2},
       {"CreatedBeforeTheFirstUpgradeIsCaughtUp",
        {{.created_while_away = {3}, .live = {4}, .drops = false}},
@@ -174,11 +208,14 @@ TEST(WatchSession, ShowsEachMessageOnceInOrderAcrossReconnects) {
       {"NothingLiveBeforeTheFirstDrop",
        {{}, {}, {.created_while_away = {3, 4}, .live = {5}, .drops = false}},
        {3, 4, 5},
-       kReset + kReset},
+       kReset + recovered(0) +
+           "connection to http://push.test lost: read: Connection reset by peer; reconnecting "
+           "in 2 s\n" +
+           recovered(2)},
       {"BadFrameIsReportedAndSkipped",
        {{.live = {3}, .bad_frame = true}, {.live = {4}, .drops = false}},
        {3, 4},
-       "skipped a frame: json: cannot decode a Message\n" + kReset},
+       "skipped a frame: json: cannot decode a Message\n" + kReset + recovered(0)},
       {"FailedShowIsReportedAndWatchingGoesOn",
        {{.live = {12, 13, 14}, .drops = false}},
        {12, 13, 14},
@@ -208,7 +245,9 @@ TEST(WatchSession, FailedCatchUpDropsTheConnectionAndTheNextOneCatchesUp) {
                   2, {}, {{2, MakeError("Get \"/message\": connection refused")}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.shown, (Ids{2, 3}));
-  EXPECT_EQ(outcome.report, "Get \"/message\": connection refused; reconnecting in 1 s\n");
+  EXPECT_EQ(outcome.report,
+            "connection to http://push.test lost: connection refused; reconnecting in 1 s\n" +
+                recovered(2));
 }
 
 TEST(WatchSession, FiltersChooseByPriorityAndApp) {
@@ -231,11 +270,30 @@ TEST(WatchSession, BackoffDoublesToAMinuteAndRestartsAfterAnUpgrade) {
   EXPECT_EQ(outcome.shown, (Ids{2, 3}));
 }
 
-TEST(WatchSession, RefusedTokenEndsWithStatusOne) {
+// The lines of a stop, for the address of watchScript.
+const std::string kRefusedToken =
+    "http://push.test refused the client token (401 Unauthorized): give the right one with "
+    "--token, CLARID_CLIENT_TOKEN or \"clientToken\" in the configuration file\n";
+
+ErrorValue statusError(int code) {
+  return MakeTypedError<client::UnexpectedStatusError>("unknown error", nullptr, code);
+}
+
+ErrorValue closedWith(int code) {
+  return MakeTypedError<http::WebSocketClosedError>(
+      "Get \"ws://push.test/stream\": closed by the server (" + std::to_string(code) + " policy)",
+      code);
+}
+
+// What retrying cannot mend ends the watch with one line and status 1: a refusal at any
+// time (whatever the body was: a record, or a proxy's page that only gave its status),
+// a set-up fault before the first subscription.
+TEST(WatchSession, FailuresThatRetryingCannotMendEndTheWatch) {
   using namespace client::message;
-  const ErrorValue stream = MakeTypedError<StreamMessagesUnauthorized>();
-  const ErrorValue forbidden = MakeTypedError<StreamMessagesForbidden>();
-  const ErrorValue listing = MakeTypedError<GetMessagesUnauthorized>();
+  const ErrorValue untrusted = MakeError(
+      "Get \"https://push.test/message?limit=1\": tls: certificate verify failed: "
+      "self-signed certificate in certificate chain",
+      ErrorKind::kTlsFailure);
   struct Case {
     std::string name;
     std::vector<Visit> visits;
@@ -245,13 +303,45 @@ TEST(WatchSession, RefusedTokenEndsWithStatusOne) {
   };
   const std::vector<Case> cases{
       {"StreamRefusedAfterADrop",
-       {{.live = {2}}, {.refused = stream}},
+       {{.live = {2}}, {.refused = MakeTypedError<StreamMessagesUnauthorized>()}},
        {},
-       kReset + stream.Error() + "\n",
+       kReset + kRefusedToken,
        {1}},
-      {"StreamForbidden", {{.refused = forbidden}}, {}, forbidden.Error() + "\n"},
-      {"BaselineRefused", {}, {{1, listing}}, listing.Error() + "\n"},
-      {"CatchUpRefused", {{.live = {2}, .drops = false}}, {{2, listing}}, listing.Error() + "\n"},
+      {"StreamForbidden",
+       {{.refused = MakeTypedError<StreamMessagesForbidden>()}},
+       {},
+       "http://push.test refused the client token (403 Forbidden): give the right one with "
+       "--token, CLARID_CLIENT_TOKEN or \"clientToken\" in the configuration file\n"},
+      {"BaselineRefused", {}, {{1, MakeTypedError<GetMessagesUnauthorized>()}}, kRefusedToken},
+      {"CatchUpRefused",
+       {{.live = {2}, .drops = false}},
+       {{2, MakeTypedError<GetMessagesUnauthorized>()}},
+       kRefusedToken},
+      {"RefusalWithOnlyItsStatus",
+       {{.live = {2}}, {.refused = statusError(401)}},
+       {},
+       kReset + kRefusedToken,
+       {1}},
+      {"ClosedWith1008AfterMessages",
+       {{.live = {2}, .ends_with = closedWith(1008)}},
+       {},
+       "http://push.test refused this client: closed by the server (1008 policy); check the "
+       "client token\n"},
+      {"WrongBasePath",
+       {},
+       {{1, statusError(404)}},
+       "http://push.test answered 404 Not Found: no Clarid server at the base path \"/\"; check "
+       "the url\n"},
+      {"OtherClientError",
+       {{.refused = statusError(400)}},
+       {},
+       "http://push.test answered 400 Bad Request; check the url\n"},
+      {"UntrustedCertificate",
+       {},
+       {{1, untrusted}},
+       "tls: certificate verify failed: self-signed certificate in certificate chain; for a "
+       "server whose certificate comes from an authority of its own, name that authority with "
+       "SSL_CERT_FILE or SSL_CERT_DIR\n"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = watchScript({1}, c.visits, 100, {}, c.failing_pages);
@@ -259,6 +349,81 @@ TEST(WatchSession, RefusedTokenEndsWithStatusOne) {
     EXPECT_EQ(outcome.report, c.report) << c.name;
     EXPECT_EQ(outcome.waits, c.waits) << c.name;
   }
+}
+
+// A watcher often starts before its server: what time can mend is tried again, each
+// failure with its line, until the server is there. A 404 after the first subscription
+// is a server restarting behind its proxy.
+TEST(WatchSession, TransientFailuresAreRetried) {
+  const std::vector<ErrorValue> transient{
+      MakeError("Get \"http://push.test/message?limit=1\": connection refused",
+                ErrorKind::kConnectionRefused),
+      MakeError("Get \"http://push.test/message?limit=1\": lookup push.test: no such host",
+                ErrorKind::kNameNotResolved),
+      MakeError("Get \"http://push.test/message?limit=1\": context deadline exceeded",
+                ErrorKind::kTimeout),
+      statusError(503),
+      statusError(408),
+      statusError(429),
+      closedWith(1001),
+  };
+  for (const ErrorValue& error : transient) {
+    // Three failed subscriptions, then one that holds.
+    const std::vector<Visit> visits{
+        {.refused = error}, {.refused = error}, {.refused = error}, {.live = {2}, .drops = false}};
+    const Outcome outcome = watchScript({1}, visits, 1);
+    EXPECT_EQ(outcome.status, 0) << error.Error();
+    EXPECT_EQ(outcome.shown, (Ids{2})) << error.Error();
+    EXPECT_EQ(outcome.waits, (std::vector<std::int64_t>{1, 2, 4})) << error.Error();
+    const std::string line = "cannot connect to http://push.test: " + ReasonOf(error);
+    EXPECT_EQ(outcome.report, line + "; retrying in 1 s\n" + line + "; retrying in 2 s\n" + line +
+                                  "; retrying in 4 s\n" + recovered(0))
+        << error.Error();
+  }
+  const Outcome late_404 = watchScript(
+      {1}, {{.live = {2}}, {.refused = statusError(404)}, {.live = {3}, .drops = false}}, 2);
+  EXPECT_EQ(late_404.status, 0);
+  EXPECT_EQ(late_404.shown, (Ids{2, 3}));
+}
+
+// A server that accepts every upgrade and closes it at once is dialled no more often
+// than the backoff allows; a connection that stays up long enough starts it again.
+TEST(WatchSession, AcceptThenCloseDoesNotResetTheBackoff) {
+  const std::vector<Visit> visits(7, Visit{.ends_with = closedWith(1001)});
+  std::vector<Visit> then_live = visits;
+  then_live.push_back({.live = {2}, .drops = false});
+  EXPECT_EQ(watchScript({1}, then_live, 1).waits,
+            (std::vector<std::int64_t>{1, 2, 4, 8, 16, 32, 60}));
+  SessionSettings stable_at_once;
+  stable_at_once.stable_after = std::chrono::milliseconds(0);
+  EXPECT_EQ(watchScript({1}, then_live, 1, stable_at_once).waits,
+            (std::vector<std::int64_t>{1, 1, 1, 1, 1, 1, 1}));
+}
+
+// On a terminal the first subscription is told once; the failures before it are told as
+// attempts to connect, the losses after it as losses.
+TEST(WatchSession, StartLossAndRecoveryAreTold) {
+  SessionSettings settings;
+  settings.announce = true;
+  const Outcome outcome = watchScript(
+      {1}, {{.refused = statusError(502)}, {.live = {2}}, {.live = {3}, .drops = false}}, 2,
+      settings);
+  EXPECT_EQ(outcome.report,
+            "cannot connect to http://push.test: 502 Bad Gateway; retrying in 1 s\n"
+            "watching http://push.test (Ctrl-C to stop)\n" +
+                recovered(0) + kReset + recovered(0));
+}
+
+TEST(WatchVerdict, ReasonsAreInPeoplesWords) {
+  const std::pair<ErrorValue, std::string> cases[] = {
+      {MakeError("Get \"ws://h:1/stream\": closed by the server (1001 going away)"),
+       "closed by the server (1001 going away)"},
+      {MakeError("Post \"http://h/message\": connection refused"), "connection refused"},
+      {statusError(502), "502 Bad Gateway"},
+      {statusError(599), "status 599"},
+      {MakeError("skipped: \"x\": y"), "skipped: \"x\": y"},
+  };
+  for (const auto& [error, reason] : cases) EXPECT_EQ(ReasonOf(error), reason);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Every one of the 23 operations in one table: what it sends (method, path, query,
+// Every one of the 24 operations in one table: what it sends (method, path, query,
 // body, credentials), what a 200 answer gives, the record and text of each error status
 // it lists, and the unexpected-status error for every status it does not list.
 #include <gmock/gmock.h>
@@ -7,9 +7,9 @@
 #include <functional>
 #include <set>
 
-#include "memory_file.hpp"
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
+#include "memory_file.hpp"
 #include "support/fake_http_client.hpp"
 
 namespace clarid {
@@ -248,6 +248,22 @@ std::vector<OperationCase> Operations() {
        R"({"id":2,"token":"CxX","name":"phone"})",
        "[POST /client][200] createClientOK  &{ID:2 Token:CxX UserID:0 Name:phone}",
        {400, 401, 403}},
+      {"UpdateClient",
+       Run<clients::UpdateClientReader>([](auto& r, auto& a) {
+         auto p = clients::NewUpdateClientParams()
+                      .WithBody(Make<model::Client>([](auto& c) { c.Name = "desk"; }))
+                      .WithID(3);
+         return r.Client->UpdateClient(&p, a);
+       }),
+       "PUT",
+       "/client/3",
+       R"({"id":0,"token":"","name":"desk"})"
+       "\n",
+       "/client/{id}",
+       "updateClient",
+       R"({"id":3,"token":"CxX","name":"desk"})",
+       "[PUT /client/{id}][200] updateClientOK  &{ID:3 Token:CxX UserID:0 Name:desk}",
+       {400, 401, 403, 404}},
       {"DeleteClient",
        Run<clients::DeleteClientReader>([](auto& r, auto& a) {
          auto p = clients::NewDeleteClientParams().WithID(7);
@@ -548,7 +564,7 @@ TEST_P(OperationsTest, OtherStatusesGiveTheUnexpectedStatusError) {
 INSTANTIATE_TEST_SUITE_P(All, OperationsTest, ::testing::ValuesIn(Operations()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(OperationsTableTest, CoversEveryOperation) { EXPECT_EQ(Operations().size(), 23u); }
+TEST(OperationsTableTest, CoversEveryOperation) { EXPECT_EQ(Operations().size(), 24u); }
 
 }  // namespace
 }  // namespace clarid

@@ -5,6 +5,8 @@
 // a test authority and a real proxy.
 #include <gtest/gtest.h>
 
+#include <clarid/restclient/http/websocket.hpp>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include <clarid/restclient/http/websocket.hpp>
 #include "cli/build_stamps.hpp"
 #include "support/loopback_server.hpp"
 #include "support/real_peers.hpp"
@@ -139,6 +142,13 @@ TEST_P(SubscribeEndingTest, EndsWithAnErrorThatSaysWhy) {
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().Error(), "Get \"ws://" + address + "/stream\": " + c.cause);
   EXPECT_EQ(recorder.seen.front(), "open");
+  // A close frame's code reaches a program that branches on it; other endings have none.
+  const auto* closed = status.error().As<http::WebSocketClosedError>();
+  const bool by_close_frame = c.cause.starts_with("closed by the server (");
+  ASSERT_EQ(closed != nullptr, by_close_frame);
+  if (closed) {
+    EXPECT_EQ(closed->CloseCode(), std::stoi(c.cause.substr(22, 4)));
+  }
 }
 
 // A 101 that names what the client never offered is no switch the client can follow.
@@ -188,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ClosedButKeptOpenByTheServer",
                    [](PeerSession& session) { session.CloseAndHold(1001); }, milliseconds(10000),
                    "closed by the server (1001)", milliseconds(3000)},
+        EndingCase{"RefusedByTheServersPolicy",
+                   [](PeerSession& session) { session.Close(1008, "token revoked"); },
+                   milliseconds(10000), "closed by the server (1008 token revoked)"},
         EndingCase{"SilentForTheIdleTime", [](PeerSession& session) { session.ReadToEnd(); },
                    milliseconds(100), "no frame and no ping for 100ms"},
         EndingCase{"PingsKeepASilentStreamAlive",
@@ -210,6 +223,38 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ContextDeadlinePasses", [](PeerSession& session) { session.ReadToEnd(); },
                    milliseconds(10000), "context deadline exceeded", milliseconds(100)}),
     [](const auto& info) { return info.param.name; });
+
+// Each frame is handed over as the server sent it too, every member kept, on one line;
+// a frame that is no record keeps its text beside the error.
+TEST(SubscribeTest, FramesAsSentKeepEveryMember) {
+  const std::string with_extras =
+      "{\"id\":1,\"appid\":2,\"message\":\"m\",\"title\":\"\",\"priority\":0,\r\n"
+      "  \"date\":\"2026-12-21T10:15:02Z\",\"extras\":{\"client::display\":{\"contentType\":"
+      "\"text/markdown\"},\"x\":[1,\"]}\\\"\"]}}";
+  WebSocketPeer peer([&](PeerSession& session) {
+    session.Send(with_extras);
+    session.Send("not a record");
+    session.Send(MessageJson(3, "third"));
+    session.ReadToEnd();
+  });
+  std::vector<std::string> seen;
+  auto context = Context::WithTimeout(std::chrono::seconds(10));
+  message::MessageSubscriber subscriber;
+  subscriber.on_message_as_sent = [&](Result<std::shared_ptr<model::Message>> message,
+                                      std::string text) {
+    seen.push_back((message ? std::to_string((*message)->ID) : "error") + " " + text);
+    if (message && (*message)->ID == 3) context->Cancel();
+  };
+  const auto params = message::NewSubscribeMessagesParams().WithContext(context);
+  auto status = RootFor("http://127.0.0.1:" + std::to_string(peer.Port()))
+                    ->Message->SubscribeMessages(&params, auth::TokenAuth(kToken), subscriber);
+  ASSERT_TRUE(status) << status.error().Error();
+  std::string one_line = with_extras;
+  std::erase(one_line, '\r');
+  std::erase(one_line, '\n');
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 " + one_line, "error not a record",
+                                            "3 " + MessageJson(3, "third")}));
+}
 
 // A server that takes the connection but never answers the upgrade: the parameters'
 // timeout ends the wait, also when the subscription has a context of its own.

@@ -488,6 +488,18 @@ TEST_F(WireTest, DebugDumpsMaskCredentialsAndKeepTheBodyReadable) {
   EXPECT_THAT(dump.str(), HasSubstr("Authorization: ********\r\n"));
   EXPECT_THAT(dump.str(), Not(HasSubstr("YWRtaW46cHc=")));
 
+  // A password in a body, quotes and backslashes inside it too.
+  for (const std::string password : {"pw\"s3cr3t", "pw\\\"s3cr3t\\"}) {
+    dump.str("");
+    auto user = std::make_shared<model::UserExternalWithPass>();
+    user->Name = "new";
+    user->Pass = password;
+    auto create = client::user::NewCreateUserParams().WithBody(user);
+    static_cast<void>(root->User->CreateUser(&create, nullptr));
+    EXPECT_THAT(dump.str(), HasSubstr(R"({"id":0,"name":"new","admin":false,"pass":"********"})"));
+    EXPECT_THAT(dump.str(), Not(HasSubstr("s3cr3t")));
+  }
+
   dump.str("");
   root->Transport->SetDebug(false);
   ASSERT_TRUE(root->Message->CreateMessage());

@@ -3,7 +3,7 @@
 /// texts come from the descriptor, a reader folding over the listed statuses, a
 /// parameter base with timeout, context and HTTP client, and the submit of a call.
 ///
-/// All 23 operations follow it. For an operation `Op` of a service (CreateMessage of
+/// All 24 operations follow it. For an operation `Op` of a service (CreateMessage of
 /// the message service, say) there are, in that service's namespace:
 /// - `OpParams`, made by `NewOpParams()` with the defaults: a ParamsBase with the
 ///   operation's own fields (Body, ID, Limit, ...) and their `WithField`/`SetField` pairs;

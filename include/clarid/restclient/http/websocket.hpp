@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <clarid/core/error_value.hpp>
 #include <clarid/export.hpp>
@@ -22,6 +23,19 @@ class CLARID_EXPORT WebSocket {
   /// other way, the server closed it, no frame and no ping came for the idle time, or the
   /// context's deadline passed; nothing more comes after that.
   virtual Result<std::optional<std::string>> Read() = 0;
+};
+
+/// The error of a WebSocket that the server closed with a close frame; the frame's code
+/// tells why (1008: the server's policy refuses this client), for a program that branches
+/// on it with As<WebSocketClosedError>().
+class CLARID_EXPORT WebSocketClosedError : public TextError {
+ public:
+  WebSocketClosedError(std::string text, int close_code);
+  ~WebSocketClosedError() override;
+  int CloseCode() const { return close_code_; }
+
+ private:
+  int close_code_;
 };
 
 /// The outcome of HttpClient::Upgrade(): exactly one of the two is set.

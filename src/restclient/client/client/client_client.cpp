@@ -17,6 +17,11 @@ Result<CreateClientOK> Client::CreateClient(
   return Submit<CreateClientReader>(kCreateClient, params, std::move(auth_info));
 }
 
+Result<UpdateClientOK> Client::UpdateClient(
+    const UpdateClientParams* params, std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<UpdateClientReader>(kUpdateClient, params, std::move(auth_info));
+}
+
 Result<DeleteClientOK> Client::DeleteClient(
     const DeleteClientParams* params, std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
   return Submit<DeleteClientReader>(kDeleteClient, params, std::move(auth_info));

@@ -6,6 +6,48 @@
 
 namespace clarid::client::message {
 
+namespace {
+
+// The inner reader decodes the page from the same bytes that the records are cut from:
+// the answer is read whole (within the HTTP client's answer limit) first.
+template <class Inner>
+class AsSentReader {
+ public:
+  using OK = MessagesAsSent<typename Inner::OK>;
+
+  explicit AsSentReader(std::shared_ptr<const Formats> formats) : inner_(std::move(formats)) {}
+
+  Result<OK> ReadResponse(transport::ClientResponse& response,
+                          const transport::Consumer& consumer) const {
+    if (response.Code() != Inner::OK::kCode) {
+      auto read = inner_.ReadResponse(response, consumer);
+      if (!read) return Fail(read.error());
+      return OK{std::move(*read), {}};
+    }
+    std::string body;
+    char buffer[16 * 1024];
+    for (;;) {
+      auto n = response.Body().Read(buffer);
+      if (!n) return Fail(n.error());
+      if (*n == 0) break;
+      body.append(buffer, *n);
+    }
+    auto records = model::ArrayElementsAsSent(body, "messages");
+    StringSource text(std::move(body));
+    auto whole = response.WithBody(text);
+    auto read = inner_.ReadResponse(whole, consumer);
+    if (!read) return Fail(read.error());
+    // What decodes as a page but is cut no other way has no record to show as sent.
+    if (!records) return Fail(records.error());
+    return OK{std::move(*read), std::move(*records)};
+  }
+
+ private:
+  Inner inner_;
+};
+
+}  // namespace
+
 std::shared_ptr<Client> New(std::shared_ptr<transport::Transport> transport,
                             std::shared_ptr<const Formats> formats) {
   return std::make_shared<Client>(std::move(transport), std::move(formats));
@@ -38,6 +80,17 @@ Result<GetAppMessagesOK> Client::GetAppMessages(
     const GetAppMessagesParams* params,
     std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
   return Submit<GetAppMessagesReader>(kGetAppMessages, params, std::move(auth_info));
+}
+
+Result<MessagesAsSent<GetMessagesOK>> Client::GetMessagesAsSent(
+    const GetMessagesParams* params, std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<AsSentReader<GetMessagesReader>>(kGetMessages, params, std::move(auth_info));
+}
+
+Result<MessagesAsSent<GetAppMessagesOK>> Client::GetAppMessagesAsSent(
+    const GetAppMessagesParams* params,
+    std::shared_ptr<const auth::AuthInfoWriter> auth_info) const {
+  return Submit<AsSentReader<GetAppMessagesReader>>(kGetAppMessages, params, std::move(auth_info));
 }
 
 Result<DeleteAppMessagesOK> Client::DeleteAppMessages(
@@ -82,6 +135,15 @@ Status Client::SubscribeMessages(const SubscribeMessagesParams* params,
     if (!frame) return Fail(frame.error());
     if (!*frame) return {};
     auto message = std::make_shared<model::Message>();
+    if (subscriber.on_message_as_sent) {
+      StringSource text(**frame);
+      auto decoded = model::DecodeJSON(text, *message);
+      subscriber.on_message_as_sent(
+          decoded ? Result<std::shared_ptr<model::Message>>(std::move(message))
+                  : Fail(decoded.error()),
+          model::OneLineJSON(**frame));
+      continue;
+    }
     StringSource text(std::move(**frame));
     auto decoded = model::DecodeJSON(text, *message);
     if (!subscriber.on_message) continue;

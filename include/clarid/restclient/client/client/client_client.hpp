@@ -11,6 +11,8 @@
 #include <clarid/restclient/client/client/delete_client_responses.hpp>
 #include <clarid/restclient/client/client/get_clients_parameters.hpp>
 #include <clarid/restclient/client/client/get_clients_responses.hpp>
+#include <clarid/restclient/client/client/update_client_parameters.hpp>
+#include <clarid/restclient/client/client/update_client_responses.hpp>
 #include <clarid/restclient/client/operation.hpp>
 
 namespace clarid::client::client {
@@ -28,6 +30,11 @@ class CLARID_EXPORT Client : public ServiceClient {
   /// Creates the client in Body; the answer is the client as stored, with its ID and token.
   Result<CreateClientOK> CreateClient(
       const CreateClientParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
+  /// Sends Body as the new state of the client ID (its name); the answer is the client as
+  /// stored.
+  Result<UpdateClientOK> UpdateClient(
+      const UpdateClientParams* params = nullptr,
       std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   /// Deletes the client ID.
   Result<DeleteClientOK> DeleteClient(

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <clarid/export.hpp>
 #include <clarid/restclient/client/message/create_message_parameters.hpp>
@@ -31,6 +33,19 @@ struct MessageSubscriber {
   std::function<void()> on_open;
   /// Each text frame: its record, or the error why it is not one (the subscription goes on).
   std::function<void(Result<std::shared_ptr<model::Message>>)> on_message;
+  /// When set, called in place of on_message with the frame's text too: the record as
+  /// the server sent it, every member kept, on one line (model::OneLineJSON).
+  std::function<void(Result<std::shared_ptr<model::Message>>, std::string text)>
+      on_message_as_sent = {};
+};
+
+/// A page of a listing together with each of its messages as the server sent it: the
+/// JSON object of each element of "messages", every member kept, one line each
+/// (model::ArrayElementsAsSent), in the page's order ("null" for a null element).
+template <class Page>
+struct MessagesAsSent {
+  Page page;
+  std::vector<std::string> records;
 };
 
 /// The calls on messages, one method per operation (the family is described at
@@ -59,6 +74,14 @@ class CLARID_EXPORT Client : public ServiceClient {
       std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   /// A page of the messages of the application ID, paged as GetMessages pages.
   Result<GetAppMessagesOK> GetAppMessages(
+      const GetAppMessagesParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
+  /// GetMessages, with each message of the page as the server sent it.
+  Result<MessagesAsSent<GetMessagesOK>> GetMessagesAsSent(
+      const GetMessagesParams* params = nullptr,
+      std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
+  /// GetAppMessages, with each message of the page as the server sent it.
+  Result<MessagesAsSent<GetAppMessagesOK>> GetAppMessagesAsSent(
       const GetAppMessagesParams* params = nullptr,
       std::shared_ptr<const auth::AuthInfoWriter> auth_info = nullptr) const;
   /// Deletes every message of the application ID.

@@ -1,0 +1,119 @@
+#include "command/watch/verdict.hpp"
+
+#include <cctype>
+
+#include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/http/websocket.hpp>
+
+namespace clarid::command::watch {
+
+namespace {
+
+// The phrases of the statuses the watcher names; the others go by their number.
+std::string statusText(int code) {
+  const char* phrase = nullptr;
+  switch (code) {
+    case 400:
+      phrase = "Bad Request";
+      break;
+    case 401:
+      phrase = "Unauthorized";
+      break;
+    case 403:
+      phrase = "Forbidden";
+      break;
+    case 404:
+      phrase = "Not Found";
+      break;
+    case 405:
+      phrase = "Method Not Allowed";
+      break;
+    case 408:
+      phrase = "Request Timeout";
+      break;
+    case 410:
+      phrase = "Gone";
+      break;
+    case 426:
+      phrase = "Upgrade Required";
+      break;
+    case 429:
+      phrase = "Too Many Requests";
+      break;
+    case 500:
+      phrase = "Internal Server Error";
+      break;
+    case 502:
+      phrase = "Bad Gateway";
+      break;
+    case 503:
+      phrase = "Service Unavailable";
+      break;
+    case 504:
+      phrase = "Gateway Timeout";
+      break;
+    default:
+      break;
+  }
+  return phrase ? std::to_string(code) + " " + phrase : "status " + std::to_string(code);
+}
+
+// The library's failed exchanges read `Get "URL": cause`; the cause is what people need.
+std::string withoutRequest(const std::string& text) {
+  const std::size_t quote = text.find(" \"");
+  if (quote == std::string::npos || quote == 0) return text;
+  for (std::size_t i = 0; i < quote; ++i) {
+    if (!std::isalpha(static_cast<unsigned char>(text[i]))) return text;
+  }
+  const std::size_t end = text.find("\": ", quote + 2);
+  return end == std::string::npos ? text : text.substr(end + 3);
+}
+
+std::string basePath(const std::string& address) {
+  auto parsed = ParseURLReference(address);
+  std::string path = parsed ? parsed->Path : std::string();
+  return path.empty() ? "/" : path;
+}
+
+// The TLS layer's own words for a chain it could not verify; the kind alone also covers
+// handshakes that a restarting server broke off.
+bool isUntrustedCertificate(const ErrorValue& error) {
+  return error.Error().find("tls: certificate verify failed") != std::string::npos;
+}
+
+}  // namespace
+
+std::string ReasonOf(const ErrorValue& error) {
+  if (const int code = error.StatusCode(); code != 0) return statusText(code);
+  return withoutRequest(error.Error());
+}
+
+std::optional<std::string> StopLine(const ErrorValue& error, const std::string& address,
+                                    bool subscribed) {
+  const int code = error.StatusCode();
+  if (code == 401 || code == 403) {
+    return address + " refused the client token (" + statusText(code) +
+           "): give the right one with --token, CLARID_CLIENT_TOKEN or \"clientToken\" in the "
+           "configuration file";
+  }
+  if (const auto* closed = error.As<http::WebSocketClosedError>();
+      closed && closed->CloseCode() == 1008) {
+    return address + " refused this client: " + ReasonOf(error) + "; check the client token";
+  }
+  if (subscribed) return std::nullopt;
+  if (code == 404) {
+    return address + " answered 404 Not Found: no Clarid server at the base path \"" +
+           basePath(address) + "\"; check the url";
+  }
+  if (code >= 400 && code < 500 && code != 408 && code != 429) {
+    return address + " answered " + statusText(code) + "; check the url";
+  }
+  if (isUntrustedCertificate(error)) {
+    return ReasonOf(error) +
+           "; for a server whose certificate comes from an authority of its own, name that "
+           "authority with SSL_CERT_FILE or SSL_CERT_DIR";
+  }
+  return std::nullopt;
+}
+
+}  // namespace clarid::command::watch
