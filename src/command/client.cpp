@@ -62,6 +62,11 @@ void clientCreate(Io& io, const ClientOptions& options) {
                         "--save keeps the token in the configuration file: " +
                             in_force.error().Error() + " (or leave out --save)");
     }
+    if (Status private_file = config::CheckOwnerOnly(in_force->FromLocation); !private_file) {
+      api::ExitWithLine(io, what,
+                        "--save keeps the token in the configuration file: " +
+                            private_file.error().Error() + " (or leave out --save)");
+    }
     locations = std::move(*found);
   }
   api::Session session(io, options, what);

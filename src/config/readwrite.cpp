@@ -207,10 +207,24 @@ std::optional<ClientTokenSetting> FindClientToken(Io& io, const std::string& opt
   return std::nullopt;
 }
 
+Status CheckOwnerOnly(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return Fail(systemError("stat", path, errno));
+  // Its mode is kept by every rewrite, so a file others may read is refused rather than
+  // made private behind the back of those who share it.
+  if ((status.st_mode & 077) != 0) {
+    return Fail(path + " may be read by others than its owner (chmod 600 " + path + ")");
+  }
+  return {};
+}
+
 Result<std::string> SaveClientToken(const std::vector<std::string>& locations,
                                     const std::string& client_token) {
   Result<Config> record = ReadConfig(locations);
   if (!record) return Fail(record.error());
+  if (Status private_file = CheckOwnerOnly(record->FromLocation); !private_file) {
+    return Fail(private_file.error());
+  }
   record->ClientToken = client_token;
   if (Status written = WriteConfig(record->FromLocation, *record); !written) {
     return Fail(written.error());

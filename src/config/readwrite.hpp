@@ -64,10 +64,16 @@ struct ClientTokenSetting {
 std::optional<ClientTokenSetting> FindClientToken(Io& io, const std::string& option,
                                                   const Result<Config>& file);
 
+// Whether the file at `path` is kept from everyone but its owner (no group or other
+// permission), as a file that holds a client token must be: that token reads every
+// message of its user. Fails with the line that says how to mend it.
+Status CheckOwnerOnly(const std::string& path);
+
 // Keeps `client_token` as the "clientToken" member of the file in force among
 // `locations` (as ReadConfig finds and checks it), its other members unchanged, with
 // WriteConfig's atomic replacement; returns the path written. ReadConfig's error comes
-// back unchanged and nothing is written (ErrNoneSet() when there is no file yet).
+// back unchanged and nothing is written (ErrNoneSet() when there is no file yet), as
+// when CheckOwnerOnly refuses the file.
 Result<std::string> SaveClientToken(const std::vector<std::string>& locations,
                                     const std::string& client_token);
 

@@ -161,10 +161,12 @@ TEST_F(RealPeers, RefusalsKeepTheirStatusAndSayWhatCame) {
   const struct {
     std::string path;
     int status;
-    std::string text;
+    std::string text, watch_text;
   } cases[] = {
-      {"/guarded/", 401, "401 Unauthorized (the answer is text/html, not a record)"},
-      {"/denied/", 403, "403 Forbidden (the answer is text/html, not a record)"},
+      {"/guarded/", 401, "401 Unauthorized (the answer is text/html, not a record)",
+       "refused the client token (401 Unauthorized)"},
+      {"/denied/", 403, "403 Forbidden (the answer is text/html, not a record)",
+       "refused the client token (403 Forbidden)"},
   };
   for (const auto& c : cases) {
     auto result = RootFor(c.path)->Message->CreateMessage(nullptr, auth::TokenAuth("t"));
@@ -184,7 +186,7 @@ TEST_F(RealPeers, RefusalsKeepTheirStatusAndSayWhatCame) {
     ASSERT_TRUE(watcher.WaitForExit(10s)) << c.path << ": the watcher retries a refusal";
     const auto watched = watcher.Finish();
     EXPECT_EQ(watched.status, 1) << c.path;
-    EXPECT_NE(watched.err.find(c.text), std::string::npos) << watched.err;
+    EXPECT_NE(watched.err.find(c.watch_text), std::string::npos) << watched.err;
   }
 }
 

@@ -122,5 +122,25 @@ TEST(ClientCommandTest, SaveKeepsTheTokenInTheFileInForce) {
   EXPECT_EQ(config.out.find("NewClientToken99"), std::string::npos) << config.out;
 }
 
+// A client token reads every message of its user: a file that others may read is refused
+// before the client is made, its mode and bytes as they were.
+TEST(ClientCommandTest, SaveRefusesAFileOthersMayRead) {
+  TempFolder folder;
+  const std::string file = folder / "cli.json";
+  const std::string before = R"({"token": "AppTok1", "url": ")" + kApiUrl + R"("})";
+  WriteFile(file, before);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  const ApiRun run = RunApi({.words = {"client", "create", "laptop", "--save"},
+                             .env = {{"CLARID_URL", ""}},
+                             .folder = folder.path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "clarid client create laptop: --save keeps the token in the configuration file: "
+            "./cli.json may be read by others than its owner (chmod 600 ./cli.json) (or leave "
+            "out --save)\n");
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_EQ(ModeOf(file), 0644u);
+}
+
 }  // namespace
 }  // namespace clarid::testsupport
