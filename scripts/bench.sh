@@ -255,40 +255,65 @@ wrk_rate() {  # THREADS: prints "REQ/S CPU-US-PER-REQUEST"
   awk '/Requests\/sec/ {rate = $2} /^  [0-9]+ requests in/ {n = $1}
        /^cpu / {cpu = $2 + $3} END {printf "%.0f %.1f\n", rate, cpu / n * 1e6}' <<<"$out"
 }
-bench_line() { "$driver" -n "$2" -t "$1" --url "$lib_url" --token "$token" "$text"; }
+bench_line() { "$driver" -n "$2" -t "$1" ${3:+"$3"} --url "$lib_url" --token "$token" "$text"; }
 rate_of() { sed -n 's/.*req\/s \([0-9]*\).*/\1/p' <<<"$1"; }
 cpu_of() { sed -n 's/.*cpu\/request \([0-9.]*\).*/\1/p' <<<"$1"; }
 conns_of() { sed -n 's/.*connections \([0-9]*\).*/\1/p' <<<"$1"; }
 most() { printf '%s\n' "$@" | sort -n | tail -1; }
 
-# One pair of runs a round, the first of the pair taking turns; the ratio is taken
+# Three runs a round, in an order rotated round by round: wrk, the library as it comes
+# (a call sleeps until its answer is there) and the library with poll_receives (a call
+# polls its socket for up to 100 µs first). Rates and CPU time a request are compared
 # within each round. The connections opened are the most of any run.
-library_table() {  # THREADS REQUESTS: sets lib_ratio, lib_line, lib_connections
-  local ratios=() bench_rates=() wrk_rates=() bench_cpus=() wrk_cpus=() out wrk_now
+library_table() {  # THREADS REQUESTS: sets the ratios, connections and last lines by mode
+  local threads=$1 requests=$2 round step which out now
+  local -a wrk_rates=() wrk_cpus=()
+  local -A rates=() cpus=() rate_ratios=() cpu_ratios=()
   lib_connections=0
   for round in $(seq "$LIB_ROUNDS"); do
-    if [ $((round % 2)) = 1 ]; then
-      wrk_now=$(wrk_rate "$1"); out=$(bench_line "$1" "$2")
-    else
-      out=$(bench_line "$1" "$2"); wrk_now=$(wrk_rate "$1")
-    fi
-    ratios+=("$(python3 -c "print($(rate_of "$out") / ${wrk_now% *})")")
-    bench_rates+=("$(rate_of "$out")") wrk_rates+=("${wrk_now% *}")
-    bench_cpus+=("$(cpu_of "$out")") wrk_cpus+=("${wrk_now#* }")
-    lib_connections=$(most "$lib_connections" "$(conns_of "$out")")
-    lib_line=$out
+    local -A round_out=()
+    for step in 0 1 2; do
+      which=$(((round + step) % 3))
+      case $which in
+        0) now=$(wrk_rate "$threads") ;;
+        1) round_out[sleep]=$(bench_line "$threads" "$requests") ;;
+        2) round_out[poll]=$(bench_line "$threads" "$requests" --poll) ;;
+      esac
+    done
+    wrk_rates+=("${now% *}") wrk_cpus+=("${now#* }")
+    for mode in sleep poll; do
+      out=${round_out[$mode]}
+      rates[$mode]+=" $(rate_of "$out")" cpus[$mode]+=" $(cpu_of "$out")"
+      rate_ratios[$mode]+=" $(python3 -c "print($(rate_of "$out") / ${now% *})")"
+      cpu_ratios[$mode]+=" $(python3 -c "print($(cpu_of "$out") / ${now#* })")"
+      lib_connections=$(most "$lib_connections" "$(conns_of "$out")")
+      lib_last[$mode]=$out
+    done
   done
-  lib_ratio=$($rounds numbers 2 "${ratios[@]}")
-  line "wrk $1 connection(s) req/s" "$($rounds numbers 0 "${wrk_rates[@]}")"
-  line "clarid-bench $1 thread(s) req/s" "$($rounds numbers 0 "${bench_rates[@]}")"
-  line "wrk $1 connection(s) CPU µs a request" "$($rounds numbers 1 "${wrk_cpus[@]}")"
-  line "clarid-bench $1 thread(s) CPU µs a request" "$($rounds numbers 1 "${bench_cpus[@]}")"
-  line "clarid-bench $1 thread(s), last run" "$lib_line"
+  line "wrk $threads connection(s) req/s" "$($rounds numbers 0 "${wrk_rates[@]}")"
+  line "wrk $threads connection(s) CPU µs a request" "$($rounds numbers 1 "${wrk_cpus[@]}")"
+  for mode in sleep poll; do
+    # shellcheck disable=SC2086 # the lists are words
+    {
+      line "clarid-bench $threads thread(s), ${mode}ing, req/s" "$($rounds numbers 0 ${rates[$mode]})"
+      line "clarid-bench $threads thread(s), ${mode}ing, CPU µs a request" \
+        "$($rounds numbers 1 ${cpus[$mode]})"
+      lib_rate_ratio[$mode]=$($rounds numbers 2 ${rate_ratios[$mode]})
+      lib_cpu_ratio[$mode]=$($rounds numbers 2 ${cpu_ratios[$mode]})
+    }
+    line "clarid-bench $threads thread(s), ${mode}ing, last run" "${lib_last[$mode]}"
+  done
 }
+declare -A lib_last=() lib_rate_ratio=() lib_cpu_ratio=()
+declare -A rate_wrk_1=() cpu_wrk_1=() rate_wrk_8=() cpu_wrk_8=()
 library_table 1 "$REQUESTS"
-bench_wrk_1=$lib_ratio
+for mode in sleep poll; do
+  rate_wrk_1[$mode]=${lib_rate_ratio[$mode]} cpu_wrk_1[$mode]=${lib_cpu_ratio[$mode]}
+done
 library_table 8 $((4 * REQUESTS))
-bench_wrk_8=$lib_ratio
+for mode in sleep poll; do
+  rate_wrk_8[$mode]=${lib_rate_ratio[$mode]} cpu_wrk_8[$mode]=${lib_cpu_ratio[$mode]}
+done
 connections_8=$lib_connections
 
 # --- one call's own cost, free of the machine's load -------------------------------------
@@ -301,31 +326,34 @@ if [ "$PER_CALL" != 0 ] && command -v valgrind >/dev/null && command -v strace >
   echo "== one sequential CreateMessage, per call"
   syscall_counter=strace
   perf stat -e raw_syscalls:sys_enter -x, -o /dev/null true 2>/dev/null && syscall_counter=perf
-  count_syscalls() {  # CALLS
+  count_syscalls() {  # CALLS [--poll]
     if [ "$syscall_counter" = perf ]; then
       perf stat -e raw_syscalls:sys_enter -x, -o "$work/perf.txt" \
-        "$driver" -n "$1" -t 1 --url "$lib_url" --token "$token" "$text" >/dev/null
+        "$driver" -n "$1" -t 1 ${2:+"$2"} --url "$lib_url" --token "$token" "$text" >/dev/null
       awk -F, '/raw_syscalls/ {print $1}' "$work/perf.txt"
     else
       strace -f -c -o "$work/strace.txt" \
-        "$driver" -n "$1" -t 1 --url "$lib_url" --token "$token" "$text" >/dev/null
+        "$driver" -n "$1" -t 1 ${2:+"$2"} --url "$lib_url" --token "$token" "$text" >/dev/null
       awk '$NF == "total" {print $4}' "$work/strace.txt"
     fi
   }
-  per_call() {  # N: prints "INSTRUCTIONS SYSCALLS" per call
+  per_call() {  # N [--poll]: prints "INSTRUCTIONS SYSCALLS" per call
     local n=$1 counts=()
     for calls in "$n" $((2 * n)); do
       valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
-        "$driver" -n "$calls" -t 1 --url "$lib_url" --token "$token" "$text" \
+        "$driver" -n "$calls" -t 1 ${2:+"$2"} --url "$lib_url" --token "$token" "$text" \
         >/dev/null 2>"$work/cg.err"
       counts+=("$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.err")")
-      counts+=("$(count_syscalls "$calls")")
+      counts+=("$(count_syscalls "$calls" ${2:+"$2"})")
     done
     python3 -c "n=$n; c=[int(x) for x in '${counts[*]}'.split()]; print(f'{(c[2]-c[0])/n:.0f} {(c[3]-c[1])/n:.1f}')"
   }
   read -r call_instructions call_syscalls < <(per_call 2000)
-  line "clarid-bench instructions per call" "$call_instructions"
-  line "clarid-bench system calls per call ($syscall_counter)" "$call_syscalls"
+  line "clarid-bench instructions per call, sleeping" "$call_instructions"
+  line "clarid-bench system calls per call, sleeping ($syscall_counter)" "$call_syscalls"
+  read -r call_instructions call_syscalls < <(per_call 2000 --poll)
+  line "clarid-bench instructions per call, polling" "$call_instructions"
+  line "clarid-bench system calls per call, polling ($syscall_counter)" "$call_syscalls"
 fi
 
 # --- memory --------------------------------------------------------------------------
@@ -357,8 +385,12 @@ line "push/Go client https wall, folder alone" "$(r folder clarid go)"
 line "version/nothing wall" "$(r nothing version nothing)   [<= 2]"
 line "config/nothing wall" "$(r nothing config nothing)   [<= 2]"
 line "help/nothing wall" "$(r nothing help nothing)   [<= 2]"
-line "bench/wrk 1 connection req/s" "$bench_wrk_1   [>= 0.95]"
-line "bench/wrk 8 connections req/s" "$bench_wrk_8   [>= 0.9]"
+for mode in sleep poll; do
+  line "bench/wrk 1 connection req/s, ${mode}ing" "${rate_wrk_1[$mode]}   [>= 1.0]"
+  line "bench/wrk 1 connection CPU a request, ${mode}ing" "${cpu_wrk_1[$mode]}   [<= 1.0]"
+  line "bench/wrk 8 connections req/s, ${mode}ing" "${rate_wrk_8[$mode]}   [>= 1.0]"
+  line "bench/wrk 8 connections CPU a request, ${mode}ing" "${cpu_wrk_8[$mode]}   [<= 1.0]"
+done
 line "bench 8 threads connections opened" "$connections_8   [<= 8]"
 line "64 MiB push peak RSS / 64 MiB" "$(python3 -c "print(f'{$big_push_rss / 65536:.2f}')")   [<= 1.25]"
 line "64 MiB upload peak RSS MiB" "$(kib_to_mib "$big_upload_rss")   [<= 16]"
