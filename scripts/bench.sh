@@ -67,6 +67,15 @@ cat /etc/ssl/certs/ca-certificates.crt "$work/ca.pem" >"$store/ca-certificates.c
 openssl rehash "$store" 2>/dev/null || c_rehash "$store" >/dev/null
 bundle="$store/ca-certificates.crt"
 
+# A lean folder, as a minimal container image has it: hash links only, to certificate
+# files kept elsewhere, beside the bundle in SSL_CERT_FILE.
+lean="$work/lean"
+mkdir -p "$lean" "$work/lean-files"
+for pem in "$store"/*.pem; do cp -L "$pem" "$work/lean-files/"; done
+for link in "$store"/*.[0-9]; do
+  [ -L "$link" ] && ln -s "../lean-files/$(basename "$(readlink "$link")")" "$lean/$(basename "$link")"
+done
+
 # --- nginx on loopback ---------------------------------------------------------------
 start_loopback_nginx "$work/nginx" "http://127.0.0.1:$http_port/message" "  server {
     listen 127.0.0.1:$http_port;
@@ -199,20 +208,62 @@ line "clarid push http peak RSS KiB / minor faults" "$push_rss / $push_faults"
 line "curl http peak RSS KiB / minor faults" "$curl_rss / $curl_faults"
 
 # --- one push over https, with the trust store as users have it -----------------------
-# Every program finds its roots in the environment: the bundle and the folder both (as
-# many containers, CI images and managed machines set them), the bundle alone, the
-# folder alone.
-https_table() {  # NAME: runs the table in the caller's environment
-  $rounds run "$work/$1.json" "$HTTPS_ROUNDS" 2 clarid "$push_https" curl "$curl_https" \
-    go "$go_https"
-  line "clarid push https wall ms ($1)" "$($rounds time "$work/$1.json" clarid)"
-  line "curl https wall ms ($1)" "$($rounds time "$work/$1.json" curl)"
-  line "Go client https wall ms ($1)" "$($rounds time "$work/$1.json" go)"
+# Every program finds its roots where it would: the bundle and a lean folder of hash
+# links (a minimal container image), Debian's folder (named files, their hash links and
+# the bundle) with both variables set, neither variable set (the system's own places,
+# which a private mount namespace covers with the copy that holds the test authority),
+# and the bundle or the folder alone. The lean table also runs clarid without the
+# machine's OpenSSL configuration (OPENSSL_CONF=/dev/null), for comparison only: it shows
+# what that configuration's choices cost (its groups, see the key exchange line below).
+https_table() {  # NAME [NAME CMD...]: runs the table in the caller's environment
+  local name=$1
+  shift
+  $rounds run "$work/$name.json" "$HTTPS_ROUNDS" 2 clarid "$push_https" curl "$curl_https" \
+    go "$go_https" "$@"
+  line "clarid push https wall ms ($name)" "$($rounds time "$work/$name.json" clarid)"
+  line "curl https wall ms ($name)" "$($rounds time "$work/$name.json" curl)"
+  line "Go client https wall ms ($name)" "$($rounds time "$work/$name.json" go)"
 }
 echo "== one push over https ($HTTPS_ROUNDS rounds; median ms, 25th-75th percentile)"
-SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table both
+SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" https_table lean \
+  no-conf "env OPENSSL_CONF=/dev/null $push_https"
+line "clarid push https wall ms (lean, without OpenSSL's configuration)" \
+  "$($rounds time "$work/lean.json" no-conf)"
+SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table debian
+system_store=no
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  system_store=yes
+fi
+if [ "$system_store" = yes ]; then
+  unshare -m bash -c "mount --bind '$store' /etc/ssl/certs &&
+    $rounds run '$work/system.json' '$HTTPS_ROUNDS' 2 clarid ${push_https@Q} curl ${curl_https@Q} \
+      go ${go_https@Q}"
+  line "clarid push https wall ms (system)" "$($rounds time "$work/system.json" clarid)"
+  line "curl https wall ms (system)" "$($rounds time "$work/system.json" curl)"
+  line "Go client https wall ms (system)" "$($rounds time "$work/system.json" go)"
+else
+  line "https with the system's own store" "skipped: needs root for a private mount namespace"
+fi
 SSL_CERT_FILE="$bundle" https_table file
 SSL_CERT_DIR="$store" https_table folder
+
+# Where an https push's instructions go (callgrind, one push): in all, and in the key
+# exchange (making the key share and deriving the secret), whose group the machine's
+# OpenSSL configuration chooses; then the same without that configuration.
+tls_instructions() {  # prints "ALL KEY-EXCHANGE" instructions of one push
+  SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" valgrind --tool=callgrind \
+    --callgrind-out-file="$work/tls.cg" "$@" >/dev/null 2>&1
+  callgrind_annotate --inclusive=yes "$work/tls.cg" 2>/dev/null | awk '
+    /PROGRAM TOTALS/ {gsub(",", "", $1); all = $1}
+    /:EVP_PKEY_generate |:EVP_PKEY_derive |:EVP_PKEY_derive_set_peer_ex / {gsub(",", "", $1); kx += $1}
+    END {print all, kx}'
+}
+if command -v callgrind_annotate >/dev/null; then
+  read -r tls_all tls_kx < <(tls_instructions $push_https)
+  read -r noconf_all noconf_kx < <(tls_instructions env OPENSSL_CONF=/dev/null $push_https)
+  line "clarid push https instructions / in the key exchange" "$tls_all / $tls_kx"
+  line "the same without OpenSSL's configuration" "$noconf_all / $noconf_kx"
+fi
 
 # OpenSSL's own start-up (library and providers, context, trust store, and what the first
 # handshake pays beyond a second one in the same process) against the handshake itself.
@@ -227,7 +278,8 @@ print(f"init {init:.2f}, context {context:.2f}, trust {trust:.2f}, first handsha
       f"against handshake {second:.2f}")'
 }
 echo "== TLS start-up against the handshake ($TLS_RUNS runs; median ms)"
-line "OpenSSL phases (bundle and folder)" "$(SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" tls_phases)"
+line "OpenSSL phases (lean folder)" "$(SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" tls_phases)"
+line "OpenSSL phases (Debian's folder)" "$(SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" tls_phases)"
 line "OpenSSL phases (folder alone)" "$(SSL_CERT_DIR="$store" tls_phases)"
 
 # --- commands that send nothing ------------------------------------------------------
@@ -376,15 +428,19 @@ line "push/floor http wall" "$push_floor_http   [<= 1.6]"
 line "push/curl http wall" "$push_curl_http   [<= 0.3]"
 line "push/Go client http wall" "$push_go_http"
 line "push http peak RSS MiB" "$(kib_to_mib "$push_rss")   [<= 4]"
-line "push/curl https wall, bundle and folder" "$(r both clarid curl)   [<= 0.25]"
-line "push/Go client https wall, bundle and folder" "$(r both clarid go)   [<= 0.9]"
-line "push/curl https wall, bundle alone" "$(r file clarid curl)"
+line "push/Go client https wall, lean folder" "$(r lean clarid go)   [<= 1.0]"
+line "push/Go client https wall, lean, without OpenSSL's configuration" "$(r lean no-conf go)"
+line "push/Go client https wall, Debian's folder" "$(r debian clarid go)   [<= 0.5]"
+line "push/curl https wall, Debian's folder" "$(r debian clarid curl)   [<= 0.25]"
+if [ "$system_store" = yes ]; then
+  line "push/Go client https wall, system's store" "$(r system clarid go)   [<= 0.5]"
+  line "push/curl https wall, system's store" "$(r system clarid curl)"
+fi
 line "push/Go client https wall, bundle alone" "$(r file clarid go)   [<= 0.6]"
 line "push/curl https wall, folder alone" "$(r folder clarid curl)   [<= 0.3]"
-line "push/Go client https wall, folder alone" "$(r folder clarid go)"
-line "version/nothing wall" "$(r nothing version nothing)   [<= 2]"
-line "config/nothing wall" "$(r nothing config nothing)   [<= 2]"
-line "help/nothing wall" "$(r nothing help nothing)   [<= 2]"
+line "version/nothing wall" "$(r nothing version nothing)   [<= 0.7]"
+line "config/nothing wall" "$(r nothing config nothing)   [<= 0.7]"
+line "help/nothing wall" "$(r nothing help nothing)   [<= 0.7]"
 for mode in sleep poll; do
   line "bench/wrk 1 connection req/s, ${mode}ing" "${rate_wrk_1[$mode]}   [>= 1.0]"
   line "bench/wrk 1 connection CPU a request, ${mode}ing" "${cpu_wrk_1[$mode]}   [<= 1.0]"
@@ -393,4 +449,10 @@ for mode in sleep poll; do
 done
 line "bench 8 threads connections opened" "$connections_8   [<= 8]"
 line "64 MiB push peak RSS / 64 MiB" "$(python3 -c "print(f'{$big_push_rss / 65536:.2f}')")   [<= 1.25]"
+hardened=no
+if readelf -h "$clarid" | grep -q 'Type: *DYN' && readelf -lW "$clarid" | grep -q GNU_RELRO &&
+  readelf -dW "$clarid" | grep -Eq 'BIND_NOW|FLAGS.*NOW'; then
+  hardened=yes
+fi
+line "clarid PIE and full RELRO" "$hardened   [yes]"
 line "64 MiB upload peak RSS MiB" "$(kib_to_mib "$big_upload_rss")   [<= 16]"
