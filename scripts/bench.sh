@@ -226,7 +226,7 @@ https_table() {  # NAME [NAME CMD...]: runs the table in the caller's environmen
 }
 echo "== one push over https ($HTTPS_ROUNDS rounds; median ms, 25th-75th percentile)"
 SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" https_table lean \
-  no-conf "env OPENSSL_CONF=/dev/null $push_https"
+  no-conf "OPENSSL_CONF=/dev/null $push_https"
 line "clarid push https wall ms (lean, without OpenSSL's configuration)" \
   "$($rounds time "$work/lean.json" no-conf)"
 SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table debian
@@ -250,7 +250,7 @@ SSL_CERT_DIR="$store" https_table folder
 # Where an https push's instructions go (callgrind, one push): in all, and in the key
 # exchange (making the key share and deriving the secret), whose group the machine's
 # OpenSSL configuration chooses; then the same without that configuration.
-tls_instructions() {  # prints "ALL KEY-EXCHANGE" instructions of one push
+tls_instructions() {  # CMD...: prints "ALL KEY-EXCHANGE" instructions of one push
   SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" valgrind --tool=callgrind \
     --callgrind-out-file="$work/tls.cg" "$@" >/dev/null 2>&1
   callgrind_annotate --inclusive=yes "$work/tls.cg" 2>/dev/null | awk '
@@ -260,7 +260,7 @@ tls_instructions() {  # prints "ALL KEY-EXCHANGE" instructions of one push
 }
 if command -v callgrind_annotate >/dev/null; then
   read -r tls_all tls_kx < <(tls_instructions $push_https)
-  read -r noconf_all noconf_kx < <(tls_instructions env OPENSSL_CONF=/dev/null $push_https)
+  read -r noconf_all noconf_kx < <(OPENSSL_CONF=/dev/null tls_instructions $push_https)
   line "clarid push https instructions / in the key exchange" "$tls_all / $tls_kx"
   line "the same without OpenSSL's configuration" "$noconf_all / $noconf_kx"
 fi

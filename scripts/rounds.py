@@ -9,8 +9,9 @@ a shared machine. Peak RSS is not taken here: a child spawned from this process 
 the interpreter's pages as its own until it executes its program.
 
   rounds.py run OUT.json ROUNDS WARMUP NAME CMD [NAME CMD ...]
-      runs each CMD (split like a shell would, run without one, standard streams on
-      /dev/null; a program that fails ends the run) and keeps its wall time per round
+      runs each CMD (split like a shell would, run without one, leading NAME=VALUE words
+      setting its environment, standard streams on /dev/null; a program that fails ends
+      the run) and keeps its wall time per round
   rounds.py time OUT.json NAME          median wall ms and its spread
   rounds.py ratio OUT.json NAME OTHER   median of NAME/OTHER per round, with its spread
   rounds.py numbers DIGITS VALUES...    the same summary of numbers given (ratios, rates)
@@ -37,8 +38,14 @@ def spread(values, digits):
 
 
 def run_once(argv, devnull):
+    # Leading NAME=VALUE words set the environment of this program alone, as in a shell.
+    environment = dict(os.environ)
+    while argv and "=" in argv[0] and not argv[0].startswith("="):
+        name, value = argv[0].split("=", 1)
+        environment[name] = value
+        argv = argv[1:]
     start = time.perf_counter_ns()
-    pid = os.posix_spawnp(argv[0], argv, os.environ,
+    pid = os.posix_spawnp(argv[0], argv, environment,
                           file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 0),
                                         (os.POSIX_SPAWN_DUP2, devnull, 1),
                                         (os.POSIX_SPAWN_DUP2, devnull, 2)])
