@@ -19,11 +19,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -331,16 +332,24 @@ class BundleIndex {
   explicit BundleIndex(std::string path) : path_(std::move(path)) {
     Readers::Started();
     try {
-      reader_ = std::thread([this] {
-        std::call_once(indexed_, [this] { Index(); });
+      std::promise<void> done;
+      read_elsewhere_ = done.get_future();
+      // Detached, so that nothing of it is left once it ends; its object waits for it.
+      std::thread([this, done = std::move(done)]() mutable {
+        try {
+          std::call_once(indexed_, [this] { Index(); });
+        } catch (const std::exception&) {
+          // out of memory: the first lookup tries again on its own thread
+        }
+        done.set_value();  // this object is not touched after this
         Readers::Finished();
-      });
-    } catch (const std::system_error&) {
+      }).detach();
+    } catch (const std::exception&) {  // no thread: the first lookup reads the bundle
       Readers::Finished();
     }
   }
   ~BundleIndex() {
-    if (reader_.joinable()) reader_.join();
+    if (read_elsewhere_.valid()) read_elsewhere_.wait();
   }
   BundleIndex(const BundleIndex&) = delete;
   BundleIndex& operator=(const BundleIndex&) = delete;
@@ -400,7 +409,7 @@ class BundleIndex {
   BundleFile file_;     // whose certificates are decoded when asked for
   std::mutex mutex_;
   std::vector<BundleEntry> entries_;
-  std::thread reader_;  // reads the bundle; joined before the rest goes
+  std::future<void> read_elsewhere_;  // ready once the reader is done with this object
 };
 
 // The first object of that subject in the store, lent as the store's own lookups lend
