@@ -233,8 +233,6 @@ SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table debian
 system_store=no
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
   system_store=yes
-fi
-if [ "$system_store" = yes ]; then
   unshare -m bash -c "mount --bind '$store' /etc/ssl/certs &&
     $rounds run '$work/system.json' '$HTTPS_ROUNDS' 2 clarid ${push_https@Q} curl ${curl_https@Q} \
       go ${go_https@Q}"
