@@ -161,7 +161,8 @@ printf '{\n  "token": "%s",\n  "url": "http://127.0.0.1:%s"\n}\n' "$token" "$htt
 cd "$work"
 
 # --- helpers -------------------------------------------------------------------------
-line() { printf '%-56s %s\n' "$1:" "$2"; }
+# A row: its name and figures, and for a row with a target whether the median meets it.
+line() { printf '%-56s %s\n' "$1:" "$($rounds judge "$2")"; }
 # Median peak RSS (KiB) and minor faults of a command over RSS_RUNS runs: "RSS FAULTS".
 rss_faults() {
   local runs=()

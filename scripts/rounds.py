@@ -15,9 +15,12 @@ the interpreter's pages as its own until it executes its program.
   rounds.py time OUT.json NAME          median wall ms and its spread
   rounds.py ratio OUT.json NAME OTHER   median of NAME/OTHER per round, with its spread
   rounds.py numbers DIGITS VALUES...    the same summary of numbers given (ratios, rates)
+  rounds.py judge TEXT                  TEXT, and whether the figure it begins with meets
+                                        the target it ends with ("[<= 1.6]", "[yes]")
 """
 import json
 import os
+import re
 import shlex
 import statistics
 import sys
@@ -72,8 +75,27 @@ def run(out, rounds, warmup, pairs):
         json.dump(results, file)
 
 
+def judge(text):
+    target = re.search(r"\[(<=|>=) ([0-9.]+)\]$", text)
+    figure = text.split(" ", 1)[0]
+    if target:
+        try:
+            value, limit = float(figure), float(target.group(2))
+        except ValueError:
+            return f"{text} not measured"
+        met = value <= limit if target.group(1) == "<=" else value >= limit
+    elif text.endswith("[yes]"):
+        met = figure == "yes"
+    else:
+        return text
+    return f"{text} {'met' if met else 'NOT met'}"
+
+
 def main(args):
     verb = args[0]
+    if verb == "judge":
+        print(judge(args[1]))
+        return
     if verb == "run":
         run(args[1], int(args[2]), int(args[3]), args[4:])
         return

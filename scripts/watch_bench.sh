@@ -21,5 +21,6 @@ printf '%s\n' "$out"
 # write when the kernel switches there).
 grown=$(sed -n 's/.*(grown \(-\{0,1\}[0-9]*\) KiB).*/\1/p' <<<"$out")
 wakes=$(sed -n 's/.*wake-ups (\([0-9.]*\) a ping).*/\1/p' <<<"$out")
-printf '%-56s %s\n' "watcher RSS grown, KiB:" "$grown   [<= 1024]"
-[ -z "$wakes" ] || printf '%-56s %s\n' "watcher wake-ups a ping while idle:" "$wakes   [<= 2]"
+judge() { python3 "$(dirname "$0")/rounds.py" judge "$1"; }
+printf '%-56s %s\n' "watcher RSS grown, KiB:" "$(judge "$grown   [<= 1024]")"
+[ -z "$wakes" ] || printf '%-56s %s\n' "watcher wake-ups a ping while idle:" "$(judge "$wakes   [<= 2]")"
