@@ -1,7 +1,7 @@
 // Load driver of the library: pushes N messages from T threads through one root
 // client, or uploads one application image, and prints one line of figures.
 //
-//   clarid-bench -n 20000 -t 4 --url http://127.0.0.1:PORT --token TOKEN text
+//   clarid-bench -n 20000 -t 4 [--poll] --url http://127.0.0.1:PORT --token TOKEN text
 //   clarid-bench --upload FILE --app-id 1 --url http://127.0.0.1:PORT --token TOKEN
 #include <sys/resource.h>
 
@@ -29,7 +29,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: clarid-bench [-n REQUESTS] [-t THREADS] --url URL --token TOKEN TEXT...\n"
+    "usage: clarid-bench [-n REQUESTS] [-t THREADS] [--poll] --url URL --token TOKEN TEXT...\n"
     "       clarid-bench --upload FILE --app-id ID --url URL --token TOKEN\n";
 
 struct Options {
@@ -40,6 +40,7 @@ struct Options {
   std::string text;
   std::string upload;
   std::int64_t app_id = 1;
+  bool poll = false;  // HttpClientOptions::poll_receives
 };
 
 template <class Number>
@@ -59,6 +60,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       if (!ParseNumber(value(), options.requests) || options.requests == 0) return std::nullopt;
     } else if (word == "-t" && has_value) {
       if (!ParseNumber(value(), options.threads) || options.threads == 0) return std::nullopt;
+    } else if (word == "--poll") {
+      options.poll = true;
     } else if (word == "--url" && has_value) {
       options.url = value();
     } else if (word == "--token" && has_value) {
@@ -120,6 +123,7 @@ int RunPushes(const Options& options, const clarid::URL& url) {
   auto opened = std::make_shared<std::atomic<std::uint64_t>>(0);
   clarid::http::HttpClientOptions http_options;
   http_options.connections_opened = opened;
+  http_options.poll_receives = options.poll;
   auto root = clarid::NewClient(url, clarid::http::MakeHttpClient(http_options));
 
   std::atomic<std::uint64_t> next{0};
@@ -154,7 +158,8 @@ int RunUpload(const Options& options, const clarid::URL& url) {
   auto params = clarid::client::application::NewUploadAppImageParams();
   params.WithID(options.app_id).WithFile(*file);
   const auto started = std::chrono::steady_clock::now();
-  auto uploaded = root->Application->UploadAppImage(&params, clarid::auth::TokenAuth(options.token));
+  auto uploaded =
+      root->Application->UploadAppImage(&params, clarid::auth::TokenAuth(options.token));
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
   if (!uploaded) {
     std::fprintf(stderr, "clarid-bench: %s\n", uploaded.error().Error().c_str());

@@ -1,9 +1,12 @@
 // The watcher's figures on loopback: how long after a push returns its line appears on
-// the standard output of `clarid watch`, and how many messages per second one watcher
-// takes. Starts the test server and the watcher itself, pushes through the library.
+// the standard output of `clarid watch`, how many messages per second one watcher takes,
+// how its resident memory grows from the first 1,000 messages to the last of many, and
+// what it costs while idle with only the server's pings coming. Starts the test server
+// and the watcher itself (its command line, nothing of its insides), pushes through the
+// library, reads the watcher's memory and CPU time from /proc.
 //
 //   clarid-watch-bench --server build/clarid-testserver --clarid build/clarid [-n 10000]
-//                      [-m 20000] [-t 4]
+//                      [-m 20000] [-t 4] [-r 100000] [-i 60] [-p 1000]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +20,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,7 +44,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
     "usage: clarid-watch-bench --server TESTSERVER --clarid PROGRAM [-n LATENCY_MESSAGES]\n"
-    "                          [-m THROUGHPUT_MESSAGES] [-t PUSH_THREADS]\n";
+    "                          [-m THROUGHPUT_MESSAGES] [-t PUSH_THREADS]\n"
+    "                          [-r MEMORY_MESSAGES] [-i IDLE_SECONDS] [-p PING_MS]\n";
 constexpr std::string_view kClientToken = "CbenchWatchTok0";
 
 struct Options {
@@ -48,6 +54,9 @@ struct Options {
   std::size_t latency_messages = 10000;
   std::size_t throughput_messages = 20000;
   unsigned threads = 4;
+  std::size_t memory_messages = 100000;  // in all, for the memory after them
+  unsigned idle_seconds = 60;
+  unsigned ping_ms = 1000;  // the server's pings of the stream
 };
 
 template <class Number>
@@ -77,6 +86,12 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       ok = parsePositive(value, options.throughput_messages);
     } else if (flag == "-t") {
       ok = parsePositive(value, options.threads);
+    } else if (flag == "-r") {
+      ok = parsePositive(value, options.memory_messages);
+    } else if (flag == "-i") {
+      ok = parseNumber(value, options.idle_seconds);
+    } else if (flag == "-p") {
+      ok = parsePositive(value, options.ping_ms);
     } else {
       ok = false;
     }
@@ -211,10 +226,132 @@ double percentile(std::vector<double> values, double fraction) {
   return values[at];
 }
 
+// What /proc tells of a running process, summed over its threads.
+struct ProcessUse {
+  long rss_kib = 0;                // VmRSS
+  long long cpu_ns = 0;            // time on a processor (schedstat)
+  long long context_switches = 0;  // voluntary and not: each wake-up is one
+};
+
+ProcessUse useOf(pid_t pid) {
+  ProcessUse use;
+  const std::string root = "/proc/" + std::to_string(pid);
+  std::ifstream status(root + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) use.rss_kib = std::stol(line.substr(6));
+  }
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(root + "/task", ec)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long on_cpu = 0;
+    if (schedstat >> on_cpu) use.cpu_ns += on_cpu;
+    std::ifstream task_status(task.path() / "status");
+    for (std::string line; std::getline(task_status, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:") ||
+          line.starts_with("nonvoluntary_ctxt_switches:")) {
+        use.context_switches += std::stoll(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return use;
+}
+
+// Pushes messages first..last-1 ("load #N") from the threads, one root client each, as
+// fast as they go; false when the watcher misses one. Sets when pushing ended and when
+// the last line came.
+bool pushAndWait(const clarid::URL& url, const std::string& token, unsigned threads,
+                 std::size_t first, std::size_t last, LineClock& lines, Clock::time_point& pushed,
+                 Clock::time_point& arrived_last) {
+  std::atomic<std::size_t> next{first};
+  std::vector<std::thread> pushers;
+  for (unsigned t = 0; t < threads; ++t) {
+    pushers.emplace_back([&] {
+      Pusher own(url, token);
+      for (std::size_t i; (i = next++) < last;) own.Push("load #" + std::to_string(i));
+    });
+  }
+  for (auto& thread : pushers) thread.join();
+  pushed = Clock::now();
+  arrived_last = pushed;
+  for (std::size_t i = first; i < last; ++i) {
+    const auto arrived = lines.WaitFor(i);
+    if (!arrived) return false;
+    arrived_last = std::max(arrived_last, *arrived);
+  }
+  return true;
+}
+
+// The phases, one after the other on one watcher; false when the watcher missed a message.
+bool measure(const Options& options, pid_t watcher, const clarid::URL& url,
+             const std::string& token, LineClock& lines) {
+  Pusher pusher(url, token);
+  // Ready once a probe comes through; until then probes may go unseen.
+  bool ready = false;
+  for (int i = 0; i < 500 && !ready; ++i) {
+    ready = pusher.Push("#probe") && lines.WaitForProbe(std::chrono::milliseconds(20));
+  }
+  if (!ready) return false;
+
+  const std::size_t early = std::min<std::size_t>(1000, options.latency_messages);
+  ProcessUse after_early;
+  std::vector<double> from_return, from_send;
+  for (std::size_t i = 0; i < options.latency_messages; ++i) {
+    const auto sent = Clock::now();
+    if (!pusher.Push("latency #" + std::to_string(i))) return false;
+    const auto returned = Clock::now();
+    const auto arrived = lines.WaitFor(i);
+    if (!arrived) return false;
+    from_return.push_back(millis(*arrived - returned));
+    from_send.push_back(millis(*arrived - sent));
+    if (i + 1 == early) after_early = useOf(watcher);
+  }
+  std::printf(
+      "push returned -> watcher's line, %zu messages one at a time: median %.3f ms, p99 "
+      "%.3f ms (push sent -> line: median %.3f ms, p99 %.3f ms)\n",
+      from_return.size(), percentile(from_return, 0.5), percentile(from_return, 0.99),
+      percentile(from_send, 0.5), percentile(from_send, 0.99));
+
+  const std::size_t loaded = options.latency_messages + options.throughput_messages;
+  const auto pushing = Clock::now();
+  Clock::time_point pushed, last;
+  if (!pushAndWait(url, token, options.threads, options.latency_messages, loaded, lines, pushed,
+                   last)) {
+    return false;
+  }
+  const double n = static_cast<double>(options.throughput_messages);
+  std::printf(
+      "one watcher, %zu messages pushed by %u threads: received %.0f msg/s (pushed %.0f "
+      "msg/s)\n",
+      options.throughput_messages, options.threads, n / (millis(last - pushing) / 1000),
+      n / (millis(pushed - pushing) / 1000));
+
+  const std::size_t all = std::max(loaded, options.memory_messages);
+  if (!pushAndWait(url, token, options.threads, loaded, all, lines, pushed, last)) return false;
+  const ProcessUse after_all = useOf(watcher);
+  std::printf(
+      "the watcher's resident memory: %ld KiB after %zu messages, %ld KiB after %zu (grown "
+      "%ld KiB)\n",
+      after_early.rss_kib, early, after_all.rss_kib, all, after_all.rss_kib - after_early.rss_kib);
+
+  if (options.idle_seconds > 0) {
+    const ProcessUse before = useOf(watcher);
+    std::this_thread::sleep_for(std::chrono::seconds(options.idle_seconds));
+    const ProcessUse after = useOf(watcher);
+    const double pings = options.idle_seconds * 1000.0 / options.ping_ms;
+    const double cpu_us = static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e3;
+    const auto wakes = static_cast<double>(after.context_switches - before.context_switches);
+    std::printf(
+        "the watcher idle for %u s, a ping every %u ms (%.0f pings): CPU %.1f us (%.1f us a "
+        "ping), %.0f wake-ups (%.2f a ping)\n",
+        options.idle_seconds, options.ping_ms, pings, cpu_us, cpu_us / pings, wakes, wakes / pings);
+  }
+  return true;
+}
+
 int run(const Options& options) {
-  Child server =
-      start({options.server, "--stdin-lifetime", "--client-token", std::string(kClientToken)}, true,
-            true);
+  Child server = start({options.server, "--stdin-lifetime", "--client-token",
+                        std::string(kClientToken), "--ping-ms", std::to_string(options.ping_ms)},
+                       true, true);
   if (server.pid < 0) return std::fprintf(stderr, "cannot start %s\n", options.server.c_str()), 1;
   // listening HOST:PORT token TOKEN client CLIENTTOKEN
   char address[128] = {}, token[128] = {};
@@ -225,67 +362,14 @@ int run(const Options& options) {
   const std::string url = std::string("http://") + address;
   auto parsed = clarid::ParseURLReference(url);
   if (!parsed) return 1;
-  const std::size_t total = options.latency_messages + options.throughput_messages;
+  const std::size_t slots =
+      std::max(options.latency_messages + options.throughput_messages, options.memory_messages);
 
   Child watcher = start(
       {options.clarid, "watch", "--url", url, "--token", std::string(kClientToken)}, false, true);
-  LineClock lines(total);
+  LineClock lines(slots);
   std::thread reader([&] { lines.ReadAll(watcher.out); });
-  Pusher pusher(*parsed, token);
-  int status = 1;
-  // Ready once a probe comes through; until then probes may go unseen.
-  bool ready = false;
-  for (int i = 0; i < 500 && !ready; ++i) {
-    ready = pusher.Push("#probe") && lines.WaitForProbe(std::chrono::milliseconds(20));
-  }
-  if (ready) {
-    std::vector<double> from_return, from_send;
-    for (std::size_t i = 0; i < options.latency_messages; ++i) {
-      const auto sent = Clock::now();
-      if (!pusher.Push("latency #" + std::to_string(i))) break;
-      const auto returned = Clock::now();
-      const auto arrived = lines.WaitFor(i);
-      if (!arrived) break;
-      from_return.push_back(millis(*arrived - returned));
-      from_send.push_back(millis(*arrived - sent));
-    }
-    if (from_return.size() == options.latency_messages) {
-      std::printf(
-          "push returned -> watcher's line, %zu messages one at a time: median %.3f ms, p99 "
-          "%.3f ms (push sent -> line: median %.3f ms, p99 %.3f ms)\n",
-          from_return.size(), percentile(from_return, 0.5), percentile(from_return, 0.99),
-          percentile(from_send, 0.5), percentile(from_send, 0.99));
-
-      // Throughput: the threads push as fast as they can through one root client each.
-      std::atomic<std::size_t> next{options.latency_messages};
-      const auto pushing = Clock::now();
-      std::vector<std::thread> threads;
-      for (unsigned t = 0; t < options.threads; ++t) {
-        threads.emplace_back([&] {
-          Pusher own(*parsed, token);
-          for (std::size_t i; (i = next++) < total;) own.Push("load #" + std::to_string(i));
-        });
-      }
-      for (auto& thread : threads) thread.join();
-      const auto pushed = Clock::now();
-      Clock::time_point last = pushed;
-      bool all = true;
-      for (std::size_t i = options.latency_messages; i < total && all; ++i) {
-        const auto arrived = lines.WaitFor(i);
-        all = arrived.has_value();
-        if (all) last = std::max(last, *arrived);
-      }
-      if (all) {
-        const double n = static_cast<double>(options.throughput_messages);
-        std::printf(
-            "one watcher, %zu messages pushed by %u threads: received %.0f msg/s (pushed %.0f "
-            "msg/s)\n",
-            options.throughput_messages, options.threads, n / (millis(last - pushing) / 1000),
-            n / (millis(pushed - pushing) / 1000));
-        status = 0;
-      }
-    }
-  }
+  int status = measure(options, watcher.pid, *parsed, token, lines) ? 0 : 1;
   if (status != 0) std::fprintf(stderr, "the watcher missed a message\n");
   ::kill(watcher.pid, SIGTERM);
   int watch_status = 0;
@@ -295,7 +379,7 @@ int run(const Options& options) {
     const double cpu_us = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     std::printf("the watcher's CPU time (user + system, start-up included): %.1f us a message\n",
-                cpu_us / static_cast<double>(total));
+                cpu_us / static_cast<double>(slots));
   }
   if (!WIFEXITED(watch_status) || WEXITSTATUS(watch_status) != 0) {
     std::fprintf(stderr, "the watcher did not end with status 0 on SIGTERM\n");

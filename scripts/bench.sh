@@ -67,6 +67,15 @@ cat /etc/ssl/certs/ca-certificates.crt "$work/ca.pem" >"$store/ca-certificates.c
 openssl rehash "$store" 2>/dev/null || c_rehash "$store" >/dev/null
 bundle="$store/ca-certificates.crt"
 
+# A lean folder, as a minimal container image has it: hash links only, to certificate
+# files kept elsewhere, beside the bundle in SSL_CERT_FILE.
+lean="$work/lean"
+mkdir -p "$lean" "$work/lean-files"
+for pem in "$store"/*.pem; do cp -L "$pem" "$work/lean-files/"; done
+for link in "$store"/*.[0-9]; do
+  [ -L "$link" ] && ln -s "../lean-files/$(basename "$(readlink "$link")")" "$lean/$(basename "$link")"
+done
+
 # --- nginx on loopback ---------------------------------------------------------------
 start_loopback_nginx "$work/nginx" "http://127.0.0.1:$http_port/message" "  server {
     listen 127.0.0.1:$http_port;
@@ -152,7 +161,8 @@ printf '{\n  "token": "%s",\n  "url": "http://127.0.0.1:%s"\n}\n' "$token" "$htt
 cd "$work"
 
 # --- helpers -------------------------------------------------------------------------
-line() { printf '%-56s %s\n' "$1:" "$2"; }
+# A row: its name and figures, and for a row with a target whether the median meets it.
+line() { printf '%-56s %s\n' "$1:" "$($rounds judge "$2")"; }
 # Median peak RSS (KiB) and minor faults of a command over RSS_RUNS runs: "RSS FAULTS".
 rss_faults() {
   local runs=()
@@ -199,20 +209,60 @@ line "clarid push http peak RSS KiB / minor faults" "$push_rss / $push_faults"
 line "curl http peak RSS KiB / minor faults" "$curl_rss / $curl_faults"
 
 # --- one push over https, with the trust store as users have it -----------------------
-# Every program finds its roots in the environment: the bundle and the folder both (as
-# many containers, CI images and managed machines set them), the bundle alone, the
-# folder alone.
-https_table() {  # NAME: runs the table in the caller's environment
-  $rounds run "$work/$1.json" "$HTTPS_ROUNDS" 2 clarid "$push_https" curl "$curl_https" \
-    go "$go_https"
-  line "clarid push https wall ms ($1)" "$($rounds time "$work/$1.json" clarid)"
-  line "curl https wall ms ($1)" "$($rounds time "$work/$1.json" curl)"
-  line "Go client https wall ms ($1)" "$($rounds time "$work/$1.json" go)"
+# Every program finds its roots where it would: the bundle and a lean folder of hash
+# links (a minimal container image), Debian's folder (named files, their hash links and
+# the bundle) with both variables set, neither variable set (the system's own places,
+# which a private mount namespace covers with the copy that holds the test authority),
+# and the bundle or the folder alone. The lean table also runs clarid without the
+# machine's OpenSSL configuration (OPENSSL_CONF=/dev/null), for comparison only: it shows
+# what that configuration's choices cost (its groups, see the key exchange line below).
+https_table() {  # NAME [NAME CMD...]: runs the table in the caller's environment
+  local name=$1
+  shift
+  $rounds run "$work/$name.json" "$HTTPS_ROUNDS" 2 clarid "$push_https" curl "$curl_https" \
+    go "$go_https" "$@"
+  line "clarid push https wall ms ($name)" "$($rounds time "$work/$name.json" clarid)"
+  line "curl https wall ms ($name)" "$($rounds time "$work/$name.json" curl)"
+  line "Go client https wall ms ($name)" "$($rounds time "$work/$name.json" go)"
 }
 echo "== one push over https ($HTTPS_ROUNDS rounds; median ms, 25th-75th percentile)"
-SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table both
+SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" https_table lean \
+  no-conf "OPENSSL_CONF=/dev/null $push_https"
+line "clarid push https wall ms (lean, without OpenSSL's configuration)" \
+  "$($rounds time "$work/lean.json" no-conf)"
+SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" https_table debian
+system_store=no
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  system_store=yes
+  unshare -m bash -c "mount --bind '$store' /etc/ssl/certs &&
+    $rounds run '$work/system.json' '$HTTPS_ROUNDS' 2 clarid ${push_https@Q} curl ${curl_https@Q} \
+      go ${go_https@Q}"
+  line "clarid push https wall ms (system)" "$($rounds time "$work/system.json" clarid)"
+  line "curl https wall ms (system)" "$($rounds time "$work/system.json" curl)"
+  line "Go client https wall ms (system)" "$($rounds time "$work/system.json" go)"
+else
+  line "https with the system's own store" "skipped: needs root for a private mount namespace"
+fi
 SSL_CERT_FILE="$bundle" https_table file
 SSL_CERT_DIR="$store" https_table folder
+
+# Where an https push's instructions go (callgrind, one push): in all, and in the key
+# exchange (making the key share and deriving the secret), whose group the machine's
+# OpenSSL configuration chooses; then the same without that configuration.
+tls_instructions() {  # CMD...: prints "ALL KEY-EXCHANGE" instructions of one push
+  SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" valgrind --tool=callgrind \
+    --callgrind-out-file="$work/tls.cg" "$@" >/dev/null 2>&1
+  callgrind_annotate --inclusive=yes "$work/tls.cg" 2>/dev/null | awk '
+    /PROGRAM TOTALS/ {gsub(",", "", $1); all = $1}
+    /:EVP_PKEY_generate |:EVP_PKEY_derive |:EVP_PKEY_derive_set_peer_ex / {gsub(",", "", $1); kx += $1}
+    END {print all, kx}'
+}
+if command -v callgrind_annotate >/dev/null; then
+  read -r tls_all tls_kx < <(tls_instructions $push_https)
+  read -r noconf_all noconf_kx < <(OPENSSL_CONF=/dev/null tls_instructions $push_https)
+  line "clarid push https instructions / in the key exchange" "$tls_all / $tls_kx"
+  line "the same without OpenSSL's configuration" "$noconf_all / $noconf_kx"
+fi
 
 # OpenSSL's own start-up (library and providers, context, trust store, and what the first
 # handshake pays beyond a second one in the same process) against the handshake itself.
@@ -227,7 +277,8 @@ print(f"init {init:.2f}, context {context:.2f}, trust {trust:.2f}, first handsha
       f"against handshake {second:.2f}")'
 }
 echo "== TLS start-up against the handshake ($TLS_RUNS runs; median ms)"
-line "OpenSSL phases (bundle and folder)" "$(SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" tls_phases)"
+line "OpenSSL phases (lean folder)" "$(SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$lean" tls_phases)"
+line "OpenSSL phases (Debian's folder)" "$(SSL_CERT_FILE="$bundle" SSL_CERT_DIR="$store" tls_phases)"
 line "OpenSSL phases (folder alone)" "$(SSL_CERT_DIR="$store" tls_phases)"
 
 # --- commands that send nothing ------------------------------------------------------
@@ -255,40 +306,65 @@ wrk_rate() {  # THREADS: prints "REQ/S CPU-US-PER-REQUEST"
   awk '/Requests\/sec/ {rate = $2} /^  [0-9]+ requests in/ {n = $1}
        /^cpu / {cpu = $2 + $3} END {printf "%.0f %.1f\n", rate, cpu / n * 1e6}' <<<"$out"
 }
-bench_line() { "$driver" -n "$2" -t "$1" --url "$lib_url" --token "$token" "$text"; }
+bench_line() { "$driver" -n "$2" -t "$1" ${3:+"$3"} --url "$lib_url" --token "$token" "$text"; }
 rate_of() { sed -n 's/.*req\/s \([0-9]*\).*/\1/p' <<<"$1"; }
 cpu_of() { sed -n 's/.*cpu\/request \([0-9.]*\).*/\1/p' <<<"$1"; }
 conns_of() { sed -n 's/.*connections \([0-9]*\).*/\1/p' <<<"$1"; }
 most() { printf '%s\n' "$@" | sort -n | tail -1; }
 
-# One pair of runs a round, the first of the pair taking turns; the ratio is taken
+# Three runs a round, in an order rotated round by round: wrk, the library as it comes
+# (a call sleeps until its answer is there) and the library with poll_receives (a call
+# polls its socket for up to 100 µs first). Rates and CPU time a request are compared
 # within each round. The connections opened are the most of any run.
-library_table() {  # THREADS REQUESTS: sets lib_ratio, lib_line, lib_connections
-  local ratios=() bench_rates=() wrk_rates=() bench_cpus=() wrk_cpus=() out wrk_now
+library_table() {  # THREADS REQUESTS: sets the ratios, connections and last lines by mode
+  local threads=$1 requests=$2 round step which out now
+  local -a wrk_rates=() wrk_cpus=()
+  local -A rates=() cpus=() rate_ratios=() cpu_ratios=()
   lib_connections=0
   for round in $(seq "$LIB_ROUNDS"); do
-    if [ $((round % 2)) = 1 ]; then
-      wrk_now=$(wrk_rate "$1"); out=$(bench_line "$1" "$2")
-    else
-      out=$(bench_line "$1" "$2"); wrk_now=$(wrk_rate "$1")
-    fi
-    ratios+=("$(python3 -c "print($(rate_of "$out") / ${wrk_now% *})")")
-    bench_rates+=("$(rate_of "$out")") wrk_rates+=("${wrk_now% *}")
-    bench_cpus+=("$(cpu_of "$out")") wrk_cpus+=("${wrk_now#* }")
-    lib_connections=$(most "$lib_connections" "$(conns_of "$out")")
-    lib_line=$out
+    local -A round_out=()
+    for step in 0 1 2; do
+      which=$(((round + step) % 3))
+      case $which in
+        0) now=$(wrk_rate "$threads") ;;
+        1) round_out[sleep]=$(bench_line "$threads" "$requests") ;;
+        2) round_out[poll]=$(bench_line "$threads" "$requests" --poll) ;;
+      esac
+    done
+    wrk_rates+=("${now% *}") wrk_cpus+=("${now#* }")
+    for mode in sleep poll; do
+      out=${round_out[$mode]}
+      rates[$mode]+=" $(rate_of "$out")" cpus[$mode]+=" $(cpu_of "$out")"
+      rate_ratios[$mode]+=" $(python3 -c "print($(rate_of "$out") / ${now% *})")"
+      cpu_ratios[$mode]+=" $(python3 -c "print($(cpu_of "$out") / ${now#* })")"
+      lib_connections=$(most "$lib_connections" "$(conns_of "$out")")
+      lib_last[$mode]=$out
+    done
   done
-  lib_ratio=$($rounds numbers 2 "${ratios[@]}")
-  line "wrk $1 connection(s) req/s" "$($rounds numbers 0 "${wrk_rates[@]}")"
-  line "clarid-bench $1 thread(s) req/s" "$($rounds numbers 0 "${bench_rates[@]}")"
-  line "wrk $1 connection(s) CPU µs a request" "$($rounds numbers 1 "${wrk_cpus[@]}")"
-  line "clarid-bench $1 thread(s) CPU µs a request" "$($rounds numbers 1 "${bench_cpus[@]}")"
-  line "clarid-bench $1 thread(s), last run" "$lib_line"
+  line "wrk $threads connection(s) req/s" "$($rounds numbers 0 "${wrk_rates[@]}")"
+  line "wrk $threads connection(s) CPU µs a request" "$($rounds numbers 1 "${wrk_cpus[@]}")"
+  for mode in sleep poll; do
+    # shellcheck disable=SC2086 # the lists are words
+    {
+      line "clarid-bench $threads thread(s), ${mode}ing, req/s" "$($rounds numbers 0 ${rates[$mode]})"
+      line "clarid-bench $threads thread(s), ${mode}ing, CPU µs a request" \
+        "$($rounds numbers 1 ${cpus[$mode]})"
+      lib_rate_ratio[$mode]=$($rounds numbers 2 ${rate_ratios[$mode]})
+      lib_cpu_ratio[$mode]=$($rounds numbers 2 ${cpu_ratios[$mode]})
+    }
+    line "clarid-bench $threads thread(s), ${mode}ing, last run" "${lib_last[$mode]}"
+  done
 }
+declare -A lib_last=() lib_rate_ratio=() lib_cpu_ratio=()
+declare -A rate_wrk_1=() cpu_wrk_1=() rate_wrk_8=() cpu_wrk_8=()
 library_table 1 "$REQUESTS"
-bench_wrk_1=$lib_ratio
+for mode in sleep poll; do
+  rate_wrk_1[$mode]=${lib_rate_ratio[$mode]} cpu_wrk_1[$mode]=${lib_cpu_ratio[$mode]}
+done
 library_table 8 $((4 * REQUESTS))
-bench_wrk_8=$lib_ratio
+for mode in sleep poll; do
+  rate_wrk_8[$mode]=${lib_rate_ratio[$mode]} cpu_wrk_8[$mode]=${lib_cpu_ratio[$mode]}
+done
 connections_8=$lib_connections
 
 # --- one call's own cost, free of the machine's load -------------------------------------
@@ -301,31 +377,34 @@ if [ "$PER_CALL" != 0 ] && command -v valgrind >/dev/null && command -v strace >
   echo "== one sequential CreateMessage, per call"
   syscall_counter=strace
   perf stat -e raw_syscalls:sys_enter -x, -o /dev/null true 2>/dev/null && syscall_counter=perf
-  count_syscalls() {  # CALLS
+  count_syscalls() {  # CALLS [--poll]
     if [ "$syscall_counter" = perf ]; then
       perf stat -e raw_syscalls:sys_enter -x, -o "$work/perf.txt" \
-        "$driver" -n "$1" -t 1 --url "$lib_url" --token "$token" "$text" >/dev/null
+        "$driver" -n "$1" -t 1 ${2:+"$2"} --url "$lib_url" --token "$token" "$text" >/dev/null
       awk -F, '/raw_syscalls/ {print $1}' "$work/perf.txt"
     else
       strace -f -c -o "$work/strace.txt" \
-        "$driver" -n "$1" -t 1 --url "$lib_url" --token "$token" "$text" >/dev/null
+        "$driver" -n "$1" -t 1 ${2:+"$2"} --url "$lib_url" --token "$token" "$text" >/dev/null
       awk '$NF == "total" {print $4}' "$work/strace.txt"
     fi
   }
-  per_call() {  # N: prints "INSTRUCTIONS SYSCALLS" per call
+  per_call() {  # N [--poll]: prints "INSTRUCTIONS SYSCALLS" per call
     local n=$1 counts=()
     for calls in "$n" $((2 * n)); do
       valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
-        "$driver" -n "$calls" -t 1 --url "$lib_url" --token "$token" "$text" \
+        "$driver" -n "$calls" -t 1 ${2:+"$2"} --url "$lib_url" --token "$token" "$text" \
         >/dev/null 2>"$work/cg.err"
       counts+=("$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.err")")
-      counts+=("$(count_syscalls "$calls")")
+      counts+=("$(count_syscalls "$calls" ${2:+"$2"})")
     done
     python3 -c "n=$n; c=[int(x) for x in '${counts[*]}'.split()]; print(f'{(c[2]-c[0])/n:.0f} {(c[3]-c[1])/n:.1f}')"
   }
   read -r call_instructions call_syscalls < <(per_call 2000)
-  line "clarid-bench instructions per call" "$call_instructions"
-  line "clarid-bench system calls per call ($syscall_counter)" "$call_syscalls"
+  line "clarid-bench instructions per call, sleeping" "$call_instructions"
+  line "clarid-bench system calls per call, sleeping ($syscall_counter)" "$call_syscalls"
+  read -r call_instructions call_syscalls < <(per_call 2000 --poll)
+  line "clarid-bench instructions per call, polling" "$call_instructions"
+  line "clarid-bench system calls per call, polling ($syscall_counter)" "$call_syscalls"
 fi
 
 # --- memory --------------------------------------------------------------------------
@@ -348,17 +427,31 @@ line "push/floor http wall" "$push_floor_http   [<= 1.6]"
 line "push/curl http wall" "$push_curl_http   [<= 0.3]"
 line "push/Go client http wall" "$push_go_http"
 line "push http peak RSS MiB" "$(kib_to_mib "$push_rss")   [<= 4]"
-line "push/curl https wall, bundle and folder" "$(r both clarid curl)   [<= 0.25]"
-line "push/Go client https wall, bundle and folder" "$(r both clarid go)   [<= 0.9]"
-line "push/curl https wall, bundle alone" "$(r file clarid curl)"
+line "push/Go client https wall, lean folder" "$(r lean clarid go)   [<= 1.0]"
+line "push/Go client https wall, lean, without OpenSSL's configuration" "$(r lean no-conf go)"
+line "push/Go client https wall, Debian's folder" "$(r debian clarid go)   [<= 0.5]"
+line "push/curl https wall, Debian's folder" "$(r debian clarid curl)   [<= 0.25]"
+if [ "$system_store" = yes ]; then
+  line "push/Go client https wall, system's store" "$(r system clarid go)   [<= 0.5]"
+  line "push/curl https wall, system's store" "$(r system clarid curl)"
+fi
 line "push/Go client https wall, bundle alone" "$(r file clarid go)   [<= 0.6]"
 line "push/curl https wall, folder alone" "$(r folder clarid curl)   [<= 0.3]"
-line "push/Go client https wall, folder alone" "$(r folder clarid go)"
-line "version/nothing wall" "$(r nothing version nothing)   [<= 2]"
-line "config/nothing wall" "$(r nothing config nothing)   [<= 2]"
-line "help/nothing wall" "$(r nothing help nothing)   [<= 2]"
-line "bench/wrk 1 connection req/s" "$bench_wrk_1   [>= 0.95]"
-line "bench/wrk 8 connections req/s" "$bench_wrk_8   [>= 0.9]"
+line "version/nothing wall" "$(r nothing version nothing)   [<= 0.7]"
+line "config/nothing wall" "$(r nothing config nothing)   [<= 0.7]"
+line "help/nothing wall" "$(r nothing help nothing)   [<= 0.7]"
+for mode in sleep poll; do
+  line "bench/wrk 1 connection req/s, ${mode}ing" "${rate_wrk_1[$mode]}   [>= 1.0]"
+  line "bench/wrk 1 connection CPU a request, ${mode}ing" "${cpu_wrk_1[$mode]}   [<= 1.0]"
+  line "bench/wrk 8 connections req/s, ${mode}ing" "${rate_wrk_8[$mode]}   [>= 1.0]"
+  line "bench/wrk 8 connections CPU a request, ${mode}ing" "${cpu_wrk_8[$mode]}   [<= 1.0]"
+done
 line "bench 8 threads connections opened" "$connections_8   [<= 8]"
 line "64 MiB push peak RSS / 64 MiB" "$(python3 -c "print(f'{$big_push_rss / 65536:.2f}')")   [<= 1.25]"
+hardened=no
+if readelf -h "$clarid" | grep -q 'Type: *DYN' && readelf -lW "$clarid" | grep -q GNU_RELRO &&
+  readelf -dW "$clarid" | grep -Eq 'BIND_NOW|FLAGS.*NOW'; then
+  hardened=yes
+fi
+line "clarid PIE and full RELRO" "$hardened   [yes]"
 line "64 MiB upload peak RSS MiB" "$(kib_to_mib "$big_upload_rss")   [<= 16]"

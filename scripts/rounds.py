@@ -9,14 +9,18 @@ a shared machine. Peak RSS is not taken here: a child spawned from this process 
 the interpreter's pages as its own until it executes its program.
 
   rounds.py run OUT.json ROUNDS WARMUP NAME CMD [NAME CMD ...]
-      runs each CMD (split like a shell would, run without one, standard streams on
-      /dev/null; a program that fails ends the run) and keeps its wall time per round
+      runs each CMD (split like a shell would, run without one, leading NAME=VALUE words
+      setting its environment, standard streams on /dev/null; a program that fails ends
+      the run) and keeps its wall time per round
   rounds.py time OUT.json NAME          median wall ms and its spread
   rounds.py ratio OUT.json NAME OTHER   median of NAME/OTHER per round, with its spread
   rounds.py numbers DIGITS VALUES...    the same summary of numbers given (ratios, rates)
+  rounds.py judge TEXT                  TEXT, and whether the figure it begins with meets
+                                        the target it ends with ("[<= 1.6]", "[yes]")
 """
 import json
 import os
+import re
 import shlex
 import statistics
 import sys
@@ -37,8 +41,14 @@ def spread(values, digits):
 
 
 def run_once(argv, devnull):
+    # Leading NAME=VALUE words set the environment of this program alone, as in a shell.
+    environment = dict(os.environ)
+    while argv and "=" in argv[0] and not argv[0].startswith("="):
+        name, value = argv[0].split("=", 1)
+        environment[name] = value
+        argv = argv[1:]
     start = time.perf_counter_ns()
-    pid = os.posix_spawnp(argv[0], argv, os.environ,
+    pid = os.posix_spawnp(argv[0], argv, environment,
                           file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 0),
                                         (os.POSIX_SPAWN_DUP2, devnull, 1),
                                         (os.POSIX_SPAWN_DUP2, devnull, 2)])
@@ -65,8 +75,27 @@ def run(out, rounds, warmup, pairs):
         json.dump(results, file)
 
 
+def judge(text):
+    target = re.search(r"\[(<=|>=) ([0-9.]+)\]$", text)
+    figure = text.split(" ", 1)[0]
+    if target:
+        try:
+            value, limit = float(figure), float(target.group(2))
+        except ValueError:
+            return f"{text} not measured"
+        met = value <= limit if target.group(1) == "<=" else value >= limit
+    elif text.endswith("[yes]"):
+        met = figure == "yes"
+    else:
+        return text
+    return f"{text} {'met' if met else 'NOT met'}"
+
+
 def main(args):
     verb = args[0]
+    if verb == "judge":
+        print(judge(args[1]))
+        return
     if verb == "run":
         run(args[1], int(args[2]), int(args[3]), args[4:])
         return

@@ -3,6 +3,9 @@
 // real HTTP client's texts, the server's own answers) and the exact request it received.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +233,36 @@ TEST(PushLibraries, ModuleBesideACopiedProgram) {
   EXPECT_NE(outcome.err.find("file=" + module.string()), std::string::npos) << outcome.err;
   const std::string refused = "Post \"" + closed + "/message\": connection refused\n";
   EXPECT_EQ(outcome.out, refused);
+}
+
+// The bundle named by SSL_CERT_FILE is read beside the connection: a push over https that
+// fails at once ends while it is still read, and still ends with its line and status 1,
+// not in OpenSSL's clean-up at exit under the reader.
+TEST(PushLibraries, FailingAtOnceWhileTheBundleIsReadEndsWithItsLine) {
+  const std::filesystem::path system_bundle = "/etc/ssl/certs/ca-certificates.crt";
+  if (!std::filesystem::exists(system_bundle)) GTEST_SKIP() << "no system bundle";
+  TempDir home;
+  const std::filesystem::path bundle = home.Path() / "bundle.pem";
+  {
+    std::ifstream in(system_bundle, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(bundle, std::ios::binary);
+    for (int copy = 0; copy < 20; ++copy) out << text;  // long enough to outlast the call
+  }
+  const std::string closed =
+      "https://127.0.0.1:" + std::to_string(clarid::testsupport::ClosedLoopbackPort());
+  for (int run = 0; run < 10; ++run) {
+    Invocation invocation{{"push", "--url", closed, "--token", "AbCdEfGhIjKlMnO", "hi"},
+                          BasicEnvironment(home.String(), "tester"),
+                          home.Path(),
+                          Stdin::NullDevice()};
+    invocation.env["SSL_CERT_FILE"] = bundle.string();
+    const Outcome outcome = RunProgram(invocation);
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.status, 1) << "run " << run << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, "Post \"" + closed + "/message\": connection refused\n");
+    EXPECT_EQ(outcome.err, "");
+  }
 }
 
 }  // namespace

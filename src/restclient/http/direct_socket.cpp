@@ -87,7 +87,7 @@ error_code DirectSocket::Receive(asio::ip::tcp::socket& socket, boost::beast::fl
   }
   control.SetInterrupt([fd] { ::shutdown(fd, SHUT_RDWR); });
   error_code result;
-  for (bool poll = polling_.Next();; poll = false) {
+  for (bool poll = control.PollsReceives() && polling_.Next();; poll = false) {
     if ((result = LimitReceiveWait(socket, control))) break;
     const ssize_t n = poll ? PollReceive(fd, space.data(), space.size(), control)
                            : ::recv(fd, space.data(), space.size(), 0);

@@ -200,7 +200,8 @@ class PooledHttpClient final : public HttpClient {
         pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)),
         connections_opened_(options.connections_opened),
         lookup_(options.lookup),
-        answer_body_limit_(options.answer_body_limit) {}
+        answer_body_limit_(options.answer_body_limit),
+        poll_receives_(options.poll_receives) {}
 
   Result<std::unique_ptr<Response>> Do(Request request) override;
   Result<WebSocketUpgrade> Upgrade(Request request, std::chrono::nanoseconds idle) override {
@@ -220,6 +221,7 @@ class PooledHttpClient final : public HttpClient {
   std::shared_ptr<std::atomic<std::uint64_t>> connections_opened_;
   NameLookup lookup_;
   std::size_t answer_body_limit_;
+  bool poll_receives_;
   std::once_flag tls_once_;
   Result<std::shared_ptr<TlsContext>> tls_ = std::shared_ptr<TlsContext>();
 };
@@ -237,6 +239,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
     return Fail(RequestError(method, request.url, valid.error()));
   }
   auto control = std::make_shared<CallControl>(request.deadline, request.context);
+  control->PollReceives(poll_receives_);
   if (auto stop = control->StopCause()) {
     return Fail(RequestError(method, request.url, *stop, StopKind(*control)));
   }

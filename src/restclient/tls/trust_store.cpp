@@ -17,10 +17,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // Internals of the library that this file builds on.
@@ -508,15 +513,70 @@ BundleFile readBundle(const std::string& path) {
   return file;
 }
 
+// The bundles being read on threads of their own. A process may end while one is read
+// (a call that failed at once); a handler at exit waits for them, so that no reader is
+// cut off halfway or meets OpenSSL's clean-up at exit (registered after OpenSSL's own
+// handler, it runs before it).
+class Readers {
+ public:
+  static void Started() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(WaitForAll); });
+    std::lock_guard lock(mutex_);
+    ++running_;
+  }
+  static void Finished() {
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0) done_.notify_all();
+  }
+
+ private:
+  static void WaitForAll() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [] { return running_ == 0; });
+  }
+  static inline std::mutex mutex_;
+  static inline std::condition_variable done_;
+  static inline int running_ = 0;
+};
+
 class BundleIndex {
  public:
-  explicit BundleIndex(std::string path) : path_(std::move(path)) {}
+  // The bundle is read and indexed on a thread of its own from here on, beside the
+  // connection and the first steps of the handshake; the first lookup waits for it (or
+  // reads it, when no thread could be started).
+  explicit BundleIndex(std::string path) : path_(std::move(path)) {
+    Readers::Started();
+    try {
+      std::promise<void> done;
+      read_elsewhere_ = done.get_future();
+      // Detached, so that nothing of it is left once it ends; its object waits for it.
+      std::thread([this, done = std::move(done)]() mutable {
+        try {
+          std::call_once(indexed_, [this] { Index(); });
+        } catch (const std::exception&) {
+          // out of memory: the first lookup tries again on its own thread
+        }
+        done.set_value();  // this object is not touched after this
+        Readers::Finished();
+      }).detach();
+    } catch (const std::exception&) {  // no thread: the first lookup reads the bundle
+      Readers::Finished();
+    }
+  }
+  ~BundleIndex() {
+    if (read_elsewhere_.valid()) read_elsewhere_.wait();
+  }
   BundleIndex(const BundleIndex&) = delete;
   BundleIndex& operator=(const BundleIndex&) = delete;
 
   // Puts the bundle's certificates of that subject into the lookup's store.
   void AddMatching(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name) {
-    std::call_once(loaded_, [&] { Load(lookup); });
+    std::call_once(indexed_, [this] { Index(); });
+    // OpenSSL's reader runs on the caller's thread, only when a chain asks.
+    std::call_once(read_whole_, [&] {
+      if (whole_) X509_load_cert_crl_file(lookup, path_.c_str(), X509_FILETYPE_PEM);
+    });
     if (whole_ || type != X509_LU_X509) return;
     const unsigned char* name_der = nullptr;
     std::size_t name_size = 0;
@@ -543,7 +603,7 @@ class BundleIndex {
   }
 
  private:
-  void Load(X509_LOOKUP* lookup) {
+  void Index() {
     file_ = readBundle(path_);
     if (!file_.opened) return;  // it adds no roots, as with OpenSSL's reader
     if (auto entries = file_.regular ? indexPem(file_.text) : std::nullopt) {
@@ -551,15 +611,16 @@ class BundleIndex {
       return;
     }
     whole_ = true;
-    X509_load_cert_crl_file(lookup, path_.c_str(), X509_FILETYPE_PEM);
   }
 
   std::string path_;
-  std::once_flag loaded_;
+  std::once_flag indexed_;
+  std::once_flag read_whole_;
   bool whole_ = false;  // read whole by OpenSSL's reader
   BundleFile file_;     // whose certificates are decoded when asked for
   std::mutex mutex_;
   std::vector<BundleEntry> entries_;
+  std::future<void> read_elsewhere_;  // ready once the reader is done with this object
 };
 
 // The first object of that subject in the store, lent as the store's own lookups lend

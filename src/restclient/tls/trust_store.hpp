@@ -16,7 +16,9 @@ namespace clarid::http::internal {
 // Makes `store` trust the certificates of the PEM bundle at `path` as loading the whole
 // file would: the bundle's certificates of a subject come before any lookup added
 // later (a hashed folder), and a file that is not plainly a list of certificates is
-// loaded whole by OpenSSL's own reader. The file is read at the first lookup.
+// loaded whole by OpenSSL's own reader. The file is read and indexed on a thread of its
+// own from now on, beside the connection and the handshake; the first lookup waits for
+// it, and reads a file that is to be loaded whole.
 // False when the lookup could not be installed.
 bool AddIndexedBundle(x509_store_st* store, const std::string& path);
 

@@ -30,9 +30,17 @@ LoopbackServer::Handler StallsInBody() {
   };
 }
 
-std::shared_ptr<HttpClient> Client() { return MakeHttpClient(WithEnvironment({})); }
+// Every case both with receives that sleep and with receives that poll first.
+class DeadlineTest : public testing::TestWithParam<bool> {
+ protected:
+  std::shared_ptr<HttpClient> Client() const {
+    auto options = WithEnvironment({});
+    options.poll_receives = GetParam();
+    return MakeHttpClient(std::move(options));
+  }
+};
 
-TEST(DeadlineTest, SlowServerFailsByTheDeadline) {
+TEST_P(DeadlineTest, SlowServerFailsByTheDeadline) {
   LoopbackServer server(Silent());
   auto request = MakeRequest("POST", server.Authority(), "/message");
   const auto start = Clock::now();
@@ -46,7 +54,7 @@ TEST(DeadlineTest, SlowServerFailsByTheDeadline) {
   EXPECT_LT(took, milliseconds(3000));
 }
 
-TEST(DeadlineTest, ContextDeadlineAppliesInsteadOfTheRequestDeadline) {
+TEST_P(DeadlineTest, ContextDeadlineAppliesInsteadOfTheRequestDeadline) {
   LoopbackServer server(Silent());
   auto request = MakeRequest("GET", server.Authority(), "/");
   request.deadline = Clock::now() - milliseconds(1);  // ignored: the context decides
@@ -57,7 +65,7 @@ TEST(DeadlineTest, ContextDeadlineAppliesInsteadOfTheRequestDeadline) {
   EXPECT_EQ(server.Accepted(), 1);
 }
 
-TEST(DeadlineTest, CancelEndsTheWaitForTheAnswer) {
+TEST_P(DeadlineTest, CancelEndsTheWaitForTheAnswer) {
   LoopbackServer server(Silent());
   auto request = MakeRequest("POST", server.Authority(), "/message");
   request.context = Context::Background();
@@ -74,7 +82,7 @@ TEST(DeadlineTest, CancelEndsTheWaitForTheAnswer) {
   EXPECT_LT(took, milliseconds(3000));
 }
 
-TEST(DeadlineTest, PassedDeadlineOrCancelledContextFailsBeforeConnecting) {
+TEST_P(DeadlineTest, PassedDeadlineOrCancelledContextFailsBeforeConnecting) {
   LoopbackServer server(Silent());
   auto expired = MakeRequest("POST", server.Authority(), "/message");
   expired.deadline = Clock::now() - milliseconds(1);
@@ -92,7 +100,7 @@ TEST(DeadlineTest, PassedDeadlineOrCancelledContextFailsBeforeConnecting) {
   EXPECT_EQ(server.Accepted(), 0);
 }
 
-TEST(DeadlineTest, BodyReadsAreBoundToTheDeadline) {
+TEST_P(DeadlineTest, BodyReadsAreBoundToTheDeadline) {
   LoopbackServer server(StallsInBody());
   auto request = MakeRequest("GET", server.Authority(), "/");
   request.deadline = Clock::now() + milliseconds(300);
@@ -108,7 +116,7 @@ TEST(DeadlineTest, BodyReadsAreBoundToTheDeadline) {
                                         "/\": context deadline exceeded (no answer within 300ms)");
 }
 
-TEST(DeadlineTest, CancelEndsABodyRead) {
+TEST_P(DeadlineTest, CancelEndsABodyRead) {
   LoopbackServer server(StallsInBody());
   auto request = MakeRequest("GET", server.Authority(), "/");
   request.context = Context::Background();
@@ -125,6 +133,9 @@ TEST(DeadlineTest, CancelEndsABodyRead) {
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().Error(), "Get \"http://" + server.Authority() + "/\": context canceled");
 }
+
+INSTANTIATE_TEST_SUITE_P(Receives, DeadlineTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Polling" : "Sleeping"; });
 
 }  // namespace
 }  // namespace clarid::http

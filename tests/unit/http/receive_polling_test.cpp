@@ -1,11 +1,13 @@
-// A plain connection polls for its answer before it sleeps while answers come quickly,
-// stops after a few late ones and tries again now and then; answers that come later
-// than the polling window, whole or in parts, arrive just the same, and quick ones
-// after them too.
+// A plain connection of a client that polls its receives polls for its answer before it
+// sleeps while answers come quickly, stops after a few late ones and tries again now and
+// then; answers that come later than the polling window, whole or in parts, arrive just
+// the same, and quick ones after them too, with polling or without.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <tuple>
 
 #include "exchange_support.hpp"
 #include "restclient/http/internal/direct_socket.ipp"
@@ -76,11 +78,15 @@ LoopbackServer::Handler LateAnswers(milliseconds delay, bool split) {
   };
 }
 
-class LateAnswerTest : public testing::TestWithParam<bool> {};
+// Whether the head and the body come apart, and whether the client polls its receives.
+class LateAnswerTest : public testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(LateAnswerTest, QuickAndLateAnswersArriveWholeOnOneConnection) {
-  LoopbackServer server(LateAnswers(milliseconds(2), GetParam()));
-  auto client = MakeHttpClient(WithEnvironment({}));
+  const auto [split, poll] = GetParam();
+  LoopbackServer server(LateAnswers(milliseconds(2), split));
+  auto options = WithEnvironment({});
+  options.poll_receives = poll;
+  auto client = MakeHttpClient(std::move(options));
   for (int n = 0; n < kLateCalls + 20; ++n) {
     auto response = client->Do(MakeRequest("GET", server.Authority(), "/"));
     ASSERT_TRUE(response) << "call " << n << ": " << response.error().Error();
@@ -91,30 +97,36 @@ TEST_P(LateAnswerTest, QuickAndLateAnswersArriveWholeOnOneConnection) {
   EXPECT_EQ(server.Accepted(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, LateAnswerTest, testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "HeadAndBodyApart" : "Whole";
+INSTANTIATE_TEST_SUITE_P(Answers, LateAnswerTest,
+                         testing::Combine(testing::Bool(), testing::Bool()), [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "HeadAndBodyApart"
+                                                                      : "Whole") +
+                                  (std::get<1>(info.param) ? "Polling" : "Sleeping");
                          });
 
-// The kernel tells a pending reset once: a receive that meets it while polling reports
-// it, rather than polling past it and then reading the end of the stream.
-TEST(LateAnswerTest, ResetMetWhilePollingIsReportedAsAReset) {
+// The kernel tells a pending reset once: a receive reports it, whether it meets it while
+// polling (rather than polling past it and then reading the end of the stream) or asleep.
+TEST(LateAnswerTest, APendingResetIsReportedAsAReset) {
   namespace asio = boost::asio;
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
-  asio::ip::tcp::socket client(io);
-  client.connect(acceptor.local_endpoint());
-  asio::ip::tcp::socket peer = acceptor.accept();
-  peer.set_option(asio::socket_base::linger(true, 0));
-  peer.close();  // a reset, now pending on the client's socket
-  std::this_thread::sleep_for(milliseconds(20));
+  for (const bool poll : {true, false}) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
+    asio::ip::tcp::socket client(io);
+    client.connect(acceptor.local_endpoint());
+    asio::ip::tcp::socket peer = acceptor.accept();
+    peer.set_option(asio::socket_base::linger(true, 0));
+    peer.close();  // a reset, now pending on the client's socket
+    std::this_thread::sleep_for(milliseconds(20));
 
-  internal::DirectSocket direct;
-  internal::CallControl control(std::chrono::steady_clock::now() + std::chrono::seconds(5),
-                                nullptr);
-  boost::beast::flat_buffer buffer;
-  const auto ec = direct.Receive(client, buffer, control);
-  EXPECT_EQ(ec, asio::error::connection_reset) << ec.message();
+    internal::DirectSocket direct;
+    internal::CallControl control(std::chrono::steady_clock::now() + std::chrono::seconds(5),
+                                  nullptr);
+    control.PollReceives(poll);
+    boost::beast::flat_buffer buffer;
+    const auto ec = direct.Receive(client, buffer, control);
+    EXPECT_EQ(ec, asio::error::connection_reset)
+        << (poll ? "polling: " : "sleeping: ") << ec.message();
+  }
 }
 
 }  // namespace

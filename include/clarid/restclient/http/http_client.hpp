@@ -104,17 +104,18 @@ class CLARID_EXPORT HttpClient {
 /// A client with the default settings users expect: no timeout of its own (only the
 /// request's deadline limits it), at most 10 redirects, pooled keep-alive connections,
 /// system roots for TLS (SSL_CERT_FILE / SSL_CERT_DIR honoured), proxies from the environment.
-///
-/// A call waiting for an answer on a plain (http) connection polls the socket for up to
-/// 100 µs before its thread sleeps, for as long as that connection's answers come that
-/// quickly (a server on the same machine or a near network): waking a sleeping thread
-/// costs more than such a server takes to answer. After four later answers in a row the
-/// connection sleeps at once, polling again once every 65 receives.
+/// A call waiting for an answer sleeps until it comes (HttpClientOptions::poll_receives
+/// trades processor time for a quicker wake on a near server).
 CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient();
 
 /// How host names become addresses: the addresses of `host` as texts ("127.0.0.1",
 /// "::1"), none when the name is not known.
 using NameLookup = std::function<std::vector<std::string>(const std::string& host)>;
+
+// The options' layout grew with `poll_receives`; the inline namespace gives the struct,
+// and so MakeHttpClient(HttpClientOptions), a new link name, while the library keeps
+// the old name for programs built with the first layout (http_client_options_v1.cpp).
+inline namespace options_v2 {
 
 /// Settings of a client, for callers (and tests) that need other than the defaults.
 struct HttpClientOptions {
@@ -138,7 +139,17 @@ struct HttpClientOptions {
   std::size_t answer_body_limit = std::size_t{64} << 20;
   /// Where host names are looked up. Empty: the system's resolver.
   NameLookup lookup;
+  /// When set, a call waiting for an answer on a plain (http) connection polls the socket
+  /// for up to 100 µs before its thread sleeps, for as long as that connection's answers
+  /// come that quickly (a server on the same machine or a near network): waking a
+  /// sleeping thread costs more than such a server takes to answer, so calls come about
+  /// twice as fast, for more processor time a call. After four later answers in a row
+  /// the connection sleeps at once, polling again once every 65 receives. Off: a call
+  /// sleeps until its answer comes, and takes no processor time meanwhile.
+  bool poll_receives = false;
 };
+
+}  // namespace options_v2
 
 CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient(HttpClientOptions options);
 

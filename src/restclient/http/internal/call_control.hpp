@@ -40,6 +40,10 @@ class CallControl {
   void SetInterrupt(std::function<void()> interrupt);
   void ClearInterrupt();
 
+  // Whether a receive on a plain connection may poll before it sleeps (HttpClientOptions).
+  bool PollsReceives() const { return polls_receives_; }
+  void PollReceives(bool on) { polls_receives_ = on; }
+
  private:
   struct Shared {
     std::mutex mutex;
@@ -54,6 +58,7 @@ class CallControl {
   // Only a context cancels, so a call without one has no shared state.
   std::shared_ptr<Shared> shared_;
   std::uint64_t callback_id_ = 0;
+  bool polls_receives_ = false;
 };
 
 }  // namespace clarid::http::internal

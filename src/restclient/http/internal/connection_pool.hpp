@@ -38,7 +38,7 @@ class ConnectionPool {
     for (;;) {
       Idle idle;
       {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock = Lock();
         // An emptied list stays: its key comes back with the connection, mostly at once.
         auto found = idle_.find(key);
         if (found == idle_.end() || found->second.empty()) return nullptr;
@@ -67,7 +67,8 @@ class ConnectionPool {
     std::unique_ptr<Connection> closed;
     const auto keep = std::min(keep_for, idle_timeout_);
     if (keep <= Clock::duration::zero()) return;  // closed at once
-    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    std::unique_lock lock = Lock();
     auto found = idle_.find(key);
     if (found == idle_.end()) found = idle_.emplace(std::string(key), std::deque<Idle>()).first;
     auto& list = found->second;
@@ -75,7 +76,6 @@ class ConnectionPool {
       closed = std::move(connection);  // closed after the lock is released
       return;
     }
-    const auto now = Clock::now();
     const auto expires =
         keep > Clock::time_point::max() - now ? Clock::time_point::max() : now + keep;
     list.push_back(Idle{std::move(connection), expires, std::this_thread::get_id()});
@@ -88,6 +88,24 @@ class ConnectionPool {
   }
 
  private:
+  // The lock is held for a few hundred instructions at a time, by every call of every
+  // thread: a thread that finds it taken tries again a few times before it sleeps, as
+  // going to sleep and being woken costs more than the wait (system calls, and on a
+  // virtual machine a wake-up through the host).
+  std::unique_lock<std::mutex> Lock() const {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      if (mutex_.try_lock()) return std::unique_lock(mutex_, std::adopt_lock);
+      Relax();
+    }
+    return std::unique_lock(mutex_);
+  }
+  static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  static constexpr int kLockAttempts = 100;
+
   struct Idle {
     std::unique_ptr<Connection> connection;
     Clock::time_point expires;

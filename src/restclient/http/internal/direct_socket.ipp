@@ -47,7 +47,8 @@ class ReceivePolling {
 };
 
 // The only code that sets a plain socket's blocking mode and receive timeout, and the
-// one that knows what they are now. A receive polls as ReceivePolling says, then waits
+// one that knows what they are now. A receive of a call that may poll
+// (CallControl::PollsReceives) polls as ReceivePolling says, then waits
 // in blocking mode with a timeout of at most the time left, so one receive waits for
 // the answer (no turn of the loop), and a cancellation shuts the socket down, which
 // ends it at once. Every asynchronous operation makes the socket non-blocking again:
