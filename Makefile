@@ -72,7 +72,7 @@ install: build
 uninstall:
 	@bash scripts/uninstall.sh $(INSTALLED_LIST)
 
-# The Debian packages clarid, libclarid1 and libclarid-dev as Debian builds them:
+# The Debian packages clarid, libclarid2 and libclarid-dev as Debian builds them:
 # dpkg-buildpackage in a clean copy of the tree, below $(PACKAGE_DIR); the .deb files
 # land in $(PACKAGE_DIR)/debs. Without the unit tests (make test runs them) unless
 # DEB_BUILD_OPTIONS says otherwise: `make package DEB_BUILD_OPTIONS=` runs them too.

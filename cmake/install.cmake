@@ -11,10 +11,14 @@ if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
   set(CMAKE_INSTALL_FULL_LIBDIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
 endif()
 
-# The soname follows the ABI's major version, the project's major version: the file
-# libclarid.so.1.2.0 answers to libclarid.so.1, and the CMake package accepts every
-# 1.x request up to its own version (SameMajorVersion below).
-set(CLARID_SOVERSION ${PROJECT_VERSION_MAJOR})
+# The library's file carries the ABI's version, the soname its major: libclarid.so.2.0.0
+# answers to libclarid.so.2. The ABI has its own number because a release can change the
+# layout of a public record (Message gained Extras, HttpClientOptions poll_receives)
+# while the API stays what 1.x programs compile against: the CMake package accepts every
+# 1.x request up to the project's own version (SameMajorVersion below). A change to a
+# public struct's layout or a class's virtual functions raises CLARID_ABI_VERSION's major.
+set(CLARID_ABI_VERSION 2.0.0)
+string(REGEX MATCH "^[0-9]+" CLARID_SOVERSION ${CLARID_ABI_VERSION})
 set(CLARID_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/clarid)
 # The public headers are include/clarid of the source tree, installed as they are: users
 # write the same #include lines as the library itself (<clarid/model/message.hpp>) and
@@ -26,7 +30,7 @@ set(CLARID_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/clarid)
 set_target_properties(clarid_rest PROPERTIES
   OUTPUT_NAME clarid
   EXPORT_NAME rest
-  VERSION ${PROJECT_VERSION}
+  VERSION ${CLARID_ABI_VERSION}
   SOVERSION ${CLARID_SOVERSION})
 target_compile_features(clarid_rest PUBLIC cxx_std_23)
 target_include_directories(clarid_rest INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

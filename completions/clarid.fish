@@ -25,7 +25,7 @@ complete -c clarid -n $push_condition -s t -l title -x -d 'Set the title (empty 
 complete -c clarid -n $push_condition -l token -x -d 'Override the app token'
 complete -c clarid -n $push_condition -l url -x -d 'Override the Clarid URL'
 complete -c clarid -n $push_condition -s q -l quiet -d 'Do not output anything (on success)'
-complete -c clarid -n $push_condition -l retry -x -d 'Times to retry a failed connection or a 502/503/504 answer'
+complete -c clarid -n $push_condition -l retry -x -d 'Times to retry a failed connection or a 408/429/502/503/504 answer'
 complete -c clarid -n $push_condition -l extras -x -d "Send this JSON object as the message's extras"
 complete -c clarid -n $push_condition -l extras-file -r -F -d 'Send the JSON object in this file as the extras'
 complete -c clarid -n $push_condition -l json -d 'Print the created message as JSON, with its id'

@@ -172,7 +172,7 @@ const cmdline::OptionTable<PushOptions>& PushOptionTable() {
       cmdline::SwitchOption("quiet", "q", "Do not output anything (on success)",
                             &PushOptions::quiet),
       cmdline::IntegerOption("retry", "",
-                             "Times to retry a failed connection or a 502/503/504 answer",
+                             "Times to retry a failed connection or a 408/429/502/503/504 answer",
                              &PushOptions::retry),
       cmdline::TextOption("extras", "", "Send this JSON object as the message's extras",
                           &PushOptions::extras),

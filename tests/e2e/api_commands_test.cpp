@@ -4,6 +4,7 @@
 // stored messages as JSON, and the store emptied only with --yes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -27,6 +28,8 @@ TEST(ApiCommandsTest, FromAFreshShellToAWatcherThatReceives) {
   const TempDir home;
   home.Write(".clarid/cli.json",
              R"({"token": ")" + server.Token() + R"(", "url": ")" + server.Url() + R"("})");
+  // As init leaves it: only its owner may read it, as a file that keeps a client token must.
+  ASSERT_EQ(::chmod((home.String() + "/.clarid/cli.json").c_str(), 0600), 0);
   auto env = BasicEnvironment(home.String(), "tester");
   env["TZ"] = "UTC";
   env["CLARID_USER"] = "admin";

@@ -53,7 +53,7 @@ const std::string kPushHelp =
     "   --token value               Override the app token\n"
     "   --url value                 Override the Clarid URL\n"
     "   --quiet, -q                 Do not output anything (on success)\n"
-    "   --retry value               Times to retry a failed connection or a 502/503/504 answer "
+    "   --retry value               Times to retry a failed connection or a 408/429/502/503/504 answer "
     "(default: 0)\n"
     "   --extras value              Send this JSON object as the message's extras\n"
     "   --extras-file value         Send the JSON object in this file as the extras\n"

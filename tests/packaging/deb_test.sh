@@ -80,12 +80,13 @@ rules=(
   "libclarid-dev:usr/share/doc-base/libclarid-dev\..+"
   "PKG:usr/share/doc/PKG/(copyright|changelog\.Debian\.gz)"
 )
-# What each package must hold at least.
-version_major=${version%%.*}
+# What each package must hold at least; the library's package is named by its soname's
+# number, the ABI's major.
+abi_major=${library#libclarid}
 required=(
   clarid:usr/bin/clarid clarid:usr/share/man/man1/clarid.1.gz
   "clarid:usr/share/bash-completion/completions/clarid"
-  "$library:usr/lib/$multiarch/libclarid.so.$version_major"
+  "$library:usr/lib/$multiarch/libclarid.so.$abi_major"
   "$library:usr/lib/$multiarch/clarid/clarid-tls.so"
   "libclarid-dev:usr/lib/$multiarch/libclarid.so" libclarid-dev:usr/include/clarid/clarid.hpp
   "libclarid-dev:usr/lib/$multiarch/cmake/clarid/claridConfig.cmake"
@@ -143,7 +144,7 @@ for needed in libc6 'libstdc\+\+6' libssl3 'libboost-json[0-9.]*' libexpat1; do
   relations "$library" Depends | grep -q -E "^$needed( |$)" || fail "$library does not depend on $needed"
 done
 dpkg-deb --ctrl-tarfile "${deb_of[$library]}" | tar -x -C "$work" ./shlibs ./triggers 2>/dev/null
-grep -q -x "libclarid $version_major $library (>= ${version%-*})" "$work/shlibs" 2>/dev/null ||
+grep -q -x "libclarid $abi_major $library (>= ${version%-*})" "$work/shlibs" 2>/dev/null ||
   fail "$library's shlibs: $(cat "$work/shlibs" 2>/dev/null)"
 grep -q -x 'activate-noawait ldconfig' "$work/triggers" 2>/dev/null || fail "$library has no ldconfig trigger"
 for package in "${!deb_of[@]}"; do

@@ -65,9 +65,9 @@ case $mode in
 esac
 
 if [[ $kind == shared ]]; then
-  loaded=$(ldd "$program" | awk '$1 == "libclarid.so.1" {print $3}')
-  if [[ $(realpath -m "$loaded") != $(realpath "$prefix/$libdir/libclarid.so.1") ]]; then
-    echo "FAIL: the example loads libclarid.so.1 from '$loaded', not from the prefix"
+  loaded=$(ldd "$program" | awk '$1 == "libclarid.so.2" {print $3}')
+  if [[ $(realpath -m "$loaded") != $(realpath "$prefix/$libdir/libclarid.so.2") ]]; then
+    echo "FAIL: the example loads libclarid.so.2 from '$loaded', not from the prefix"
     exit 1
   fi
 fi

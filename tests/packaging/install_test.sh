@@ -38,7 +38,7 @@ expected=(
   share/fish/vendor_completions.d/clarid.fish
 )
 if [[ $kind == shared ]]; then
-  expected+=("$libdir/libclarid.so.1.2.0" "$libdir/libclarid.so.1" "$libdir/libclarid.so")
+  expected+=("$libdir/libclarid.so.2.0.0" "$libdir/libclarid.so.2" "$libdir/libclarid.so")
   unexpected=("$libdir/libclarid.a")
 else
   expected+=("$libdir/libclarid.a")
@@ -55,20 +55,20 @@ done
 [[ -x $prefix/bin/clarid ]] || fail "bin/clarid is not executable"
 
 if [[ $kind == shared ]]; then
-  [[ $(readlink "$prefix/$libdir/libclarid.so") == libclarid.so.1 ]] ||
-    fail "libclarid.so does not point to libclarid.so.1"
-  [[ $(readlink "$prefix/$libdir/libclarid.so.1") == libclarid.so.1.2.0 ]] ||
-    fail "libclarid.so.1 does not point to libclarid.so.1.2.0"
-  soname=$(readelf -d "$prefix/$libdir/libclarid.so.1.2.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-  [[ $soname == libclarid.so.1 ]] || fail "the library's soname is '$soname', not libclarid.so.1"
+  [[ $(readlink "$prefix/$libdir/libclarid.so") == libclarid.so.2 ]] ||
+    fail "libclarid.so does not point to libclarid.so.2"
+  [[ $(readlink "$prefix/$libdir/libclarid.so.2") == libclarid.so.2.0.0 ]] ||
+    fail "libclarid.so.2 does not point to libclarid.so.2.0.0"
+  soname=$(readelf -d "$prefix/$libdir/libclarid.so.2.0.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  [[ $soname == libclarid.so.2 ]] || fail "the library's soname is '$soname', not libclarid.so.2"
   # The installed program must load the installed library, not the one in the build tree.
-  loaded=$(ldd "$prefix/bin/clarid" | awk '$1 == "libclarid.so.1" {print $3}')
-  [[ $(realpath -m "$loaded") == $(realpath "$prefix/$libdir/libclarid.so.1") ]] ||
-    fail "the installed program loads libclarid.so.1 from '$loaded'"
+  loaded=$(ldd "$prefix/bin/clarid" | awk '$1 == "libclarid.so.2" {print $3}')
+  [[ $(realpath -m "$loaded") == $(realpath "$prefix/$libdir/libclarid.so.2") ]] ||
+    fail "the installed program loads libclarid.so.2 from '$loaded'"
 fi
 # Stripped as make install strips: the program and shared objects of their symbols, a
 # static library of its debugging sections.
-for binary in bin/clarid "$libdir/clarid/clarid-tls.so" "$libdir/libclarid.so.1.2.0" "$libdir/libclarid.a"; do
+for binary in bin/clarid "$libdir/clarid/clarid-tls.so" "$libdir/libclarid.so.2.0.0" "$libdir/libclarid.a"; do
   [[ -e $prefix/$binary ]] || continue
   readelf -S -W "$prefix/$binary" 2>/dev/null | grep -q -E ' \.debug_[a-z]+ ' &&
     fail "$binary is installed with debugging information"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The one version scheme of the packaged library: the file libclarid.so.X.Y.Z, its soname
-# libclarid.so.X (ELF SONAME), the package libclarid<X> and the CMake package's
-# compatibility rule must tell the same story. X is the ABI's major version: a program
-# built against X.Y runs on every X.Y' with Y' >= Y, so the CMake package accepts a
-# request for X.W when W <= Y and refuses every other major.
+# The version scheme of the packaged library: the file libclarid.so.X.Y.Z carries the
+# ABI's version, its soname libclarid.so.X (ELF SONAME) and the package libclarid<X> its
+# major, so two ABIs can be told apart by their names. The package's upstream version is
+# the project's, P.Q.R, and so is the CMake package's: a program that asks for P.W
+# compiles when W <= Q, and every other major is refused.
 # Usage: version_scheme_test.sh DEBS_DIR
 set -uo pipefail
 debs=$1
@@ -23,17 +23,19 @@ lib=$work/usr/lib/$multiarch
 
 real=$(find "$lib" -maxdepth 1 -type f -name 'libclarid.so.*' -printf '%f\n')
 [[ $real =~ ^libclarid\.so\.([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] || { echo "FAIL: the library's file is '$real'"; exit 1; }
+abi=${BASH_REMATCH[1]}
+soname=$(readelf -d "$lib/$real" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[[ $soname == "libclarid.so.$abi" ]] || fail "$real has the soname '$soname', not libclarid.so.$abi"
+[[ $(readlink "$lib/libclarid.so.$abi") == "$real" ]] || fail "libclarid.so.$abi does not point to $real"
+[[ $(readlink "$lib/libclarid.so") == "libclarid.so.$abi" ]] || fail "libclarid.so does not point to libclarid.so.$abi"
+package=$(dpkg-deb -f "${library_debs[0]}" Package)
+[[ $package == "libclarid$abi" ]] || fail "the library's package is $package, not libclarid$abi"
+upstream=$(dpkg-deb -f "${library_debs[0]}" Version)
+upstream=${upstream%-*}
+[[ $upstream =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] || { echo "FAIL: the package's version is '$upstream'"; exit 1; }
 major=${BASH_REMATCH[1]}
 minor=${BASH_REMATCH[2]}
 patch=${BASH_REMATCH[3]}
-soname=$(readelf -d "$lib/$real" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[[ $soname == "libclarid.so.$major" ]] || fail "$real has the soname '$soname', not libclarid.so.$major"
-[[ $(readlink "$lib/libclarid.so.$major") == "$real" ]] || fail "libclarid.so.$major does not point to $real"
-[[ $(readlink "$lib/libclarid.so") == "libclarid.so.$major" ]] || fail "libclarid.so does not point to libclarid.so.$major"
-package=$(dpkg-deb -f "${library_debs[0]}" Package)
-[[ $package == "libclarid$major" ]] || fail "the library's package is $package, not libclarid$major"
-upstream=$(dpkg-deb -f "${library_debs[0]}" Version)
-[[ ${upstream%-*} == "$major.$minor.$patch" ]] || fail "the package's version $upstream is not $major.$minor.$patch"
 
 # The CMake package's version file, asked as find_package(clarid VERSION) asks it.
 version_file=$lib/cmake/clarid/claridConfigVersion.cmake
@@ -66,4 +68,4 @@ ASK
 done
 
 ((failures == 0)) || { echo "$failures problem(s) with the version scheme"; exit 1; }
-echo "version scheme: $real, soname $soname, package $package, CMake: same major $major, up to $major.$minor.$patch"
+echo "version scheme: $real, soname $soname, package $package $upstream, CMake: same major $major, up to $major.$minor.$patch"

@@ -81,7 +81,7 @@ TEST(Application, PushHelpLineByLine) {
       "   --token value               Override the app token",
       "   --url value                 Override the Clarid URL",
       "   --quiet, -q                 Do not output anything (on success)",
-      "   --retry value               Times to retry a failed connection or a 502/503/504 answer "
+      "   --retry value               Times to retry a failed connection or a 408/429/502/503/504 answer "
       "(default: 0)",
       "   --extras value              Send this JSON object as the message's extras",
       "   --extras-file value         Send the JSON object in this file as the extras",

@@ -112,11 +112,6 @@ CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient();
 /// "::1"), none when the name is not known.
 using NameLookup = std::function<std::vector<std::string>(const std::string& host)>;
 
-// The options' layout grew with `poll_receives`; the inline namespace gives the struct,
-// and so MakeHttpClient(HttpClientOptions), a new link name, while the library keeps
-// the old name for programs built with the first layout (http_client_options_v1.cpp).
-inline namespace options_v2 {
-
 /// Settings of a client, for callers (and tests) that need other than the defaults.
 struct HttpClientOptions {
   /// Where the client reads http_proxy, https_proxy, no_proxy, REQUEST_METHOD,
@@ -148,8 +143,6 @@ struct HttpClientOptions {
   /// sleeps until its answer comes, and takes no processor time meanwhile.
   bool poll_receives = false;
 };
-
-}  // namespace options_v2
 
 CLARID_EXPORT std::shared_ptr<HttpClient> MakeHttpClient(HttpClientOptions options);
 
