@@ -41,6 +41,34 @@ class Session {
         show_(show),
         stop_(std::move(stop)) {}
 
+  // One listing of what the starting point selects, on the calling thread.
+  int PollOnce() {
+    int status = 0;
+    if (auto baseline = TakeBaseline(stop_); !baseline || fatal_) {
+      std::optional<std::string> line = fatal_;
+      if (!line) line = StopLine(baseline.error(), settings_.address, false);
+      if (!line)
+        line =
+            "cannot list the messages of " + settings_.address + ": " + ReasonOf(baseline.error());
+      Note(*line);
+      status = 1;
+    } else if (auto missed = FetchMissed(stop_); !missed) {
+      auto line = StopLine(missed.error(), settings_.address, false);
+      Note(line ? *line
+                : "cannot list the messages of " + settings_.address + ": " +
+                      ReasonOf(missed.error()));
+      status = 1;
+    } else {
+      ShowInOrder(*missed);
+    }
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    for (const Event& event : events_) {
+      if (event.note) ReportLine(*event.note);
+    }
+    return status;
+  }
+
   int Run() {
     std::thread worker([this] { Work(); });
     const int status = ConnectUntilStopped();
@@ -75,6 +103,10 @@ class Session {
         if (!have_baseline) {
           ended = TakeBaseline(connection->context);
           have_baseline = ended.has_value();
+          if (fatal_) {
+            Note(*fatal_);
+            return 1;
+          }
         }
         if (have_baseline) {
           ended = feed_.Subscribe(connection->context,
@@ -108,13 +140,37 @@ class Session {
     return 0;
   }
 
-  // The newest id before the first subscription: what was there before is not shown.
+  // Where showing starts, taken once before the first subscription: the server's newest
+  // id, or the settings' starting point unless the server's ids are below it.
   Status TakeBaseline(const std::shared_ptr<Context>& context) {
     auto newest = feed_.Page(std::nullopt, 1, context);
     if (!newest) return Fail(newest.error());
-    std::lock_guard lock(mutex_);
-    shown_up_to_ = newest->empty() || !newest->front() ? 0 : newest->front()->message.ID;
+    const std::uint64_t newest_id =
+        newest->empty() || !newest->front() ? 0 : newest->front()->message.ID;
+    std::uint64_t start = newest_id;
+    if (settings_.not_before) {
+      start = 0;
+      not_before_ = settings_.not_before;
+    } else if (settings_.after_id) {
+      start = std::min(*settings_.after_id, newest_id);
+      if (*settings_.after_id > newest_id) Note(lowerIds(newest_id, *settings_.after_id));
+    }
+    {
+      std::lock_guard lock(mutex_);
+      shown_up_to_ = start;
+    }
+    if (settings_.remember) {
+      if (auto kept = settings_.remember(start); !kept) fatal_ = kept.error().Error();
+    }
     return {};
+  }
+
+  // A server restored from a backup or reset numbers its messages lower than the last one
+  // seen; waiting for ids above that would hide all it gets.
+  static std::string lowerIds(std::uint64_t newest, std::uint64_t seen) {
+    return "the server's newest message is " + std::to_string(newest) +
+           ", below the last one seen (" + std::to_string(seen) + "): watching goes on from " +
+           std::to_string(newest);
   }
 
   Subscriber SubscriberFor(const std::shared_ptr<Connection>& connection, bool& opened,
@@ -196,13 +252,19 @@ class Session {
       connection.context->Cancel();
       return;
     }
-    std::ranges::sort(*missed, {}, [](const MessageRef& m) { return m->message.ID; });
-    std::size_t shown = 0;
-    for (const MessageRef& message : *missed) shown += Deliver(*message) ? 1 : 0;
+    const std::size_t shown = ShowInOrder(*missed);
     if (connection.recovering) {
       ReportLine("reconnected to " + settings_.address + "; " + std::to_string(shown) +
                  (shown == 1 ? " missed message shown" : " missed messages shown"));
     }
+  }
+
+  // Oldest first; returns how many were shown.
+  std::size_t ShowInOrder(std::vector<MessageRef>& messages) {
+    std::ranges::sort(messages, {}, [](const MessageRef& m) { return m->message.ID; });
+    std::size_t shown = 0;
+    for (const MessageRef& message : messages) shown += Deliver(*message) ? 1 : 0;
+    return shown;
   }
 
   Result<std::vector<MessageRef>> FetchMissed(const std::shared_ptr<Context>& context) {
@@ -212,10 +274,25 @@ class Session {
     while (!context->Cancelled()) {
       auto page = feed_.Page(below, settings_.page_size, context);
       if (!page) return Fail(page.error());
+      if (!below && known > 0) {
+        const std::uint64_t newest =
+            page->empty() || !page->front() ? 0 : page->front()->message.ID;
+        if (newest < known) {
+          ReportLine(lowerIds(newest, known));
+          std::lock_guard lock(mutex_);
+          shown_up_to_ = newest;
+          return missed;
+        }
+      }
       std::optional<std::uint64_t> oldest;
       for (const MessageRef& message : *page) {
         if (!message) continue;
         if (message->message.ID <= known) return missed;
+        // A starting date holds for the first catch-up; the older messages follow.
+        if (not_before_ && message->message.Date.Unix() < *not_before_) {
+          not_before_.reset();
+          return missed;
+        }
         missed.push_back(message);
         oldest = message->message.ID;
       }
@@ -226,6 +303,7 @@ class Session {
       }
       below = oldest;
     }
+    not_before_.reset();
     return missed;
   }
 
@@ -237,9 +315,16 @@ class Session {
       if (received.message.ID <= shown_up_to_) return false;
       shown_up_to_ = received.message.ID;
     }
-    if (!settings_.filters.Pass(received.message)) return false;
-    if (auto shown = show_(received); !shown) ReportLine(shown.error().Error());
-    return true;
+    const bool passes = settings_.filters.Pass(received.message);
+    if (passes) {
+      if (auto shown = show_(received); !shown) ReportLine(shown.error().Error());
+    }
+    if (settings_.remember) {
+      if (auto kept = settings_.remember(received.message.ID); !kept) {
+        ReportLine(kept.error().Error());
+      }
+    }
+    return passes;
   }
 
   bool Quitting() {
@@ -284,6 +369,8 @@ class Session {
   std::uint64_t shown_up_to_ = 0;  // the newest id shown, filtered out or there before
   std::shared_ptr<Connection> current_;
   std::optional<ErrorValue> refusal_;
+  std::optional<std::string> fatal_;        // a start that cannot be kept
+  std::optional<std::int64_t> not_before_;  // the first catch-up's starting date; worker only
   std::mutex report_mutex_;
 };
 
@@ -324,6 +411,13 @@ int Watch(Feed& feed, Pause& pause, TextOutput& report, const SessionSettings& s
           const Show& show, const std::shared_ptr<Context>& stop) {
   Session session(feed, pause, report, settings, show, stop);
   return session.Run();
+}
+
+int Poll(Feed& feed, TextOutput& report, const SessionSettings& settings, const Show& show,
+         const std::shared_ptr<Context>& stop) {
+  auto no_pause = NewSteadyPause();
+  Session session(feed, *no_pause, report, settings, show, stop);
+  return session.PollOnce();
 }
 
 }  // namespace clarid::command::watch

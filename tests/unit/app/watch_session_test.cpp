@@ -21,13 +21,16 @@ namespace {
 using Ids = std::vector<std::uint64_t>;
 using namespace std::chrono_literals;
 
-// Priorities and apps follow from the id, so filters have something to choose from.
+constexpr std::int64_t kFirstDate = 1798000000;  // message N is dated N minutes later
+
+// Priorities, apps and dates follow from the id, so filters have something to choose from.
 ReceivedRef messageNumber(std::uint64_t id) {
   model::Message message;
   message.ID = id;
   message.ApplicationID = 1 + id % 2;
   message.Priority = static_cast<std::int64_t>(id % 10);
   message.Message = "message " + std::to_string(id);
+  message.Date = model::DateTime::FromUnix(kFirstDate + 60 * static_cast<std::int64_t>(id));
   return std::make_shared<const Received>(Received{message, ""});
 }
 
@@ -39,6 +42,7 @@ struct Visit {
   bool bad_frame = false;                 // a frame that is not a message, after the live ones
   bool drops = true;                      // ends by itself after the live ones
   std::optional<ErrorValue> ends_with{};  // how it drops: a reset unless given
+  std::optional<Ids> restored{};          // the server comes back holding only these
 };
 
 ErrorValue connectionReset() { return MakeError("read: Connection reset by peer"); }
@@ -57,6 +61,11 @@ class ScriptedFeed : public Feed {
     if (next_ == visits_.size()) return waitForCancel(context);
     const Visit visit = visits_[next_++];
     if (visit.refused) return Fail(*visit.refused);
+    if (visit.restored) {
+      std::lock_guard lock(mutex_);
+      stored_.clear();
+    }
+    store(visit.restored.value_or(Ids{}));
     store(visit.created_while_away);
     const int listed = Listings();
     subscriber.on_open();
@@ -150,6 +159,7 @@ struct Outcome {
   Ids shown;
   std::string report;
   std::vector<std::int64_t> waits;
+  std::vector<std::uint64_t> remembered;
 };
 
 // Runs a watch until `expected` messages were shown (or the feed gives up).
@@ -162,6 +172,10 @@ Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expecte
   StringOutput report;
   Outcome outcome;
   settings.address = "http://push.test";
+  settings.remember = [&](std::uint64_t id) -> Status {
+    outcome.remembered.push_back(id);
+    return {};
+  };
   const Show show = [&](const Received& received) -> Status {
     const model::Message& message = received.message;
     outcome.shown.push_back(message.ID);
@@ -412,6 +426,79 @@ TEST(WatchSession, StartLossAndRecoveryAreTold) {
             "cannot connect to http://push.test: 502 Bad Gateway; retrying in 1 s\n"
             "watching http://push.test (Ctrl-C to stop)\n" +
                 recovered(0) + kReset + recovered(0));
+}
+
+// Where showing starts: after an id (a state file's, or --since's), at a date, or with
+// everything; the starting point and each message after it are remembered.
+TEST(WatchSession, StartsWhereTheSettingsSay) {
+  struct Case {
+    std::string name;
+    std::optional<std::uint64_t> after_id;
+    std::optional<std::int64_t> not_before;
+    Ids shown;
+    std::vector<std::uint64_t> remembered;
+    std::string report = "";
+  };
+  const std::vector<Case> cases{
+      {"ServersNewest", {}, {}, {6}, {5, 6}},
+      {"AfterAnId", 2, {}, {3, 4, 5, 6}, {2, 3, 4, 5, 6}},
+      {"All", 0, {}, {1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6}},
+      {"AtADate", {}, kFirstDate + 4 * 60, {4, 5, 6}, {0, 4, 5, 6}},
+      {"IdsRestartedLower",
+       9,
+       {},
+       {6},
+       {5, 6},
+       "the server's newest message is 5, below the last one seen (9): watching goes on from "
+       "5\n"},
+  };
+  for (const Case& c : cases) {
+    SessionSettings settings;
+    settings.after_id = c.after_id;
+    settings.not_before = c.not_before;
+    settings.page_size = 2;
+    const Outcome outcome =
+        watchScript({1, 2, 3, 4, 5}, {{.live = {6}, .drops = false}}, c.shown.size(), settings);
+    EXPECT_EQ(outcome.shown, c.shown) << c.name;
+    EXPECT_EQ(outcome.remembered, c.remembered) << c.name;
+    EXPECT_EQ(outcome.report, c.report) << c.name;
+  }
+}
+
+// A server restored from a backup while the watcher was away numbers its messages lower:
+// one line says so, and what it gets from then on is shown.
+TEST(WatchSession, ServerWhoseIdsRestartLowerIsFollowed) {
+  const Outcome outcome =
+      watchScript({1, 2}, {{.live = {3, 4}}, {.live = {2}, .drops = false, .restored = Ids{1}}}, 3);
+  EXPECT_EQ(outcome.shown, (Ids{3, 4, 2}));
+  EXPECT_EQ(outcome.report,
+            kReset +
+                "the server's newest message is 1, below the last one seen (4): watching goes on "
+                "from 1\n" +
+                recovered(0));
+}
+
+TEST(WatchSession, PollShowsWhatTheStartSelectsAndEnds) {
+  auto stop = std::make_shared<Context>();
+  ScriptedFeed feed({1, 2, 3, 4}, {}, stop);
+  StringOutput report;
+  Ids shown;
+  SessionSettings settings;
+  settings.address = "http://push.test";
+  settings.after_id = 2;
+  const Show show = [&](const Received& received) -> Status {
+    shown.push_back(received.message.ID);
+    return {};
+  };
+  EXPECT_EQ(Poll(feed, report, settings, show, stop), 0);
+  EXPECT_EQ(shown, (Ids{3, 4}));
+  EXPECT_EQ(report.str(), "");
+
+  feed.failing_pages = {
+      {3, MakeError("Get \"http://push.test/message?limit=1\": connection refused",
+                    ErrorKind::kConnectionRefused)}};
+  EXPECT_EQ(Poll(feed, report, settings, show, stop), 1);
+  EXPECT_EQ(report.str(), "cannot list the messages of http://push.test: connection refused\n");
 }
 
 TEST(WatchVerdict, ReasonsAreInPeoplesWords) {
