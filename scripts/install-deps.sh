@@ -17,7 +17,7 @@ groups[build]="build-essential cmake pkg-config git gzip
   ca-certificates"
 groups[test]="libgtest-dev libgmock-dev googletest libbenchmark-dev openssl tinyproxy
   python3 bash-completion zsh fish man-db bsdextrautils dpkg-dev
-  valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts"
+  valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts systemd"
 groups[bench]="nginx-light curl wrk golang-go time valgrind strace python3 openssl"
 groups[demo]="curl python3"
 groups[package]="dpkg-dev"

@@ -27,7 +27,7 @@ while IFS= read -r dir; do
   [[ -z $dir ]] && continue
   # Only clarid's own folders, matched with their parent, so that a prefix whose path
   # happens to hold a folder named clarid (/opt/clarid) is not taken for one of them.
-  while [[ $dir =~ /(include/clarid(/.*)?|cmake/clarid|lib[^/]*(/[^/]+)?/clarid)$ ]]; do
+  while [[ $dir =~ /(include/clarid(/.*)?|doc/clarid(/.*)?|cmake/clarid|lib[^/]*(/[^/]+)?/clarid)$ ]]; do
     rmdir -- "$dir" 2>/dev/null || break
     dir=$(dirname -- "$dir")
   done

@@ -66,6 +66,8 @@ rules=(
   "clarid:usr/bin/clarid"
   "clarid:usr/share/man/man1/clarid\.1\.gz"
   "clarid:usr/share/(bash-completion/completions/clarid|zsh/.*/_clarid|fish/.*/clarid\.fish)"
+  "clarid:usr/lib/systemd/user/clarid-watch\.service"
+  "clarid:usr/share/doc/clarid/examples/hooks/desktop-notify"
   "$library:usr/lib/$multiarch/libclarid\.so\.[0-9]+(\.[0-9]+){2}"
   "$library:usr/lib/$multiarch/libclarid\.so\.[0-9]+"
   "$library:usr/lib/$multiarch/clarid/clarid-tls\.so"
