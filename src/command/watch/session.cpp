@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "command/watch/format.hpp"
 #include "command/watch/verdict.hpp"
 
 namespace clarid::command::watch {
@@ -191,12 +192,23 @@ class Session {
             [this, connection](Result<MessageRef> message) {
               if (!message) {
                 Note("skipped a frame: " + message.error().Error());
+              } else if (*message && (*message)->message.ID == 0) {
+                Note("skipped a frame: " + noMessage(**message));
               } else if (*message) {
                 connection->delivered = true;
                 Push(Event{connection, std::move(*message)});
               }
             },
     };
+  }
+
+  // A record without an id (`{}`, or another kind of record) is no message: it is told,
+  // not dropped in silence, and shows how it began.
+  static std::string noMessage(const Received& received) {
+    constexpr std::size_t kShown = 80;
+    std::string shown(CutAtCharacter(received.record, kShown));
+    if (received.record.size() > kShown) shown += "...";
+    return "no message id in " + (shown.empty() ? std::string("the record") : shown);
   }
 
   void Push(Event event) {
@@ -287,6 +299,10 @@ class Session {
       std::optional<std::uint64_t> oldest;
       for (const MessageRef& message : *page) {
         if (!message) continue;
+        if (message->message.ID == 0) {
+          ReportLine("skipped a listed record: " + noMessage(*message));
+          continue;
+        }
         if (message->message.ID <= known) return missed;
         // A starting date holds for the first catch-up; the older messages follow.
         if (not_before_ && message->message.Date.Unix() < *not_before_) {

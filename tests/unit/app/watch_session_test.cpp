@@ -31,7 +31,8 @@ ReceivedRef messageNumber(std::uint64_t id) {
   message.Priority = static_cast<std::int64_t>(id % 10);
   message.Message = "message " + std::to_string(id);
   message.Date = model::DateTime::FromUnix(kFirstDate + 60 * static_cast<std::int64_t>(id));
-  return std::make_shared<const Received>(Received{message, ""});
+  // Message 0 stands for a record without an id, such as `{}`.
+  return std::make_shared<const Received>(Received{message, id == 0 ? "{}" : ""});
 }
 
 // One subscription as the fake server plays it.
@@ -230,6 +231,10 @@ TEST(WatchSession, ShowsEachMessageOnceInOrderAcrossReconnects) {
        {{.live = {3}, .bad_frame = true}, {.live = {4}, .drops = false}},
        {3, 4},
        "skipped a frame: json: cannot decode a Message\n" + kReset + recovered(0)},
+      {"RecordWithoutAnIdIsReportedAndSkipped",
+       {{.live = {0, 3}, .drops = false}},
+       {3},
+       "skipped a frame: no message id in {}\n"},
       {"FailedShowIsReportedAndWatchingGoesOn",
        {{.live = {12, 13, 14}, .drops = false}},
        {12, 13, 14},
