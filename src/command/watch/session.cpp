@@ -22,6 +22,7 @@ struct Connection {
   bool abandoned = false;   // touched by the worker only
   bool recovering = false;  // it follows a reported loss; its catch-up says so
   bool delivered = false;   // a message came through it live; touched by the subscriber only
+  bool overflowed = false;  // it was closed while the program fell behind; subscriber only
   std::optional<ErrorValue> failure;  // of its catch-up; guarded by the session's mutex
 };
 
@@ -116,6 +117,14 @@ class Session {
       }
       stop_->RemoveCallback(link);
       if (stop_->Cancelled()) break;
+      if (connection->overflowed && !Refusal() && !FailureOf(*connection)) {
+        // Nothing is lost: the next catch-up lists what the stream would have brought.
+        Note("the program falls behind: " + std::to_string(settings_.queue_messages) +
+             " messages wait or more; the stream is read again once they are shown");
+        WaitUntilShown();
+        lost = true;
+        continue;
+      }
       std::optional<ErrorValue> why = Refusal();
       if (!why) why = FailureOf(*connection);
       if (!why && !ended) why = ended.error();
@@ -154,7 +163,7 @@ class Session {
       not_before_ = settings_.not_before;
     } else if (settings_.after_id) {
       start = std::min(*settings_.after_id, newest_id);
-      if (*settings_.after_id > newest_id) Note(lowerIds(newest_id, *settings_.after_id));
+      if (*settings_.after_id > newest_id) Note(LowerIds(newest_id, *settings_.after_id));
     }
     {
       std::lock_guard lock(mutex_);
@@ -168,7 +177,7 @@ class Session {
 
   // A server restored from a backup or reset numbers its messages lower than the last one
   // seen; waiting for ids above that would hide all it gets.
-  static std::string lowerIds(std::uint64_t newest, std::uint64_t seen) {
+  static std::string LowerIds(std::uint64_t newest, std::uint64_t seen) {
     return "the server's newest message is " + std::to_string(newest) +
            ", below the last one seen (" + std::to_string(seen) + "): watching goes on from " +
            std::to_string(newest);
@@ -193,10 +202,13 @@ class Session {
               if (!message) {
                 Note("skipped a frame: " + message.error().Error());
               } else if (*message && (*message)->message.ID == 0) {
-                Note("skipped a frame: " + noMessage(**message));
-              } else if (*message) {
+                Note("skipped a frame: " + NoMessage(**message));
+              } else if (*message && !connection->overflowed) {
                 connection->delivered = true;
-                Push(Event{connection, std::move(*message)});
+                if (!PushLive(Event{connection, std::move(*message)})) {
+                  connection->overflowed = true;
+                  connection->context->Cancel();
+                }
               }
             },
     };
@@ -204,7 +216,7 @@ class Session {
 
   // A record without an id (`{}`, or another kind of record) is no message: it is told,
   // not dropped in silence, and shows how it began.
-  static std::string noMessage(const Received& received) {
+  static std::string NoMessage(const Received& received) {
     constexpr std::size_t kShown = 80;
     std::string shown(CutAtCharacter(received.record, kShown));
     if (received.record.size() > kShown) shown += "...";
@@ -219,6 +231,36 @@ class Session {
     changed_.notify_all();
   }
 
+  // A live message joins the queue unless the queue is full (in messages or bytes): a
+  // program slower than the stream must not make the watcher hold all of it.
+  bool PushLive(Event event) {
+    const std::size_t bytes = SizeOf(*event.message);
+    {
+      std::lock_guard lock(mutex_);
+      if (queued_messages_ >= settings_.queue_messages ||
+          (queued_messages_ > 0 && queued_bytes_ + bytes > settings_.queue_bytes)) {
+        return false;
+      }
+      ++queued_messages_;
+      queued_bytes_ += bytes;
+      events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  static std::size_t SizeOf(const Received& received) {
+    return sizeof received + received.record.size() + received.message.Message.size() +
+           received.message.Title.size();
+  }
+
+  void WaitUntilShown() {
+    std::unique_lock lock(mutex_);
+    while (queued_messages_ > 0 && !stop_->Cancelled()) {
+      shown_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  }
+
   // The worker thread: catch-ups and messages in the order they were received, so that a
   // slow program never holds up the subscription.
   void Work() {
@@ -231,6 +273,7 @@ class Session {
         event = std::move(events_.front());
         events_.pop_front();
       }
+      if (event.message) Unqueue(*event.message);
       // Once quitting, only the notes are left to say: the last of them tells why.
       if (event.note) {
         ReportLine(*event.note);
@@ -290,7 +333,7 @@ class Session {
         const std::uint64_t newest =
             page->empty() || !page->front() ? 0 : page->front()->message.ID;
         if (newest < known) {
-          ReportLine(lowerIds(newest, known));
+          ReportLine(LowerIds(newest, known));
           std::lock_guard lock(mutex_);
           shown_up_to_ = newest;
           return missed;
@@ -300,7 +343,7 @@ class Session {
       for (const MessageRef& message : *page) {
         if (!message) continue;
         if (message->message.ID == 0) {
-          ReportLine("skipped a listed record: " + noMessage(*message));
+          ReportLine("skipped a listed record: " + NoMessage(*message));
           continue;
         }
         if (message->message.ID <= known) return missed;
@@ -343,6 +386,15 @@ class Session {
     return passes;
   }
 
+  void Unqueue(const Received& received) {
+    {
+      std::lock_guard lock(mutex_);
+      --queued_messages_;
+      queued_bytes_ -= SizeOf(received);
+    }
+    shown_.notify_all();
+  }
+
   bool Quitting() {
     std::lock_guard lock(mutex_);
     return quit_;
@@ -381,6 +433,9 @@ class Session {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Event> events_;
+  std::size_t queued_messages_ = 0;  // the live messages among the events
+  std::size_t queued_bytes_ = 0;
+  std::condition_variable shown_;
   bool quit_ = false;
   std::uint64_t shown_up_to_ = 0;  // the newest id shown, filtered out or there before
   std::shared_ptr<Connection> current_;

@@ -73,6 +73,10 @@ struct SessionSettings {
   // long or delivered a message: a server that accepts and closes at once is not dialled
   // every second.
   std::chrono::milliseconds stable_after{30000};
+  // Live messages waiting for a slow program, at most; beyond it the stream is closed until
+  // they are shown, and the catch-up that follows lists what it would have brought.
+  std::size_t queue_messages = 1000;
+  std::size_t queue_bytes = std::size_t{16} << 20;
   std::string address = {};  // the server's address as given, for the lines
   bool announce = false;     // say on `report` when watching starts (a terminal reads it)
   // Where showing starts: after the server's newest message unless one of these is set

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <clarid/restclient/client/message/get_messages_responses.hpp>
 #include <clarid/restclient/client/message/stream_messages_responses.hpp>
@@ -98,12 +99,18 @@ class ScriptedFeed : public Feed {
     return page;
   }
 
- private:
   int Listings() {
     std::lock_guard lock(mutex_);
     return pages_;
   }
 
+  // How many subscriptions ended by their cancellation.
+  int Cancelled() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+  }
+
+ private:
   // Up to ten seconds, or until the subscription is cancelled.
   template <class Done>
   void waitFor(const std::shared_ptr<Context>& context, Done done) {
@@ -135,6 +142,8 @@ class ScriptedFeed : public Feed {
       if (!cancelled.wait_for(lock, 10s, [&] { return context->Cancelled(); })) stop_->Cancel();
     }
     context->RemoveCallback(link);
+    std::lock_guard lock(mutex_);
+    ++cancelled_;
     return {};
   }
 
@@ -145,6 +154,7 @@ class ScriptedFeed : public Feed {
   std::condition_variable listed_;
   std::map<std::uint64_t, ReceivedRef> stored_;
   int pages_ = 0;
+  int cancelled_ = 0;
 };
 
 class RecordingPause : public Pause {
@@ -481,6 +491,38 @@ TEST(WatchSession, ServerWhoseIdsRestartLowerIsFollowed) {
                 "the server's newest message is 1, below the last one seen (4): watching goes on "
                 "from 1\n" +
                 recovered(0));
+}
+
+// Behind a program slower than the stream, at most the queue's bound of messages waits;
+// the stream is closed meanwhile and the catch-up after it lists the rest: each message
+// still shown once, in order.
+TEST(WatchSession, SlowProgramBoundsTheQueueAndLosesNothing) {
+  auto stop = std::make_shared<Context>();
+  ScriptedFeed feed(
+      {1}, {{.live = {2, 3, 4, 5, 6, 7, 8, 9, 10}, .drops = false}, {.live = {11}, .drops = false}},
+      stop);
+  RecordingPause pause;
+  StringOutput report;
+  SessionSettings settings;
+  settings.address = "http://push.test";
+  settings.queue_messages = 3;
+  Ids shown;
+  const Show show = [&](const Received& received) -> Status {
+    // The first message is shown only once the stream was closed behind it.
+    for (int i = 0; i < 1000 && received.message.ID == 2 && feed.Cancelled() == 0; ++i) {
+      std::this_thread::sleep_for(5ms);
+    }
+    shown.push_back(received.message.ID);
+    if (received.message.ID == 11) stop->Cancel();
+    return {};
+  };
+  EXPECT_EQ(Watch(feed, pause, report, settings, show, stop), 0);
+  EXPECT_EQ(shown, (Ids{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_TRUE(report.str().starts_with(
+      "the program falls behind: 3 messages wait or more; the stream is read again once they "
+      "are shown\nreconnected to http://push.test; "))
+      << report.str();
+  EXPECT_TRUE(pause.waits.empty());
 }
 
 TEST(WatchSession, PollShowsWhatTheStartSelectsAndEnds) {
