@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -54,14 +55,12 @@ class Session {
             "cannot list the messages of " + settings_.address + ": " + ReasonOf(baseline.error());
       Note(*line);
       status = 1;
-    } else if (auto missed = FetchMissed(stop_); !missed) {
-      auto line = StopLine(missed.error(), settings_.address, false);
+    } else if (auto shown = ShowMissed(stop_); !shown) {
+      auto line = StopLine(shown.error(), settings_.address, false);
       Note(line ? *line
                 : "cannot list the messages of " + settings_.address + ": " +
-                      ReasonOf(missed.error()));
+                      ReasonOf(shown.error()));
       status = 1;
-    } else {
-      ShowInOrder(*missed);
     }
     std::lock_guard lock(mutex_);
     quit_ = true;
@@ -293,41 +292,55 @@ class Session {
   // live messages with it: the next catch-up fetches them again. A refused token ends
   // whichever connection is open by then.
   void CatchUp(Connection& connection) {
-    auto missed = FetchMissed(connection.context);
-    if (!missed) {
+    auto shown = ShowMissed(connection.context);
+    if (!shown) {
       connection.abandoned = true;
       {
         std::lock_guard lock(mutex_);
-        connection.failure = missed.error();
-        if (IsRefusal(missed.error())) {
-          refusal_ = missed.error();
+        connection.failure = shown.error();
+        if (IsRefusal(shown.error())) {
+          refusal_ = shown.error();
           if (current_) current_->context->Cancel();
         }
       }
       connection.context->Cancel();
       return;
     }
-    const std::size_t shown = ShowInOrder(*missed);
+    // Cut short (a program that fell behind closed the stream): the live messages queued
+    // behind would pass the rest, so they go too, and the next catch-up lists them all.
+    if (connection.context->Cancelled() && !stop_->Cancelled()) {
+      connection.abandoned = true;
+      return;
+    }
     if (connection.recovering) {
-      ReportLine("reconnected to " + settings_.address + "; " + std::to_string(shown) +
-                 (shown == 1 ? " missed message shown" : " missed messages shown"));
+      ReportLine("reconnected to " + settings_.address + "; " + std::to_string(*shown) +
+                 (*shown == 1 ? " missed message shown" : " missed messages shown"));
     }
   }
 
-  // Oldest first; returns how many were shown.
-  std::size_t ShowInOrder(std::vector<MessageRef>& messages) {
+  // Oldest first, until `context` is cancelled; returns how many were shown.
+  std::size_t ShowInOrder(std::vector<MessageRef>& messages, const Context& context) {
     std::ranges::sort(messages, {}, [](const MessageRef& m) { return m->message.ID; });
     std::size_t shown = 0;
-    for (const MessageRef& message : messages) shown += Deliver(*message) ? 1 : 0;
+    for (const MessageRef& message : messages) {
+      if (context.Cancelled()) break;
+      shown += Deliver(*message) ? 1 : 0;
+    }
     return shown;
   }
 
-  Result<std::vector<MessageRef>> FetchMissed(const std::shared_ptr<Context>& context) {
+  // The missed messages, shown oldest first with one page in memory at a time, however
+  // many there are: the listing goes newest first, so a first walk goes back to the last
+  // message accounted for keeping only where each page starts, and a second reads the
+  // pages again from the oldest, showing each. The page in hand at the turn is not read
+  // twice, so a catch-up of one page costs one listing.
+  Result<std::size_t> ShowMissed(const std::shared_ptr<Context>& context) {
     const std::uint64_t known = ShownUpTo();
-    std::vector<MessageRef> missed;
+    std::vector<std::optional<std::uint64_t>> starts;  // each page's `below`, newest first
+    std::vector<MessageRef> in_hand;
     std::optional<std::uint64_t> below;
     while (!context->Cancelled()) {
-      auto page = feed_.Page(below, settings_.page_size, context);
+      auto page = ReadPage(below, context);
       if (!page) return Fail(page.error());
       if (!below && known > 0) {
         const std::uint64_t newest =
@@ -336,34 +349,107 @@ class Session {
           ReportLine(LowerIds(newest, known));
           std::lock_guard lock(mutex_);
           shown_up_to_ = newest;
-          return missed;
+          return 0;
         }
       }
-      std::optional<std::uint64_t> oldest;
-      for (const MessageRef& message : *page) {
-        if (!message) continue;
-        if (message->message.ID == 0) {
-          ReportLine("skipped a listed record: " + NoMessage(*message));
-          continue;
-        }
-        if (message->message.ID <= known) return missed;
-        // A starting date holds for the first catch-up; the older messages follow.
-        if (not_before_ && message->message.Date.Unix() < *not_before_) {
-          not_before_.reset();
-          return missed;
-        }
-        missed.push_back(message);
-        oldest = message->message.ID;
+      // Read again, the newest page starts above what it held: newer messages would shift
+      // it, while every older page stays what it was.
+      if (!below && !page->empty() && page->front()) {
+        starts.push_back(page->front()->message.ID + 1);
+      } else {
+        starts.push_back(below);
       }
+      bool reached = false;
+      const std::optional<std::uint64_t> oldest = MissedOf(*page, known, in_hand, reached);
       // A short page is the last; a page that does not go further back ends it too.
-      if (static_cast<std::int64_t>(page->size()) < settings_.page_size || !oldest ||
+      if (reached || static_cast<std::int64_t>(page->size()) < settings_.page_size || !oldest ||
           (below && *oldest >= *below)) {
+        break;
+      }
+      if (starts.size() == settings_.most_pages) {
+        ReportLine(
+            "more than " +
+            std::to_string(settings_.most_pages * static_cast<std::size_t>(settings_.page_size)) +
+            " messages were missed: those below id " + std::to_string(*oldest) +
+            " are left out (clarid message list --since " + std::to_string(*oldest) +
+            " lists them)");
         break;
       }
       below = oldest;
     }
     not_before_.reset();
-    return missed;
+    std::size_t shown = ShowInOrder(in_hand, *context);
+    for (std::size_t at = starts.size() - 1; at > 0 && !context->Cancelled(); --at) {
+      auto page = ReadPage(starts[at - 1], context);
+      if (!page) return Fail(page.error());
+      bool reached = false;
+      MissedOf(*page, known, in_hand, reached);
+      shown += ShowInOrder(in_hand, *context);
+    }
+    return shown;
+  }
+
+  // The messages of the page above `known` (and the starting date) into `missed`, newest
+  // first; `reached` when the page holds the end of them. Returns the oldest id read.
+  std::optional<std::uint64_t> MissedOf(const std::vector<MessageRef>& page, std::uint64_t known,
+                                        std::vector<MessageRef>& missed, bool& reached) {
+    missed.clear();
+    std::optional<std::uint64_t> oldest;
+    for (const MessageRef& message : page) {
+      if (!message) continue;
+      if (message->message.ID == 0) {
+        ReportLine("skipped a listed record: " + NoMessage(*message));
+        continue;
+      }
+      // A starting date holds for the first catch-up; the older messages follow.
+      if (message->message.ID <= known ||
+          (not_before_ && message->message.Date.Unix() < *not_before_)) {
+        reached = true;
+        break;
+      }
+      missed.push_back(message);
+      oldest = message->message.ID;
+    }
+    return oldest;
+  }
+
+  // Up to page_size messages below `below`, newest first. An answer beyond the HTTP
+  // client's limit is asked for again in smaller pages, and a single message beyond it
+  // is reported and skipped: a few huge messages must not stop every catch-up.
+  Result<std::vector<MessageRef>> ReadPage(std::optional<std::uint64_t> below,
+                                           const std::shared_ptr<Context>& context) {
+    std::vector<MessageRef> page;
+    std::int64_t limit = settings_.page_size;
+    while (static_cast<std::int64_t>(page.size()) < settings_.page_size && !context->Cancelled()) {
+      const std::int64_t wanted =
+          std::min(limit, settings_.page_size - static_cast<std::int64_t>(page.size()));
+      auto part = feed_.Page(below, wanted, context);
+      if (!part && part.error().Kind() == ErrorKind::kAnswerTooLarge) {
+        if (limit > 1) {
+          limit = (limit + 1) / 2;
+          continue;
+        }
+        // The newest message below `below` alone is too large; its id is unknown, so the
+        // next page starts one id lower, as far as the ids go.
+        const std::uint64_t top =
+            below ? *below : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (top <= 1) break;
+        ReportLine("skipped a message below id " + std::to_string(top) + ": " +
+                   ReasonOf(part.error()));
+        below = top - 1;
+        continue;
+      }
+      if (!part) return Fail(part.error());
+      const bool short_part = static_cast<std::int64_t>(part->size()) < wanted;
+      std::optional<std::uint64_t> oldest;
+      for (auto& message : *part) {
+        if (message) oldest = message->message.ID;
+        page.push_back(std::move(message));
+      }
+      if (short_part || !oldest || (below && *oldest >= *below)) break;
+      below = oldest;
+    }
+    return page;
   }
 
   // Shows a message not accounted for yet, if the filters let it through; says whether

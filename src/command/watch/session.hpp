@@ -67,6 +67,9 @@ struct Filters {
 struct SessionSettings {
   Filters filters;
   std::int64_t page_size = 100;
+  // The pages a catch-up goes back at most; beyond, the older messages are left out and
+  // one line says how to list them (a backlog without end must not grow the watcher).
+  std::size_t most_pages = 10000;
   std::chrono::seconds first_backoff{1};
   std::chrono::seconds max_backoff{60};
   // The backoff starts again from the first wait only after a connection stayed up this

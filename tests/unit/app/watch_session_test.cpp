@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <clarid/restclient/client/message/get_messages_responses.hpp>
@@ -94,9 +95,29 @@ class ScriptedFeed : public Feed {
     for (auto it = stored_.rbegin(); it != stored_.rend(); ++it) {
       if (below && it->first >= *below) continue;
       if (static_cast<std::int64_t>(page.size()) == limit) break;
-      page.push_back(it->second);
+      if (too_large.contains(it->first)) {
+        return Fail(
+            MakeError("Get \"http://push.test/message\": the answer is larger than "
+                      "the limit of 64 MiB",
+                      ErrorKind::kAnswerTooLarge));
+      }
+      // Each listing hands out records of its own, so the test can count those still held.
+      auto copy = std::make_shared<const Received>(*it->second);
+      handed_out_.push_back(copy);
+      page.push_back(std::move(copy));
     }
+    std::erase_if(handed_out_, [](const auto& record) { return record.expired(); });
+    most_held_ = std::max(most_held_, handed_out_.size());
     return page;
+  }
+
+  // Ids whose listing is beyond the answer limit, alone or with others.
+  std::set<std::uint64_t> too_large;
+
+  // The most listed records alive at once, as counted at each listing.
+  std::size_t MostHeld() {
+    std::lock_guard lock(mutex_);
+    return most_held_;
   }
 
   int Listings() {
@@ -155,6 +176,8 @@ class ScriptedFeed : public Feed {
   std::map<std::uint64_t, ReceivedRef> stored_;
   int pages_ = 0;
   int cancelled_ = 0;
+  std::vector<std::weak_ptr<const Received>> handed_out_;
+  std::size_t most_held_ = 0;
 };
 
 class RecordingPause : public Pause {
@@ -171,14 +194,17 @@ struct Outcome {
   std::string report;
   std::vector<std::int64_t> waits;
   std::vector<std::uint64_t> remembered;
+  std::size_t most_held = 0;
 };
 
 // Runs a watch until `expected` messages were shown (or the feed gives up).
 Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expected,
-                    SessionSettings settings = {}, std::map<int, ErrorValue> failing_pages = {}) {
+                    SessionSettings settings = {}, std::map<int, ErrorValue> failing_pages = {},
+                    std::set<std::uint64_t> too_large = {}) {
   auto stop = std::make_shared<Context>();
   ScriptedFeed feed(std::move(existing), std::move(visits), stop);
   feed.failing_pages = std::move(failing_pages);
+  feed.too_large = std::move(too_large);
   RecordingPause pause;
   StringOutput report;
   Outcome outcome;
@@ -197,6 +223,7 @@ Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expecte
   outcome.status = Watch(feed, pause, report, settings, show, stop);
   outcome.report = report.str();
   outcome.waits = pause.waits;
+  outcome.most_held = feed.MostHeld();
   return outcome;
 }
 
@@ -523,6 +550,46 @@ TEST(WatchSession, SlowProgramBoundsTheQueueAndLosesNothing) {
       "are shown\nreconnected to http://push.test; "))
       << report.str();
   EXPECT_TRUE(pause.waits.empty());
+}
+
+// A long backlog is shown in order with one page in memory at a time; past the pages a
+// catch-up may go back, one line says what was left out and how to list it; a stop ends
+// the catch-up at once.
+TEST(WatchSession, BacklogIsShownWithBoundedMemory) {
+  Ids backlog;
+  for (std::uint64_t id = 2; id <= 1001; ++id) backlog.push_back(id);
+  SessionSettings settings;
+  settings.page_size = 10;
+  const Outcome whole =
+      watchScript({1}, {{.created_while_away = backlog, .drops = false}}, backlog.size(), settings);
+  EXPECT_EQ(whole.shown, backlog);
+  EXPECT_LE(whole.most_held, 2u * 10) << "the whole backlog was held";
+
+  SessionSettings bounded;
+  bounded.page_size = 2;
+  bounded.most_pages = 3;
+  const Outcome left_out = watchScript(
+      {1}, {{.created_while_away = {2, 3, 4, 5, 6, 7, 8, 9, 10}, .drops = false}}, 6, bounded);
+  EXPECT_EQ(left_out.shown, (Ids{5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(left_out.report,
+            "more than 6 messages were missed: those below id 5 are left out (clarid message list "
+            "--since 5 lists them)\n");
+
+  const Outcome stopped = watchScript({1}, {{.created_while_away = backlog, .drops = false}}, 3);
+  EXPECT_EQ(stopped.shown, (Ids{2, 3, 4}));
+}
+
+// A page beyond the answer limit is asked for in smaller pages; a message beyond it alone
+// is reported and skipped, and the others come, in order.
+TEST(WatchSession, PageBeyondTheAnswerLimitIsSplit) {
+  SessionSettings settings;
+  settings.page_size = 4;
+  const Outcome outcome = watchScript(
+      {1}, {{.created_while_away = {2, 3, 4, 5, 6, 7, 8, 9}, .live = {10}, .drops = false}}, 8,
+      settings, {}, {5});
+  EXPECT_EQ(outcome.shown, (Ids{2, 3, 4, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(outcome.report,
+            "skipped a message below id 6: the answer is larger than the limit of 64 MiB\n");
 }
 
 TEST(WatchSession, PollShowsWhatTheStartSelectsAndEnds) {
