@@ -379,8 +379,9 @@ class Session {
     }
     not_before_.reset();
     std::size_t shown = ShowInOrder(in_hand, *context);
-    for (std::size_t at = starts.size() - 1; at > 0 && !context->Cancelled(); --at) {
-      auto page = ReadPage(starts[at - 1], context);
+    // The pages newer than the one in hand, from the oldest of them.
+    for (std::size_t at = starts.size(); at > 1 && !context->Cancelled(); --at) {
+      auto page = ReadPage(starts[at - 2], context);
       if (!page) return Fail(page.error());
       bool reached = false;
       MissedOf(*page, known, in_hand, reached);

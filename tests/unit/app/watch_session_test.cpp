@@ -608,8 +608,14 @@ TEST(WatchSession, PollShowsWhatTheStartSelectsAndEnds) {
   EXPECT_EQ(shown, (Ids{3, 4}));
   EXPECT_EQ(report.str(), "");
 
+  // Stopped before it listed anything: nothing is shown, and nothing breaks.
+  const auto stopped = std::make_shared<Context>();
+  stopped->Cancel();
+  EXPECT_EQ(Poll(feed, report, settings, show, stopped), 0);
+  EXPECT_EQ(shown, (Ids{3, 4}));
+
   feed.failing_pages = {
-      {3, MakeError("Get \"http://push.test/message?limit=1\": connection refused",
+      {4, MakeError("Get \"http://push.test/message?limit=1\": connection refused",
                     ErrorKind::kConnectionRefused)}};
   EXPECT_EQ(Poll(feed, report, settings, show, stop), 1);
   EXPECT_EQ(report.str(), "cannot list the messages of http://push.test: connection refused\n");
