@@ -190,6 +190,9 @@ TEST(Watch, CatchesUpAfterTheServerDropsTheStream) {
   }
   EXPECT_EQ(texts, expected) << outcome.out;
   EXPECT_GE(occurrences(outcome.err, "; reconnecting in 1 s\n"), 1U) << outcome.err;
+  EXPECT_GE(occurrences(outcome.err, "connection to " + server.Url() + " lost: "), 1U);
+  EXPECT_GE(occurrences(outcome.err, "reconnected to " + server.Url() + "; "), 1U);
+  EXPECT_EQ(outcome.err.find("\"ws://"), std::string::npos) << outcome.err;
   EXPECT_GE(streamRequests(server), 2U);
   EXPECT_EQ(outcome.status, 0);
 }

@@ -61,7 +61,10 @@ bool isUntrustedCertificate(const ErrorValue& error) {
 
 std::string ReasonOf(const ErrorValue& error) {
   if (const int code = error.StatusCode(); code != 0) return statusText(code);
-  return withoutRequest(error.Error());
+  std::string reason = withoutRequest(error.Error());
+  // The wire's word for a connection that simply ended.
+  if (reason == "EOF") return "the server closed the connection";
+  return reason;
 }
 
 std::optional<std::string> StopLine(const ErrorValue& error, const std::string& address,

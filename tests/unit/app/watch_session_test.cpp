@@ -627,6 +627,7 @@ TEST(WatchVerdict, ReasonsAreInPeoplesWords) {
        "closed by the server (1001 going away)"},
       {MakeError("Post \"http://h/message\": connection refused"), "connection refused"},
       {statusError(502), "502 Bad Gateway"},
+      {MakeError("Get \"ws://h:1/stream\": EOF"), "the server closed the connection"},
       {statusError(599), "status 599"},
       {MakeError("skipped: \"x\": y"), "skipped: \"x\": y"},
   };
