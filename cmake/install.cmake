@@ -212,7 +212,9 @@ install(FILES completions/_clarid DESTINATION ${CLARID_ZSH_COMPLETION_DIR})
 install(FILES completions/clarid.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
-# Example hooks of the watcher's --exec, beside the program's documentation.
-if(EXISTS ${CMAKE_SOURCE_DIR}/examples/hooks)
-  install(DIRECTORY examples/hooks DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-endif()
+# --- the watcher as a user service, and its desktop hook ---------------------------------
+
+# systemd looks for user units below /usr/lib and /usr/local/lib alike; the unit names
+# the program without a folder, which systemd finds in either prefix's bin.
+install(FILES data/systemd/clarid-watch.service DESTINATION lib/systemd/user)
+install(PROGRAMS examples/hooks/desktop-notify DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/hooks)

@@ -108,11 +108,15 @@ _clarid() {
           mapfile -t COMPREPLY < <(compgen -c -- "$cur")
           return
           ;;
-        --url | --token | --priority | -p | --app | --exec-timeout) return ;;
+        --url | --token | --priority | -p | --app | --exec-timeout | --since) return ;;
+        --state)
+          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+          return
+          ;;
       esac
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W \
-          "--url --token --json --priority -p --app --exec --exec-timeout --help -h" -- "$cur")
+          "--url --token --json --priority -p --app --exec --exec-timeout --state --since --poll --help -h" -- "$cur")
       fi
       ;;
     app | client | message | user | server)

@@ -38,6 +38,9 @@ complete -c clarid -n $watch_condition -s p -l priority -x -d 'Show only message
 complete -c clarid -n $watch_condition -l app -x -d 'Show only the messages of this app, 0 for all'
 complete -c clarid -n $watch_condition -l exec -x -a '(__fish_complete_command)' -d 'Run this program for each message (no shell)'
 complete -c clarid -n $watch_condition -l exec-timeout -x -d 'Stop the program after this many seconds'
+complete -c clarid -n $watch_condition -l state -r -F -d 'Keep the last message'"'"'s id in this file, show what came since'
+complete -c clarid -n $watch_condition -l since -x -a 'all 30m 2h 1d' -d 'Show first the messages since an id, 30m, 2h, 1d or all'
+complete -c clarid -n $watch_condition -l poll -d 'Show what --since or --state select, then exit'
 
 complete -c clarid -n "__fish_seen_subcommand_from init version v config push p watch" -s h -l help -d 'show help'
 complete -c clarid -n "__fish_seen_subcommand_from help h" -a 'init version config push watch app client message user server help'

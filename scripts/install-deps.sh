@@ -19,7 +19,7 @@ groups[build]="build-essential cmake pkg-config git gzip
 groups[test]="libgtest-dev libgmock-dev googletest libbenchmark-dev openssl tinyproxy
   nginx-light libnginx-mod-http-echo
   python3 bash-completion zsh fish man-db bsdextrautils dpkg-dev
-  valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts"
+  valgrind clang-16 libclang-rt-16-dev doxygen lintian devscripts systemd"
 groups[bench]="nginx-light curl wrk golang-go time valgrind strace python3 openssl"
 groups[demo]="curl python3"
 # dpkg-buildpackage and what debian/control's Build-Depends add to the build group

@@ -9,6 +9,7 @@
 #include "command/watch/options.hpp"
 #include "command/watch/server_feed.hpp"
 #include "command/watch/signals.hpp"
+#include "command/watch/state_file.hpp"
 #include "utils/exitwith.hpp"
 
 namespace clarid::command {
@@ -65,10 +66,19 @@ void doWatch(Io& io, const watch::WatchCommandOptions& given) {
     const watch::CancelOnSignals on_signals(stop);
     auto feed = watch::NewServerFeed(NewClient(*address, io.new_http_client()), options->token);
     auto pause = watch::NewSteadyPause();
-    const watch::SessionSettings settings{
-        .filters = options->filters, .address = options->url, .announce = onTerminal(io.err)};
+    watch::SessionSettings settings{.filters = options->filters,
+                                    .address = options->url,
+                                    .announce = !options->poll && onTerminal(io.err),
+                                    .after_id = options->after_id,
+                                    .not_before = options->not_before};
+    if (!options->state.empty()) {
+      settings.remember = [path = options->state](std::uint64_t id) {
+        return watch::WriteStateFile(path, id);
+      };
+    }
     const watch::Show show = showIn(io, *options, stop);
-    status = watch::Watch(*feed, *pause, io.err, settings, show, stop);
+    status = options->poll ? watch::Poll(*feed, io.err, settings, show, stop)
+                           : watch::Watch(*feed, *pause, io.err, settings, show, stop);
   }
   io.exit(status);
 }
@@ -90,6 +100,13 @@ const cmdline::OptionTable<watch::WatchCommandOptions>& WatchOptionTable() {
       cmdline::TextOption("exec", "", "Run this program for each message (no shell)", &Given::exec),
       cmdline::IntegerOption("exec-timeout", "", "Stop the program after this many seconds",
                              &Given::exec_timeout, 30),
+      cmdline::TextOption("state", "",
+                          "Keep the last message's id in this file, show what came since",
+                          &Given::state),
+      cmdline::TextOption("since", "", "Show first the messages since an id, 30m, 2h, 1d or all",
+                          &Given::since),
+      cmdline::SwitchOption("poll", "", "Show what --since or --state select, then exit",
+                            &Given::poll),
   };
   return table;
 }

@@ -186,12 +186,15 @@ Result<Config> ReadConfig(Io& io) {
   return ReadConfig(*locations);
 }
 
-Status WriteConfig(const std::string& path, const Config& record) {
-  const std::string bytes = EncodeFileForm(record);
+Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
   createMissingFolders(path);
   Result<std::string> target = linkTarget(path);
   if (!target) return Fail(target.error());
   return replaceFile(*target, path, bytes);
+}
+
+Status WriteConfig(const std::string& path, const Config& record) {
+  return WriteFileAtomically(path, EncodeFileForm(record));
 }
 
 std::optional<ClientTokenSetting> FindClientToken(Io& io, const std::string& option,

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <clarid/core/error_value.hpp>
@@ -38,6 +39,10 @@ Result<Config> ReadConfig(Io& io);
 // `path` points to. On failure the old file is untouched and the system's error is
 // returned.
 Status WriteConfig(const std::string& path, const Config& record);
+
+// What WriteConfig does with the record's bytes, for any small file of the program's own
+// that must never be seen half written (the watcher's state).
+Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // The configuration file, read when a setting first needs it and then remembered: when
 // the options or the environment give every value, the file is not looked for at all.

@@ -1,10 +1,11 @@
 // The raw text of array elements, found by the JSON grammar's structure alone: strings
 // (with their escapes), nesting, and the tokens between. Decoding has already judged the
 // same text, so this only has to find where each element begins and ends.
+#include <cctype>
 #include <optional>
 
 #include <clarid/model/json_codec.hpp>
-#include "core/internal/ascii.hpp"
+#include "model/internal/key_match.hpp"
 
 namespace clarid::model {
 
@@ -25,6 +26,14 @@ class Scanner {
     SkipSpace();
     if (at_ >= text_.size() || text_[at_] != expected) return false;
     ++at_;
+    return true;
+  }
+
+  bool AtEnd() const { return at_ >= text_.size(); }
+
+  bool Literal(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
     return true;
   }
 
@@ -76,6 +85,44 @@ class Scanner {
   std::size_t at_ = 0;
 };
 
+// A key as JSON spells it, its escapes read: "\u006dessages" is "messages".
+std::string keyText(std::string_view raw) {
+  std::string key;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 >= raw.size()) {
+      key += raw[i];
+      continue;
+    }
+    const char escaped = raw[++i];
+    if (escaped != 'u' || i + 4 >= raw.size()) {
+      constexpr std::string_view kFrom = "bfnrt", kTo = "\b\f\n\r\t";
+      const auto at = kFrom.find(escaped);
+      key += at == std::string_view::npos ? escaped : kTo[at];
+      continue;
+    }
+    unsigned code = 0;
+    for (int digit = 0; digit < 4; ++digit) {
+      const char c = raw[++i];
+      code = code * 16 +
+             static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                       ? c - '0'
+                                       : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10));
+    }
+    // Enough for the keys of records, which are ASCII; others only need to stay unequal.
+    if (code < 0x80) {
+      key += static_cast<char>(code);
+    } else if (code < 0x800) {
+      key += static_cast<char>(0xC0 | (code >> 6));
+      key += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      key += static_cast<char>(0xE0 | (code >> 12));
+      key += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      key += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return key;
+}
+
 }  // namespace
 
 std::string OneLineJSON(std::string_view text) {
@@ -90,23 +137,25 @@ std::string OneLineJSON(std::string_view text) {
 Result<std::vector<std::string>> ArrayElementsAsSent(std::string_view document,
                                                      std::string_view key) {
   const auto malformed = [] { return Fail("json: the answer is no object of the expected form"); };
+  std::vector<std::string> elements;
   Scanner scanner(document);
+  // As decoding has it: no value at all, or null, is an empty page.
+  scanner.SkipSpace();
+  if (scanner.AtEnd() || scanner.Literal("null")) return elements;
   if (!scanner.Take('{')) return malformed();
-  std::optional<std::string_view> exact;
-  std::optional<std::string_view> folded;
+  // Each key that matches overwrites the member, as it does a decoded record's field.
+  std::optional<std::string_view> array;
   if (!scanner.At('}')) {
     do {
       const auto name = scanner.String();
       if (!name || !scanner.Take(':')) return malformed();
       const auto value = scanner.Value();
       if (!value) return malformed();
-      if (*name == key && !exact) exact = value;
-      if (internal::EqualsIgnoringCase(*name, key) && !folded) folded = value;
+      const std::string text = keyText(*name);
+      if (text == key || internal::EqualFoldASCII(text, key)) array = value;
     } while (scanner.Take(','));
   }
   if (!scanner.Take('}')) return malformed();
-  const std::optional<std::string_view> array = exact ? exact : folded;
-  std::vector<std::string> elements;
   if (!array || array->front() != '[') return elements;
   Scanner inside(*array);
   inside.Take('[');

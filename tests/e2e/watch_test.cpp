@@ -190,6 +190,9 @@ TEST(Watch, CatchesUpAfterTheServerDropsTheStream) {
   }
   EXPECT_EQ(texts, expected) << outcome.out;
   EXPECT_GE(occurrences(outcome.err, "; reconnecting in 1 s\n"), 1U) << outcome.err;
+  EXPECT_GE(occurrences(outcome.err, "connection to " + server.Url() + " lost: "), 1U);
+  EXPECT_GE(occurrences(outcome.err, "reconnected to " + server.Url() + "; "), 1U);
+  EXPECT_EQ(outcome.err.find("\"ws://"), std::string::npos) << outcome.err;
   EXPECT_GE(streamRequests(server), 2U);
   EXPECT_EQ(outcome.status, 0);
 }
@@ -269,6 +272,72 @@ TEST(Watch, TransientFailuresAreRetriedUntilStopped) {
   const std::string line = "cannot connect to " + unavailable.Url() + ": 503 Service Unavailable";
   EXPECT_TRUE(outcome.err.starts_with(line + "; retrying in 1 s\n" + line + "; retrying in 2 s\n"))
       << outcome.err;
+}
+
+std::vector<std::string> texts(const std::string& out) {
+  std::vector<std::string> found;
+  for (std::size_t at = 0; (at = out.find("number ", at)) != std::string::npos; ++at) {
+    found.push_back(out.substr(at, out.find('\n', at) - at));
+  }
+  return found;
+}
+
+// A watcher stopped while messages are pushed shows them, each once and in order, when
+// it starts again with the same state file; the file is its owner's only.
+TEST(Watch, StateFileCarriesEveryMessageAcrossAStop) {
+  const TempDir folder;
+  const TestServer server = startServer();
+  push(server, R"({"message":"number 0, there before"})");
+  const std::string state = folder.String() + "/state/watch";
+  auto run = [&](int first, int last) {
+    Process watcher(watchInvocation(server, {"--state", state}));
+    waitForStreams(server, streamRequests(server) + 1);
+    for (int i = first; i <= last; ++i)
+      push(server, "{\"message\":\"number " + std::to_string(i) + "\"}");
+    EXPECT_TRUE(watcher.WaitForOutput("number " + std::to_string(last) + "\n", 10s))
+        << watcher.Err();
+    watcher.Signal(SIGTERM);
+    return watcher.Finish();
+  };
+  const Outcome before = run(1, 2);
+  EXPECT_EQ(texts(before.out), (std::vector<std::string>{"number 1", "number 2"}));
+  EXPECT_EQ(folder.Read("state/watch"), "3\n");
+  EXPECT_EQ(std::filesystem::status(state).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  for (int i = 3; i <= 5; ++i) push(server, "{\"message\":\"number " + std::to_string(i) + "\"}");
+  const Outcome after = run(6, 6);
+  EXPECT_EQ(texts(after.out),
+            (std::vector<std::string>{"number 3", "number 4", "number 5", "number 6"}));
+  EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// --poll shows what --since (or the state file) selects and ends, for cron.
+TEST(Watch, PollShowsWhatSinceSelects) {
+  const TempDir folder;
+  const TestServer server = startServer();
+  for (int i = 1; i <= 3; ++i) push(server, "{\"message\":\"number " + std::to_string(i) + "\"}");
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> shown;
+  };
+  const std::string state = folder.String() + "/state";
+  const std::vector<Case> cases{
+      {{"--since", "all"}, {"number 1", "number 2", "number 3"}},
+      {{"--since", "1"}, {"number 2", "number 3"}},
+      {{"--since", "1d"}, {"number 1", "number 2", "number 3"}},
+      {{"--since", "2", "--state", state}, {"number 3"}},
+      {{"--state", state}, {}},  // the first run kept 3
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.options;
+    options.push_back("--poll");
+    const Outcome outcome = RunProgram(watchInvocation(server, options));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(texts(outcome.out), c.shown) << c.options.front() << " " << c.options[1];
+    EXPECT_EQ(outcome.err, "");
+  }
+  EXPECT_EQ(folder.Read("state"), "3\n");
+  EXPECT_EQ(streamRequests(server), 0U) << "polling opens no stream";
 }
 
 // Found when watching starts, not when the first message comes: no server is asked.

@@ -24,6 +24,25 @@ void roundTrip(std::string_view bytes) {
   if (!again || *again != *encoded) std::abort();
 }
 
+// The messages of a page cut from its text are the page's messages, one for one.
+void pageAsSent(std::string_view bytes) {
+  PagedMessages page{};
+  if (!DecodeJSON(bytes, page)) return;
+  auto elements = ArrayElementsAsSent(bytes, "messages");
+  if (!elements) std::abort();
+  const std::size_t count = page.Messages ? page.Messages->size() : 0;
+  if (elements->size() != count) std::abort();
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& decoded = (*page.Messages)[i];
+    Message again{};
+    if (!DecodeJSON((*elements)[i], again)) std::abort();
+    if (!decoded) continue;
+    auto expected = EncodeJSON(*decoded);
+    auto got = EncodeJSON(again);
+    if (expected.has_value() != got.has_value() || (expected && *expected != *got)) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 6:
       roundTrip<PagedMessages>(bytes);
+      pageAsSent(bytes);
       break;
     case 7:
       roundTrip<Paging>(bytes);

@@ -63,7 +63,7 @@ clarid help push |
 clarid config --|--help
 clarid version -|--help -h
 clarid w|watch
-clarid watch --|--app --exec --exec-timeout --help --json --priority --token --url
+clarid watch --|--app --exec --exec-timeout --help --json --poll --priority --since --state --token --url
 clarid watch --j|--json
 clarid watch --token |
 clarid watch --exec compge|compgen

@@ -36,6 +36,8 @@ expected=(
   share/bash-completion/completions/clarid
   share/zsh/site-functions/_clarid
   share/fish/vendor_completions.d/clarid.fish
+  lib/systemd/user/clarid-watch.service
+  share/doc/clarid/examples/hooks/desktop-notify
 )
 if [[ $kind == shared ]]; then
   expected+=("$libdir/libclarid.so.2.0.0" "$libdir/libclarid.so.2" "$libdir/libclarid.so")

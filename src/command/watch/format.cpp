@@ -51,6 +51,14 @@ void appendLines(std::string& out, std::string_view text) {
 
 }  // namespace
 
+std::string_view CutAtCharacter(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return text;
+  std::size_t end = most;
+  // Back over continuation bytes to the start of the character that would be split.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string LocalTime(const model::DateTime& date) {
   const std::time_t when = static_cast<std::time_t>(date.Unix());
   std::tm local{};

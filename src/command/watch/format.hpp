@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <clarid/core/error_value.hpp>
 #include <clarid/model/message.hpp>
@@ -23,6 +24,10 @@ Result<std::string> MessageJSONLine(const model::Message& message);
 // The message's JSON object as the server sent it (every member kept, on one line) and a
 // line feed; the record's own form where none was kept.
 Result<std::string> RecordLine(const Received& received);
+
+// The longest start of `text` of at most `most` bytes that ends at a character boundary
+// (of UTF-8; a byte that starts no character is a character of its own).
+std::string_view CutAtCharacter(std::string_view text, std::size_t most);
 
 // "2026-12-21 10:15:02" in local time.
 std::string LocalTime(const model::DateTime& date);

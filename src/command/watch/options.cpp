@@ -1,6 +1,10 @@
 #include "command/watch/options.hpp"
 
+#include <charconv>
+#include <chrono>
+
 #include "command/watch/placeholders.hpp"
+#include "command/watch/state_file.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
 
@@ -56,7 +60,66 @@ Result<std::optional<ProgramCall>> findProgram(Io& io, const WatchCommandOptions
   return call;
 }
 
+// The state file's id is where showing starts, unless --since says otherwise.
+Status readStart(const WatchCommandOptions& given, WatchOptions& options) {
+  if (!given.since.empty()) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return ReadSince(given.since, std::chrono::duration_cast<std::chrono::seconds>(now).count(),
+                     options);
+  }
+  if (given.state.empty()) {
+    if (given.poll) return Fail("--poll shows what --since or --state select: give one of them");
+    return {};
+  }
+  auto kept = ReadStateFile(given.state);
+  if (!kept) return Fail(kept.error());
+  // Without a file yet, the first run starts at the server's newest message.
+  options.after_id = *kept;
+  return {};
+}
+
 }  // namespace
+
+Status ReadSince(const std::string& since, std::int64_t now_unix, WatchOptions& options) {
+  const auto invalid = [&] {
+    return Fail("invalid --since " + since +
+                ": give all, a message id, or a duration such as 30m, 2h or 1d");
+  };
+  if (since == "all") {
+    options.after_id = 0;
+    return {};
+  }
+  std::uint64_t number = 0;
+  const char* end = since.data() + since.size();
+  const auto [rest, fault] = std::from_chars(since.data(), end, number);
+  if (fault != std::errc() || rest == since.data()) return invalid();
+  if (rest == end) {
+    options.after_id = number;
+    return {};
+  }
+  if (rest + 1 != end) return invalid();
+  std::uint64_t unit = 0;
+  switch (*rest) {
+    case 's':
+      unit = 1;
+      break;
+    case 'm':
+      unit = 60;
+      break;
+    case 'h':
+      unit = 3600;
+      break;
+    case 'd':
+      unit = 86400;
+      break;
+    default:
+      return invalid();
+  }
+  constexpr std::uint64_t kLongest = 100ULL * 365 * 86400;  // beyond it, every message
+  const std::uint64_t seconds = number > kLongest / unit ? kLongest : number * unit;
+  options.not_before = now_unix - static_cast<std::int64_t>(seconds);
+  return {};
+}
 
 std::optional<std::string> URLFromEnvironment(Io& io) {
   return config::FromEnvironment(io, config::kUrlVariable);
@@ -80,6 +143,9 @@ Result<WatchOptions> ReadWatchOptions(Io& io, const WatchCommandOptions& given) 
     options.filters.app_id = static_cast<std::uint64_t>(app);
   }
   options.program = std::move(*program);
+  options.state = given.state;
+  options.poll = given.poll;
+  if (Status start = readStart(given, options); !start) return Fail(start.error());
   return options;
 }
 

@@ -22,6 +22,9 @@ struct WatchCommandOptions {
   std::int64_t app = 0;
   std::string exec = {};
   std::int64_t exec_timeout = 30;
+  std::string state = {};
+  std::string since = {};
+  bool poll = false;
   std::vector<std::string> words = {};  // the program's arguments
 };
 
@@ -31,7 +34,16 @@ struct WatchOptions {
   bool json = false;
   Filters filters;
   std::optional<ProgramCall> program;
+  std::string state = {};  // the state file, when one is kept
+  // Where showing starts (see SessionSettings): from --since, else the state file.
+  std::optional<std::uint64_t> after_id = {};
+  std::optional<std::int64_t> not_before = {};
+  bool poll = false;
 };
+
+// --since: "all", a message id, or a duration before `now_unix` ("30m", "2h", "1d", also
+// "45s"). Sets after_id or not_before; fails with the line to show.
+Status ReadSince(const std::string& since, std::int64_t now_unix, WatchOptions& options);
 
 // CLARID_URL, when it is set and not empty.
 std::optional<std::string> URLFromEnvironment(Io& io);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <map>
 
+#include "command/watch/format.hpp"
 #include "command/watch/placeholders.hpp"
 #include "core/internal/system_error.hpp"
 
@@ -25,9 +26,12 @@ using Clock = std::chrono::steady_clock;
 
 // The watcher's environment with the message's variables put in place of any of the
 // same name.
-std::vector<std::string> childEnvironment(const model::Message& message) {
+std::vector<std::string> childEnvironment(const model::Message& message, bool message_cut,
+                                          bool title_cut) {
   std::map<std::string, std::string> added;
   for (auto& [name, value] : MessageEnvironment(message)) added[name] = std::move(value);
+  if (message_cut) added["CLARID_MESSAGE_TRUNCATED"] = "1";
+  if (title_cut) added["CLARID_TITLE_TRUNCATED"] = "1";
   std::vector<std::string> entries;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
@@ -95,15 +99,38 @@ void feed(int& fd, std::string_view& pending) {
   fd = -1;
 }
 
+// Linux takes no argument or environment string of this many bytes or more (its
+// terminating NUL counted): the program would not start at all.
+constexpr std::size_t kStringLimit = 128 * 1024;
+
 // The words the program starts with: its name as given, then each argument with the
-// message in its placeholders.
-std::vector<std::string> filledArguments(const ProgramCall& call, const model::Message& message) {
+// message in its placeholders, cut below the limit; says which texts were cut.
+std::vector<std::string> filledArguments(const ProgramCall& call, const model::Message& message,
+                                         bool& message_cut, bool& title_cut) {
   std::vector<std::string> argv;
   argv.reserve(call.argv.size());
   for (std::size_t i = 0; i < call.argv.size(); ++i) {
-    argv.push_back(i == 0 ? call.argv[i] : FillPlaceholders(call.argv[i], message));
+    if (i == 0) {
+      argv.push_back(call.argv[i]);
+      continue;
+    }
+    std::string filled = FillPlaceholders(call.argv[i], message);
+    if (filled.size() >= kStringLimit) {
+      filled.resize(CutAtCharacter(filled, kStringLimit - 1).size());
+      message_cut = message_cut || call.argv[i].find("{message}") != std::string::npos;
+      title_cut = title_cut || call.argv[i].find("{title}") != std::string::npos;
+    }
+    argv.push_back(std::move(filled));
   }
   return argv;
+}
+
+// NAME=value below the limit.
+std::string withinLimit(std::string_view name, const std::string& value, bool& cut) {
+  const std::size_t most = kStringLimit - 1 - name.size() - 1;
+  if (value.size() <= most) return value;
+  cut = true;
+  return std::string(CutAtCharacter(value, most));
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -120,14 +147,19 @@ std::string describe(const ProgramCall& call, const model::Message& message) {
 
 std::vector<std::pair<std::string, std::string>> MessageEnvironment(const model::Message& message) {
   auto date = message.Date.FormatRFC3339();
-  return {
-      {"CLARID_MESSAGE", message.Message},
-      {"CLARID_TITLE", message.Title},
+  bool message_cut = false;
+  bool title_cut = false;
+  std::vector<std::pair<std::string, std::string>> variables{
+      {"CLARID_MESSAGE", withinLimit("CLARID_MESSAGE", message.Message, message_cut)},
+      {"CLARID_TITLE", withinLimit("CLARID_TITLE", message.Title, title_cut)},
       {"CLARID_PRIORITY", std::to_string(message.Priority)},
       {"CLARID_APPID", std::to_string(message.ApplicationID)},
       {"CLARID_ID", std::to_string(message.ID)},
       {"CLARID_DATE", date ? *date : std::string()},
   };
+  if (message_cut) variables.emplace_back("CLARID_MESSAGE_TRUNCATED", "1");
+  if (title_cut) variables.emplace_back("CLARID_TITLE_TRUNCATED", "1");
+  return variables;
 }
 
 Result<std::string> FindProgram(const std::string& name,
@@ -162,8 +194,11 @@ Status RunProgram(const ProgramCall& call, const model::Message& message, const 
     return Fail(describe(call, message) + ": " + internal::SystemReason(errno));
   }
   int error = 0;
-  const pid_t pid = spawn(call.path, filledArguments(call, message), childEnvironment(message),
-                          pipe_fds[0], error);
+  bool message_cut = false;
+  bool title_cut = false;
+  auto argv = filledArguments(call, message, message_cut, title_cut);
+  const pid_t pid = spawn(call.path, std::move(argv),
+                          childEnvironment(message, message_cut, title_cut), pipe_fds[0], error);
   ::close(pipe_fds[0]);
   int writer = pipe_fds[1];
   if (pid < 0) {

@@ -33,7 +33,10 @@ Result<std::string> FindProgram(const std::string& name,
                                 const std::optional<std::string>& search_path);
 
 // The variables a program gets besides the watcher's own environment: CLARID_MESSAGE,
-// CLARID_TITLE, CLARID_PRIORITY, CLARID_APPID, CLARID_ID and CLARID_DATE (RFC 3339).
+// CLARID_TITLE, CLARID_PRIORITY, CLARID_APPID, CLARID_ID and CLARID_DATE (RFC 3339). A
+// text too long for one variable (128 KiB) is cut at a character boundary below it, and
+// CLARID_MESSAGE_TRUNCATED=1 or CLARID_TITLE_TRUNCATED=1 says so; standard input keeps the
+// whole record. An argument is cut the same way, with the same variables.
 std::vector<std::pair<std::string, std::string>> MessageEnvironment(const model::Message& message);
 
 // Starts the program in a process group of its own, with the message in the placeholders

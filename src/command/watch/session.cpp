@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
+#include "command/watch/format.hpp"
 #include "command/watch/verdict.hpp"
 
 namespace clarid::command::watch {
@@ -21,6 +23,7 @@ struct Connection {
   bool abandoned = false;   // touched by the worker only
   bool recovering = false;  // it follows a reported loss; its catch-up says so
   bool delivered = false;   // a message came through it live; touched by the subscriber only
+  bool overflowed = false;  // it was closed while the program fell behind; subscriber only
   std::optional<ErrorValue> failure;  // of its catch-up; guarded by the session's mutex
 };
 
@@ -40,6 +43,32 @@ class Session {
         settings_(settings),
         show_(show),
         stop_(std::move(stop)) {}
+
+  // One listing of what the starting point selects, on the calling thread.
+  int PollOnce() {
+    int status = 0;
+    if (auto baseline = TakeBaseline(stop_); !baseline || fatal_) {
+      std::optional<std::string> line = fatal_;
+      if (!line) line = StopLine(baseline.error(), settings_.address, false);
+      if (!line)
+        line =
+            "cannot list the messages of " + settings_.address + ": " + ReasonOf(baseline.error());
+      Note(*line);
+      status = 1;
+    } else if (auto shown = ShowMissed(stop_); !shown) {
+      auto line = StopLine(shown.error(), settings_.address, false);
+      Note(line ? *line
+                : "cannot list the messages of " + settings_.address + ": " +
+                      ReasonOf(shown.error()));
+      status = 1;
+    }
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    for (const Event& event : events_) {
+      if (event.note) ReportLine(*event.note);
+    }
+    return status;
+  }
 
   int Run() {
     std::thread worker([this] { Work(); });
@@ -75,6 +104,10 @@ class Session {
         if (!have_baseline) {
           ended = TakeBaseline(connection->context);
           have_baseline = ended.has_value();
+          if (fatal_) {
+            Note(*fatal_);
+            return 1;
+          }
         }
         if (have_baseline) {
           ended = feed_.Subscribe(connection->context,
@@ -83,6 +116,14 @@ class Session {
       }
       stop_->RemoveCallback(link);
       if (stop_->Cancelled()) break;
+      if (connection->overflowed && !Refusal() && !FailureOf(*connection)) {
+        // Nothing is lost: the next catch-up lists what the stream would have brought.
+        Note("the program falls behind: " + std::to_string(settings_.queue_messages) +
+             " messages wait or more; the stream is read again once they are shown");
+        WaitUntilShown();
+        lost = true;
+        continue;
+      }
       std::optional<ErrorValue> why = Refusal();
       if (!why) why = FailureOf(*connection);
       if (!why && !ended) why = ended.error();
@@ -108,13 +149,37 @@ class Session {
     return 0;
   }
 
-  // The newest id before the first subscription: what was there before is not shown.
+  // Where showing starts, taken once before the first subscription: the server's newest
+  // id, or the settings' starting point unless the server's ids are below it.
   Status TakeBaseline(const std::shared_ptr<Context>& context) {
     auto newest = feed_.Page(std::nullopt, 1, context);
     if (!newest) return Fail(newest.error());
-    std::lock_guard lock(mutex_);
-    shown_up_to_ = newest->empty() || !newest->front() ? 0 : newest->front()->message.ID;
+    const std::uint64_t newest_id =
+        newest->empty() || !newest->front() ? 0 : newest->front()->message.ID;
+    std::uint64_t start = newest_id;
+    if (settings_.not_before) {
+      start = 0;
+      not_before_ = settings_.not_before;
+    } else if (settings_.after_id) {
+      start = std::min(*settings_.after_id, newest_id);
+      if (*settings_.after_id > newest_id) Note(LowerIds(newest_id, *settings_.after_id));
+    }
+    {
+      std::lock_guard lock(mutex_);
+      shown_up_to_ = start;
+    }
+    if (settings_.remember) {
+      if (auto kept = settings_.remember(start); !kept) fatal_ = kept.error().Error();
+    }
     return {};
+  }
+
+  // A server restored from a backup or reset numbers its messages lower than the last one
+  // seen; waiting for ids above that would hide all it gets.
+  static std::string LowerIds(std::uint64_t newest, std::uint64_t seen) {
+    return "the server's newest message is " + std::to_string(newest) +
+           ", below the last one seen (" + std::to_string(seen) + "): watching goes on from " +
+           std::to_string(newest);
   }
 
   Subscriber SubscriberFor(const std::shared_ptr<Connection>& connection, bool& opened,
@@ -135,12 +200,26 @@ class Session {
             [this, connection](Result<MessageRef> message) {
               if (!message) {
                 Note("skipped a frame: " + message.error().Error());
-              } else if (*message) {
+              } else if (*message && (*message)->message.ID == 0) {
+                Note("skipped a frame: " + NoMessage(**message));
+              } else if (*message && !connection->overflowed) {
                 connection->delivered = true;
-                Push(Event{connection, std::move(*message)});
+                if (!PushLive(Event{connection, std::move(*message)})) {
+                  connection->overflowed = true;
+                  connection->context->Cancel();
+                }
               }
             },
     };
+  }
+
+  // A record without an id (`{}`, or another kind of record) is no message: it is told,
+  // not dropped in silence, and shows how it began.
+  static std::string NoMessage(const Received& received) {
+    constexpr std::size_t kShown = 80;
+    std::string shown(CutAtCharacter(received.record, kShown));
+    if (received.record.size() > kShown) shown += "...";
+    return "no message id in " + (shown.empty() ? std::string("the record") : shown);
   }
 
   void Push(Event event) {
@@ -149,6 +228,36 @@ class Session {
       events_.push_back(std::move(event));
     }
     changed_.notify_all();
+  }
+
+  // A live message joins the queue unless the queue is full (in messages or bytes): a
+  // program slower than the stream must not make the watcher hold all of it.
+  bool PushLive(Event event) {
+    const std::size_t bytes = SizeOf(*event.message);
+    {
+      std::lock_guard lock(mutex_);
+      if (queued_messages_ >= settings_.queue_messages ||
+          (queued_messages_ > 0 && queued_bytes_ + bytes > settings_.queue_bytes)) {
+        return false;
+      }
+      ++queued_messages_;
+      queued_bytes_ += bytes;
+      events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  static std::size_t SizeOf(const Received& received) {
+    return sizeof received + received.record.size() + received.message.Message.size() +
+           received.message.Title.size();
+  }
+
+  void WaitUntilShown() {
+    std::unique_lock lock(mutex_);
+    while (queued_messages_ > 0 && !stop_->Cancelled()) {
+      shown_.wait_for(lock, std::chrono::milliseconds(100));
+    }
   }
 
   // The worker thread: catch-ups and messages in the order they were received, so that a
@@ -163,6 +272,7 @@ class Session {
         event = std::move(events_.front());
         events_.pop_front();
       }
+      if (event.message) Unqueue(*event.message);
       // Once quitting, only the notes are left to say: the last of them tells why.
       if (event.note) {
         ReportLine(*event.note);
@@ -182,51 +292,165 @@ class Session {
   // live messages with it: the next catch-up fetches them again. A refused token ends
   // whichever connection is open by then.
   void CatchUp(Connection& connection) {
-    auto missed = FetchMissed(connection.context);
-    if (!missed) {
+    auto shown = ShowMissed(connection.context);
+    if (!shown) {
       connection.abandoned = true;
       {
         std::lock_guard lock(mutex_);
-        connection.failure = missed.error();
-        if (IsRefusal(missed.error())) {
-          refusal_ = missed.error();
+        connection.failure = shown.error();
+        if (IsRefusal(shown.error())) {
+          refusal_ = shown.error();
           if (current_) current_->context->Cancel();
         }
       }
       connection.context->Cancel();
       return;
     }
-    std::ranges::sort(*missed, {}, [](const MessageRef& m) { return m->message.ID; });
-    std::size_t shown = 0;
-    for (const MessageRef& message : *missed) shown += Deliver(*message) ? 1 : 0;
+    // Cut short (a program that fell behind closed the stream): the live messages queued
+    // behind would pass the rest, so they go too, and the next catch-up lists them all.
+    if (connection.context->Cancelled() && !stop_->Cancelled()) {
+      connection.abandoned = true;
+      return;
+    }
     if (connection.recovering) {
-      ReportLine("reconnected to " + settings_.address + "; " + std::to_string(shown) +
-                 (shown == 1 ? " missed message shown" : " missed messages shown"));
+      ReportLine("reconnected to " + settings_.address + "; " + std::to_string(*shown) +
+                 (*shown == 1 ? " missed message shown" : " missed messages shown"));
     }
   }
 
-  Result<std::vector<MessageRef>> FetchMissed(const std::shared_ptr<Context>& context) {
+  // Oldest first, until `context` is cancelled; returns how many were shown.
+  std::size_t ShowInOrder(std::vector<MessageRef>& messages, const Context& context) {
+    std::ranges::sort(messages, {}, [](const MessageRef& m) { return m->message.ID; });
+    std::size_t shown = 0;
+    for (const MessageRef& message : messages) {
+      if (context.Cancelled()) break;
+      shown += Deliver(*message) ? 1 : 0;
+    }
+    return shown;
+  }
+
+  // The missed messages, shown oldest first with one page in memory at a time, however
+  // many there are: the listing goes newest first, so a first walk goes back to the last
+  // message accounted for keeping only where each page starts, and a second reads the
+  // pages again from the oldest, showing each. The page in hand at the turn is not read
+  // twice, so a catch-up of one page costs one listing.
+  Result<std::size_t> ShowMissed(const std::shared_ptr<Context>& context) {
     const std::uint64_t known = ShownUpTo();
-    std::vector<MessageRef> missed;
+    std::vector<std::optional<std::uint64_t>> starts;  // each page's `below`, newest first
+    std::vector<MessageRef> in_hand;
     std::optional<std::uint64_t> below;
     while (!context->Cancelled()) {
-      auto page = feed_.Page(below, settings_.page_size, context);
+      auto page = ReadPage(below, context);
       if (!page) return Fail(page.error());
-      std::optional<std::uint64_t> oldest;
-      for (const MessageRef& message : *page) {
-        if (!message) continue;
-        if (message->message.ID <= known) return missed;
-        missed.push_back(message);
-        oldest = message->message.ID;
+      if (!below && known > 0) {
+        const std::uint64_t newest =
+            page->empty() || !page->front() ? 0 : page->front()->message.ID;
+        if (newest < known) {
+          ReportLine(LowerIds(newest, known));
+          std::lock_guard lock(mutex_);
+          shown_up_to_ = newest;
+          return 0;
+        }
       }
+      // Read again, the newest page starts above what it held: newer messages would shift
+      // it, while every older page stays what it was.
+      if (!below && !page->empty() && page->front()) {
+        starts.push_back(page->front()->message.ID + 1);
+      } else {
+        starts.push_back(below);
+      }
+      bool reached = false;
+      const std::optional<std::uint64_t> oldest = MissedOf(*page, known, in_hand, reached);
       // A short page is the last; a page that does not go further back ends it too.
-      if (static_cast<std::int64_t>(page->size()) < settings_.page_size || !oldest ||
+      if (reached || static_cast<std::int64_t>(page->size()) < settings_.page_size || !oldest ||
           (below && *oldest >= *below)) {
+        break;
+      }
+      if (starts.size() == settings_.most_pages) {
+        ReportLine(
+            "more than " +
+            std::to_string(settings_.most_pages * static_cast<std::size_t>(settings_.page_size)) +
+            " messages were missed: those below id " + std::to_string(*oldest) +
+            " are left out (clarid message list --since " + std::to_string(*oldest) +
+            " lists them)");
         break;
       }
       below = oldest;
     }
-    return missed;
+    not_before_.reset();
+    std::size_t shown = ShowInOrder(in_hand, *context);
+    // The pages newer than the one in hand, from the oldest of them.
+    for (std::size_t at = starts.size(); at > 1 && !context->Cancelled(); --at) {
+      auto page = ReadPage(starts[at - 2], context);
+      if (!page) return Fail(page.error());
+      bool reached = false;
+      MissedOf(*page, known, in_hand, reached);
+      shown += ShowInOrder(in_hand, *context);
+    }
+    return shown;
+  }
+
+  // The messages of the page above `known` (and the starting date) into `missed`, newest
+  // first; `reached` when the page holds the end of them. Returns the oldest id read.
+  std::optional<std::uint64_t> MissedOf(const std::vector<MessageRef>& page, std::uint64_t known,
+                                        std::vector<MessageRef>& missed, bool& reached) {
+    missed.clear();
+    std::optional<std::uint64_t> oldest;
+    for (const MessageRef& message : page) {
+      if (!message) continue;
+      if (message->message.ID == 0) {
+        ReportLine("skipped a listed record: " + NoMessage(*message));
+        continue;
+      }
+      // A starting date holds for the first catch-up; the older messages follow.
+      if (message->message.ID <= known ||
+          (not_before_ && message->message.Date.Unix() < *not_before_)) {
+        reached = true;
+        break;
+      }
+      missed.push_back(message);
+      oldest = message->message.ID;
+    }
+    return oldest;
+  }
+
+  // Up to page_size messages below `below`, newest first. An answer beyond the HTTP
+  // client's limit is asked for again in smaller pages, and a single message beyond it
+  // is reported and skipped: a few huge messages must not stop every catch-up.
+  Result<std::vector<MessageRef>> ReadPage(std::optional<std::uint64_t> below,
+                                           const std::shared_ptr<Context>& context) {
+    std::vector<MessageRef> page;
+    std::int64_t limit = settings_.page_size;
+    while (static_cast<std::int64_t>(page.size()) < settings_.page_size && !context->Cancelled()) {
+      const std::int64_t wanted =
+          std::min(limit, settings_.page_size - static_cast<std::int64_t>(page.size()));
+      auto part = feed_.Page(below, wanted, context);
+      if (!part && part.error().Kind() == ErrorKind::kAnswerTooLarge) {
+        if (limit > 1) {
+          limit = (limit + 1) / 2;
+          continue;
+        }
+        // The newest message below `below` alone is too large; its id is unknown, so the
+        // next page starts one id lower, as far as the ids go.
+        const std::uint64_t top =
+            below ? *below : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (top <= 1) break;
+        ReportLine("skipped a message below id " + std::to_string(top) + ": " +
+                   ReasonOf(part.error()));
+        below = top - 1;
+        continue;
+      }
+      if (!part) return Fail(part.error());
+      const bool short_part = static_cast<std::int64_t>(part->size()) < wanted;
+      std::optional<std::uint64_t> oldest;
+      for (auto& message : *part) {
+        if (message) oldest = message->message.ID;
+        page.push_back(std::move(message));
+      }
+      if (short_part || !oldest || (below && *oldest >= *below)) break;
+      below = oldest;
+    }
+    return page;
   }
 
   // Shows a message not accounted for yet, if the filters let it through; says whether
@@ -237,9 +461,25 @@ class Session {
       if (received.message.ID <= shown_up_to_) return false;
       shown_up_to_ = received.message.ID;
     }
-    if (!settings_.filters.Pass(received.message)) return false;
-    if (auto shown = show_(received); !shown) ReportLine(shown.error().Error());
-    return true;
+    const bool passes = settings_.filters.Pass(received.message);
+    if (passes) {
+      if (auto shown = show_(received); !shown) ReportLine(shown.error().Error());
+    }
+    if (settings_.remember) {
+      if (auto kept = settings_.remember(received.message.ID); !kept) {
+        ReportLine(kept.error().Error());
+      }
+    }
+    return passes;
+  }
+
+  void Unqueue(const Received& received) {
+    {
+      std::lock_guard lock(mutex_);
+      --queued_messages_;
+      queued_bytes_ -= SizeOf(received);
+    }
+    shown_.notify_all();
   }
 
   bool Quitting() {
@@ -280,10 +520,15 @@ class Session {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Event> events_;
+  std::size_t queued_messages_ = 0;  // the live messages among the events
+  std::size_t queued_bytes_ = 0;
+  std::condition_variable shown_;
   bool quit_ = false;
   std::uint64_t shown_up_to_ = 0;  // the newest id shown, filtered out or there before
   std::shared_ptr<Connection> current_;
   std::optional<ErrorValue> refusal_;
+  std::optional<std::string> fatal_;        // a start that cannot be kept
+  std::optional<std::int64_t> not_before_;  // the first catch-up's starting date; worker only
   std::mutex report_mutex_;
 };
 
@@ -324,6 +569,13 @@ int Watch(Feed& feed, Pause& pause, TextOutput& report, const SessionSettings& s
           const Show& show, const std::shared_ptr<Context>& stop) {
   Session session(feed, pause, report, settings, show, stop);
   return session.Run();
+}
+
+int Poll(Feed& feed, TextOutput& report, const SessionSettings& settings, const Show& show,
+         const std::shared_ptr<Context>& stop) {
+  auto no_pause = NewSteadyPause();
+  Session session(feed, *no_pause, report, settings, show, stop);
+  return session.PollOnce();
 }
 
 }  // namespace clarid::command::watch

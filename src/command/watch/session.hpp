@@ -67,14 +67,29 @@ struct Filters {
 struct SessionSettings {
   Filters filters;
   std::int64_t page_size = 100;
+  // The pages a catch-up goes back at most; beyond, the older messages are left out and
+  // one line says how to list them (a backlog without end must not grow the watcher).
+  std::size_t most_pages = 10000;
   std::chrono::seconds first_backoff{1};
   std::chrono::seconds max_backoff{60};
   // The backoff starts again from the first wait only after a connection stayed up this
   // long or delivered a message: a server that accepts and closes at once is not dialled
   // every second.
   std::chrono::milliseconds stable_after{30000};
+  // Live messages waiting for a slow program, at most; beyond it the stream is closed until
+  // they are shown, and the catch-up that follows lists what it would have brought.
+  std::size_t queue_messages = 1000;
+  std::size_t queue_bytes = std::size_t{16} << 20;
   std::string address = {};  // the server's address as given, for the lines
   bool announce = false;     // say on `report` when watching starts (a terminal reads it)
+  // Where showing starts: after the server's newest message unless one of these is set
+  // (after this id, 0 for all; or the messages dated at or after these Unix seconds).
+  std::optional<std::uint64_t> after_id = {};
+  std::optional<std::int64_t> not_before = {};
+  // Called with the id up to which every message was accounted for (shown or filtered
+  // out): at the start, then after each message. A failure at the start ends the watch,
+  // a later one is reported.
+  std::function<Status(std::uint64_t)> remember = {};
 };
 
 // Called on the watcher's own thread, one message at a time, in id order; a failure is
@@ -89,6 +104,11 @@ using Show = std::function<Status(const Received&)>;
 // each exactly once.
 int Watch(Feed& feed, Pause& pause, TextOutput& report, const SessionSettings& settings,
           const Show& show, const std::shared_ptr<Context>& stop);
+
+// Shows what the settings' starting point selects (after_id or not_before), oldest first,
+// and returns 0; or reports the failure in one line and returns 1.
+int Poll(Feed& feed, TextOutput& report, const SessionSettings& settings, const Show& show,
+         const std::shared_ptr<Context>& stop);
 
 // Whether the error is a refusal of the token: a 401 or 403 of the stream or the listing,
 // whatever its body was.

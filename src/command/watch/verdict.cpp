@@ -1,6 +1,8 @@
 #include "command/watch/verdict.hpp"
 
 #include <cctype>
+#include <string_view>
+#include <utility>
 
 #include <clarid/restclient/clarid/url.hpp>
 #include <clarid/restclient/http/websocket.hpp>
@@ -11,51 +13,25 @@ namespace {
 
 // The phrases of the statuses the watcher names; the others go by their number.
 std::string statusText(int code) {
-  const char* phrase = nullptr;
-  switch (code) {
-    case 400:
-      phrase = "Bad Request";
-      break;
-    case 401:
-      phrase = "Unauthorized";
-      break;
-    case 403:
-      phrase = "Forbidden";
-      break;
-    case 404:
-      phrase = "Not Found";
-      break;
-    case 405:
-      phrase = "Method Not Allowed";
-      break;
-    case 408:
-      phrase = "Request Timeout";
-      break;
-    case 410:
-      phrase = "Gone";
-      break;
-    case 426:
-      phrase = "Upgrade Required";
-      break;
-    case 429:
-      phrase = "Too Many Requests";
-      break;
-    case 500:
-      phrase = "Internal Server Error";
-      break;
-    case 502:
-      phrase = "Bad Gateway";
-      break;
-    case 503:
-      phrase = "Service Unavailable";
-      break;
-    case 504:
-      phrase = "Gateway Timeout";
-      break;
-    default:
-      break;
+  static constexpr std::pair<int, std::string_view> kPhrases[] = {
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {408, "Request Timeout"},
+      {410, "Gone"},
+      {426, "Upgrade Required"},
+      {429, "Too Many Requests"},
+      {500, "Internal Server Error"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+  };
+  for (const auto& [known, phrase] : kPhrases) {
+    if (known == code) return std::to_string(code) + " " + std::string(phrase);
   }
-  return phrase ? std::to_string(code) + " " + phrase : "status " + std::to_string(code);
+  return "status " + std::to_string(code);
 }
 
 // The library's failed exchanges read `Get "URL": cause`; the cause is what people need.
@@ -85,7 +61,10 @@ bool isUntrustedCertificate(const ErrorValue& error) {
 
 std::string ReasonOf(const ErrorValue& error) {
   if (const int code = error.StatusCode(); code != 0) return statusText(code);
-  return withoutRequest(error.Error());
+  std::string reason = withoutRequest(error.Error());
+  // The wire's word for a connection that simply ended.
+  if (reason == "EOF") return "the server closed the connection";
+  return reason;
 }
 
 std::optional<std::string> StopLine(const ErrorValue& error, const std::string& address,

@@ -127,6 +127,8 @@ class PooledResponse final : public Response, public ByteSource, public Abandona
     method_ = method;
     url_ = url;
   }
+  void MarkCredentialsLeftBehind() { credentials_left_behind_ = true; }
+  bool CredentialsLeftBehind() const override { return credentials_left_behind_; }
 
   Result<std::size_t> Read(std::span<char> buffer) override {
     if (failure_) return std::unexpected(*failure_);
@@ -188,6 +190,7 @@ class PooledResponse final : public Response, public ByteSource, public Abandona
   std::size_t read_ = 0;
   std::string method_;
   RequestUrl url_;
+  bool credentials_left_behind_ = false;
   std::optional<ErrorValue> failure_;
 };
 
@@ -245,6 +248,7 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
   }
 
   bool left_first_origin = false;
+  const bool had_credentials = HasCredentials(request);
   Result<Origin> origin = *first_origin;
   for (int redirects = 0;;) {
     if (!origin) return Fail(RequestError(method, request.url, origin.error()));
@@ -273,7 +277,9 @@ Result<std::unique_ptr<Response>> PooledHttpClient::Do(Request request) {
           RequestError(method, request.url, next.error().Error(), ErrorKind::kProtocolError));
     }
     if (!*next) {
-      static_cast<PooledResponse&>(**response).NameExchange(method, request.url);
+      auto& answer = static_cast<PooledResponse&>(**response);
+      answer.NameExchange(method, request.url);
+      if (left_first_origin && had_credentials) answer.MarkCredentialsLeftBehind();
       return response;
     }
     if (++redirects > kMaxRedirects) {

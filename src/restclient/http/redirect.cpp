@@ -1,5 +1,8 @@
 #include "restclient/http/internal/redirect.hpp"
 
+#include <span>
+#include <string_view>
+
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
@@ -17,7 +20,7 @@ using namespace internal;
 namespace clarid::http::internal {
 namespace {
 
-void removeHeaders(Request& request, std::initializer_list<std::string_view> names) {
+void removeHeaders(Request& request, std::span<const std::string_view> names) {
   std::erase_if(request.headers, [&](const Header& header) {
     for (const auto name : names) {
       if (EqualsIgnoringCase(header.first, name)) return true;
@@ -105,13 +108,23 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
     next.body_lent.clear();
     next.body_owner.reset();
     next.streamed_body.reset();
-    removeHeaders(next, {"Content-Type", "Content-Length"});
+    constexpr std::string_view kBodyHeaders[] = {"Content-Type", "Content-Length"};
+    removeHeaders(next, kBodyHeaders);
   }
   return std::optional<Request>(std::move(next));
 }
 
-void DropCredentials(Request& request) {
-  removeHeaders(request, {"X-Clarid-Key", "Authorization"});
+constexpr std::string_view kCredentialHeaders[] = {"X-Clarid-Key", "Authorization"};
+
+void DropCredentials(Request& request) { removeHeaders(request, kCredentialHeaders); }
+
+bool HasCredentials(const Request& request) {
+  for (const Header& header : request.headers) {
+    for (const auto name : kCredentialHeaders) {
+      if (EqualsIgnoringCase(header.first, name)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace clarid::http::internal

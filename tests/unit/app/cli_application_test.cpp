@@ -115,6 +115,10 @@ TEST(Application, WatchHelpLineByLine) {
       "   --app value                 Show only the messages of this app, 0 for all (default: 0)",
       "   --exec value                Run this program for each message (no shell)",
       "   --exec-timeout value        Stop the program after this many seconds (default: 30)",
+      "   --state value               Keep the last message's id in this file, show what came "
+      "since",
+      "   --since value               Show first the messages since an id, 30m, 2h, 1d or all",
+      "   --poll                      Show what --since or --state select, then exit",
   };
   EXPECT_EQ(Shown({"clarid", "help", "watch"}), expected);
   EXPECT_EQ(Shown({"clarid", "watch", "-h"}), expected);

@@ -138,5 +138,73 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
   }
 }
 
+TEST(WatchOptions, SinceIsAnIdADurationOrAll) {
+  constexpr std::int64_t kNow = 1800000000;
+  struct Case {
+    std::string since;
+    std::optional<std::uint64_t> after_id;
+    std::optional<std::int64_t> not_before;
+    std::string error = "";
+  };
+  const std::string kInvalid = ": give all, a message id, or a duration such as 30m, 2h or 1d";
+  const std::vector<Case> cases{
+      {"all", 0, {}},
+      {"0", 0, {}},
+      {"12345", 12345, {}},
+      {"45s", {}, kNow - 45},
+      {"30m", {}, kNow - 1800},
+      {"2h", {}, kNow - 7200},
+      {"1d", {}, kNow - 86400},
+      {"99999999999999999d", {}, kNow - 100LL * 365 * 86400},
+      {"", {}, {}, "invalid --since " + kInvalid},
+      {"-5", {}, {}, "invalid --since -5" + kInvalid},
+      {"2w", {}, {}, "invalid --since 2w" + kInvalid},
+      {"1hh", {}, {}, "invalid --since 1hh" + kInvalid},
+      {"h", {}, {}, "invalid --since h" + kInvalid},
+  };
+  for (const Case& c : cases) {
+    WatchOptions options;
+    const Status read = ReadSince(c.since, kNow, options);
+    EXPECT_EQ(read ? "" : read.error().Error(), c.error) << c.since;
+    EXPECT_EQ(options.after_id, c.after_id) << c.since;
+    EXPECT_EQ(options.not_before, c.not_before) << c.since;
+  }
+}
+
+TEST(WatchOptions, StateFileGivesTheStartUnlessSinceDoes) {
+  const testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "state", "41\n");
+  testsupport::WriteFile(folder / "broken", "forty-one");
+  struct Case {
+    std::vector<std::string> words;
+    std::optional<std::uint64_t> after_id;
+    std::string error = "";
+  };
+  const std::vector<Case> cases{
+      {{"--state", folder / "state"}, 41},
+      {{"--state", folder / "none", "--poll"}, std::nullopt},
+      {{"--state", folder / "state", "--since", "7"}, 7},
+      {{"--state", folder / "broken"},
+       {},
+       "state file " + folder / "broken" +
+           " holds no message id; remove it to start from the server's newest message"},
+      {{"--poll"}, {}, "--poll shows what --since or --state select: give one of them"},
+  };
+  for (const Case& c : cases) {
+    testsupport::FakeWorld world;
+    std::vector<std::string> words{"--url", "http://u", "--token", "C"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    auto given = command::WatchOptionTable().Parse(words);
+    ASSERT_TRUE(given.has_value());
+    auto options = ReadWatchOptions(world.io, *given);
+    ASSERT_EQ(options.has_value(), c.error.empty()) << c.words.back();
+    if (!options) {
+      EXPECT_EQ(options.error().Error(), c.error);
+      continue;
+    }
+    EXPECT_EQ(options->after_id, c.after_id) << c.words.back();
+  }
+}
+
 }  // namespace
 }  // namespace clarid::command::watch

@@ -93,6 +93,33 @@ TEST_F(WatchProgram, PlaceholdersFillSingleArgumentsAndRunNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder / "made"));
 }
 
+// A text beyond what Linux takes in one variable or argument is cut at a character below
+// that limit and said to be cut; the program still runs, and its input has it whole.
+TEST_F(WatchProgram, TextsTooLongForTheSystemAreCutAndTheProgramRuns) {
+  const testsupport::TempFolder folder;
+  model::Message message = hostile();
+  std::string long_text;
+  while (long_text.size() < 200 * 1024) long_text += "a\xC3\xA9";  // "aé", 3 bytes
+  message.Message = long_text;
+  message.Title = "short";
+  const std::string input = "{\"message\":\"" + long_text + "\"}\n";
+  ProgramCall call{{"/bin/sh", "-c",
+                    "printf %s \"$1\" > \"$0/argument\"; printf %s \"$CLARID_MESSAGE\" > "
+                    "\"$0/variable\"; env | grep TRUNCATED > \"$0/told\"; cat > \"$0/in\"",
+                    folder.path(), "{message}"}};
+  const auto ran = RunProgram(call, message, input, nullptr);
+  ASSERT_TRUE(ran.has_value()) << ran.error().Error();
+  for (const char* name : {"argument", "variable"}) {
+    const std::string got = testsupport::ReadFile(folder / name);
+    EXPECT_LT(got.size(), 128u * 1024) << name;
+    EXPECT_GT(got.size(), 127u * 1024) << name;
+    EXPECT_EQ(got, long_text.substr(0, got.size())) << name;
+    EXPECT_NE(got.back(), '\xC3') << name << " ends inside a character";
+  }
+  EXPECT_EQ(testsupport::ReadFile(folder / "told"), "CLARID_MESSAGE_TRUNCATED=1\n");
+  EXPECT_EQ(testsupport::ReadFile(folder / "in"), input);
+}
+
 TEST(WatchPlaceholders, BracesThatAreNeitherPlaceholderNorDoubledAreRefused) {
   const std::string kKnown =
       " (placeholders are {title} {message} {priority} {id} {appid} {date}; {{ and }} stand "

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include <clarid/restclient/client/message/get_messages_responses.hpp>
 #include <clarid/restclient/client/message/stream_messages_responses.hpp>
@@ -21,14 +23,18 @@ namespace {
 using Ids = std::vector<std::uint64_t>;
 using namespace std::chrono_literals;
 
-// Priorities and apps follow from the id, so filters have something to choose from.
+constexpr std::int64_t kFirstDate = 1798000000;  // message N is dated N minutes later
+
+// Priorities, apps and dates follow from the id, so filters have something to choose from.
 ReceivedRef messageNumber(std::uint64_t id) {
   model::Message message;
   message.ID = id;
   message.ApplicationID = 1 + id % 2;
   message.Priority = static_cast<std::int64_t>(id % 10);
   message.Message = "message " + std::to_string(id);
-  return std::make_shared<const Received>(Received{message, ""});
+  message.Date = model::DateTime::FromUnix(kFirstDate + 60 * static_cast<std::int64_t>(id));
+  // Message 0 stands for a record without an id, such as `{}`.
+  return std::make_shared<const Received>(Received{message, id == 0 ? "{}" : ""});
 }
 
 // One subscription as the fake server plays it.
@@ -39,6 +45,7 @@ struct Visit {
   bool bad_frame = false;                 // a frame that is not a message, after the live ones
   bool drops = true;                      // ends by itself after the live ones
   std::optional<ErrorValue> ends_with{};  // how it drops: a reset unless given
+  std::optional<Ids> restored{};          // the server comes back holding only these
 };
 
 ErrorValue connectionReset() { return MakeError("read: Connection reset by peer"); }
@@ -57,6 +64,11 @@ class ScriptedFeed : public Feed {
     if (next_ == visits_.size()) return waitForCancel(context);
     const Visit visit = visits_[next_++];
     if (visit.refused) return Fail(*visit.refused);
+    if (visit.restored) {
+      std::lock_guard lock(mutex_);
+      stored_.clear();
+    }
+    store(visit.restored.value_or(Ids{}));
     store(visit.created_while_away);
     const int listed = Listings();
     subscriber.on_open();
@@ -83,17 +95,43 @@ class ScriptedFeed : public Feed {
     for (auto it = stored_.rbegin(); it != stored_.rend(); ++it) {
       if (below && it->first >= *below) continue;
       if (static_cast<std::int64_t>(page.size()) == limit) break;
-      page.push_back(it->second);
+      if (too_large.contains(it->first)) {
+        return Fail(
+            MakeError("Get \"http://push.test/message\": the answer is larger than "
+                      "the limit of 64 MiB",
+                      ErrorKind::kAnswerTooLarge));
+      }
+      // Each listing hands out records of its own, so the test can count those still held.
+      auto copy = std::make_shared<const Received>(*it->second);
+      handed_out_.push_back(copy);
+      page.push_back(std::move(copy));
     }
+    std::erase_if(handed_out_, [](const auto& record) { return record.expired(); });
+    most_held_ = std::max(most_held_, handed_out_.size());
     return page;
   }
 
- private:
+  // Ids whose listing is beyond the answer limit, alone or with others.
+  std::set<std::uint64_t> too_large;
+
+  // The most listed records alive at once, as counted at each listing.
+  std::size_t MostHeld() {
+    std::lock_guard lock(mutex_);
+    return most_held_;
+  }
+
   int Listings() {
     std::lock_guard lock(mutex_);
     return pages_;
   }
 
+  // How many subscriptions ended by their cancellation.
+  int Cancelled() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+  }
+
+ private:
   // Up to ten seconds, or until the subscription is cancelled.
   template <class Done>
   void waitFor(const std::shared_ptr<Context>& context, Done done) {
@@ -125,6 +163,8 @@ class ScriptedFeed : public Feed {
       if (!cancelled.wait_for(lock, 10s, [&] { return context->Cancelled(); })) stop_->Cancel();
     }
     context->RemoveCallback(link);
+    std::lock_guard lock(mutex_);
+    ++cancelled_;
     return {};
   }
 
@@ -135,6 +175,9 @@ class ScriptedFeed : public Feed {
   std::condition_variable listed_;
   std::map<std::uint64_t, ReceivedRef> stored_;
   int pages_ = 0;
+  int cancelled_ = 0;
+  std::vector<std::weak_ptr<const Received>> handed_out_;
+  std::size_t most_held_ = 0;
 };
 
 class RecordingPause : public Pause {
@@ -150,18 +193,26 @@ struct Outcome {
   Ids shown;
   std::string report;
   std::vector<std::int64_t> waits;
+  std::vector<std::uint64_t> remembered;
+  std::size_t most_held = 0;
 };
 
 // Runs a watch until `expected` messages were shown (or the feed gives up).
 Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expected,
-                    SessionSettings settings = {}, std::map<int, ErrorValue> failing_pages = {}) {
+                    SessionSettings settings = {}, std::map<int, ErrorValue> failing_pages = {},
+                    std::set<std::uint64_t> too_large = {}) {
   auto stop = std::make_shared<Context>();
   ScriptedFeed feed(std::move(existing), std::move(visits), stop);
   feed.failing_pages = std::move(failing_pages);
+  feed.too_large = std::move(too_large);
   RecordingPause pause;
   StringOutput report;
   Outcome outcome;
   settings.address = "http://push.test";
+  settings.remember = [&](std::uint64_t id) -> Status {
+    outcome.remembered.push_back(id);
+    return {};
+  };
   const Show show = [&](const Received& received) -> Status {
     const model::Message& message = received.message;
     outcome.shown.push_back(message.ID);
@@ -172,6 +223,7 @@ Outcome watchScript(Ids existing, std::vector<Visit> visits, std::size_t expecte
   outcome.status = Watch(feed, pause, report, settings, show, stop);
   outcome.report = report.str();
   outcome.waits = pause.waits;
+  outcome.most_held = feed.MostHeld();
   return outcome;
 }
 
@@ -216,6 +268,10 @@ TEST(WatchSession, ShowsEachMessageOnceInOrderAcrossReconnects) {
        {{.live = {3}, .bad_frame = true}, {.live = {4}, .drops = false}},
        {3, 4},
        "skipped a frame: json: cannot decode a Message\n" + kReset + recovered(0)},
+      {"RecordWithoutAnIdIsReportedAndSkipped",
+       {{.live = {0, 3}, .drops = false}},
+       {3},
+       "skipped a frame: no message id in {}\n"},
       {"FailedShowIsReportedAndWatchingGoesOn",
        {{.live = {12, 13, 14}, .drops = false}},
        {12, 13, 14},
@@ -414,12 +470,164 @@ TEST(WatchSession, StartLossAndRecoveryAreTold) {
                 recovered(0) + kReset + recovered(0));
 }
 
+// Where showing starts: after an id (a state file's, or --since's), at a date, or with
+// everything; the starting point and each message after it are remembered.
+TEST(WatchSession, StartsWhereTheSettingsSay) {
+  struct Case {
+    std::string name;
+    std::optional<std::uint64_t> after_id;
+    std::optional<std::int64_t> not_before;
+    Ids shown;
+    std::vector<std::uint64_t> remembered;
+    std::string report = "";
+  };
+  const std::vector<Case> cases{
+      {"ServersNewest", {}, {}, {6}, {5, 6}},
+      {"AfterAnId", 2, {}, {3, 4, 5, 6}, {2, 3, 4, 5, 6}},
+      {"All", 0, {}, {1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6}},
+      {"AtADate", {}, kFirstDate + 4 * 60, {4, 5, 6}, {0, 4, 5, 6}},
+      {"IdsRestartedLower",
+       9,
+       {},
+       {6},
+       {5, 6},
+       "the server's newest message is 5, below the last one seen (9): watching goes on from "
+       "5\n"},
+  };
+  for (const Case& c : cases) {
+    SessionSettings settings;
+    settings.after_id = c.after_id;
+    settings.not_before = c.not_before;
+    settings.page_size = 2;
+    const Outcome outcome =
+        watchScript({1, 2, 3, 4, 5}, {{.live = {6}, .drops = false}}, c.shown.size(), settings);
+    EXPECT_EQ(outcome.shown, c.shown) << c.name;
+    EXPECT_EQ(outcome.remembered, c.remembered) << c.name;
+    EXPECT_EQ(outcome.report, c.report) << c.name;
+  }
+}
+
+// A server restored from a backup while the watcher was away numbers its messages lower:
+// one line says so, and what it gets from then on is shown.
+TEST(WatchSession, ServerWhoseIdsRestartLowerIsFollowed) {
+  const Outcome outcome =
+      watchScript({1, 2}, {{.live = {3, 4}}, {.live = {2}, .drops = false, .restored = Ids{1}}}, 3);
+  EXPECT_EQ(outcome.shown, (Ids{3, 4, 2}));
+  EXPECT_EQ(outcome.report,
+            kReset +
+                "the server's newest message is 1, below the last one seen (4): watching goes on "
+                "from 1\n" +
+                recovered(0));
+}
+
+// Behind a program slower than the stream, at most the queue's bound of messages waits;
+// the stream is closed meanwhile and the catch-up after it lists the rest: each message
+// still shown once, in order.
+TEST(WatchSession, SlowProgramBoundsTheQueueAndLosesNothing) {
+  auto stop = std::make_shared<Context>();
+  ScriptedFeed feed(
+      {1}, {{.live = {2, 3, 4, 5, 6, 7, 8, 9, 10}, .drops = false}, {.live = {11}, .drops = false}},
+      stop);
+  RecordingPause pause;
+  StringOutput report;
+  SessionSettings settings;
+  settings.address = "http://push.test";
+  settings.queue_messages = 3;
+  Ids shown;
+  const Show show = [&](const Received& received) -> Status {
+    // The first message is shown only once the stream was closed behind it.
+    for (int i = 0; i < 1000 && received.message.ID == 2 && feed.Cancelled() == 0; ++i) {
+      std::this_thread::sleep_for(5ms);
+    }
+    shown.push_back(received.message.ID);
+    if (received.message.ID == 11) stop->Cancel();
+    return {};
+  };
+  EXPECT_EQ(Watch(feed, pause, report, settings, show, stop), 0);
+  EXPECT_EQ(shown, (Ids{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_TRUE(report.str().starts_with(
+      "the program falls behind: 3 messages wait or more; the stream is read again once they "
+      "are shown\nreconnected to http://push.test; "))
+      << report.str();
+  EXPECT_TRUE(pause.waits.empty());
+}
+
+// A long backlog is shown in order with one page in memory at a time; past the pages a
+// catch-up may go back, one line says what was left out and how to list it; a stop ends
+// the catch-up at once.
+TEST(WatchSession, BacklogIsShownWithBoundedMemory) {
+  Ids backlog;
+  for (std::uint64_t id = 2; id <= 1001; ++id) backlog.push_back(id);
+  SessionSettings settings;
+  settings.page_size = 10;
+  const Outcome whole =
+      watchScript({1}, {{.created_while_away = backlog, .drops = false}}, backlog.size(), settings);
+  EXPECT_EQ(whole.shown, backlog);
+  EXPECT_LE(whole.most_held, 2u * 10) << "the whole backlog was held";
+
+  SessionSettings bounded;
+  bounded.page_size = 2;
+  bounded.most_pages = 3;
+  const Outcome left_out = watchScript(
+      {1}, {{.created_while_away = {2, 3, 4, 5, 6, 7, 8, 9, 10}, .drops = false}}, 6, bounded);
+  EXPECT_EQ(left_out.shown, (Ids{5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(left_out.report,
+            "more than 6 messages were missed: those below id 5 are left out (clarid message list "
+            "--since 5 lists them)\n");
+
+  const Outcome stopped = watchScript({1}, {{.created_while_away = backlog, .drops = false}}, 3);
+  EXPECT_EQ(stopped.shown, (Ids{2, 3, 4}));
+}
+
+// A page beyond the answer limit is asked for in smaller pages; a message beyond it alone
+// is reported and skipped, and the others come, in order.
+TEST(WatchSession, PageBeyondTheAnswerLimitIsSplit) {
+  SessionSettings settings;
+  settings.page_size = 4;
+  const Outcome outcome = watchScript(
+      {1}, {{.created_while_away = {2, 3, 4, 5, 6, 7, 8, 9}, .live = {10}, .drops = false}}, 8,
+      settings, {}, {5});
+  EXPECT_EQ(outcome.shown, (Ids{2, 3, 4, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(outcome.report,
+            "skipped a message below id 6: the answer is larger than the limit of 64 MiB\n");
+}
+
+TEST(WatchSession, PollShowsWhatTheStartSelectsAndEnds) {
+  auto stop = std::make_shared<Context>();
+  ScriptedFeed feed({1, 2, 3, 4}, {}, stop);
+  StringOutput report;
+  Ids shown;
+  SessionSettings settings;
+  settings.address = "http://push.test";
+  settings.after_id = 2;
+  const Show show = [&](const Received& received) -> Status {
+    shown.push_back(received.message.ID);
+    return {};
+  };
+  EXPECT_EQ(Poll(feed, report, settings, show, stop), 0);
+  EXPECT_EQ(shown, (Ids{3, 4}));
+  EXPECT_EQ(report.str(), "");
+
+  // Stopped before it listed anything: nothing is shown, and nothing breaks.
+  const auto stopped = std::make_shared<Context>();
+  stopped->Cancel();
+  EXPECT_EQ(Poll(feed, report, settings, show, stopped), 0);
+  EXPECT_EQ(shown, (Ids{3, 4}));
+
+  feed.failing_pages = {
+      {4, MakeError("Get \"http://push.test/message?limit=1\": connection refused",
+                    ErrorKind::kConnectionRefused)}};
+  EXPECT_EQ(Poll(feed, report, settings, show, stop), 1);
+  EXPECT_EQ(report.str(), "cannot list the messages of http://push.test: connection refused\n");
+}
+
 TEST(WatchVerdict, ReasonsAreInPeoplesWords) {
   const std::pair<ErrorValue, std::string> cases[] = {
       {MakeError("Get \"ws://h:1/stream\": closed by the server (1001 going away)"),
        "closed by the server (1001 going away)"},
       {MakeError("Post \"http://h/message\": connection refused"), "connection refused"},
       {statusError(502), "502 Bad Gateway"},
+      {MakeError("Get \"ws://h:1/stream\": EOF"), "the server closed the connection"},
       {statusError(599), "status 599"},
       {MakeError("skipped: \"x\": y"), "skipped: \"x\": y"},
   };

@@ -5,7 +5,9 @@
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
+#include <clarid/restclient/http/http_client.hpp>
 #include "support/fake_http_client.hpp"
+#include "support/scripted_server.hpp"
 
 namespace clarid::client::message {
 namespace {
@@ -63,6 +65,29 @@ TEST(MessagesAsSent, RefusalIsTheOperationsError) {
   auto listed = rootOver(fake)->Message->GetMessagesAsSent(nullptr, auth::TokenAuth("C"));
   ASSERT_FALSE(listed);
   EXPECT_NE(listed.error().As<GetMessagesUnauthorized>(), nullptr);
+}
+
+// A listing that a redirect took to another origin was made without the client token:
+// its page, empty here, is no answer for the token's messages, and the call fails.
+TEST(MessagesAsSent, PageFromAnotherOriginWithoutTheTokenIsAFailure) {
+  const std::string empty_page = R"({"paging":{"size":0,"since":0,"limit":100},"messages":[]})";
+  const testsupport::ScriptedServer elsewhere(
+      {{testsupport::Send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          std::to_string(empty_page.size()) + "\r\n\r\n" + empty_page)}});
+  const std::string redirect = "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.Url() +
+                               "/message?limit=100\r\nContent-Length: 0\r\n\r\n";
+  const testsupport::ScriptedServer first({{testsupport::Send(redirect)}});
+  auto root = NewClient(ParseURLReference(first.Url()).value(), http::MakeHttpClient());
+  root->Transport->SetDebug(false);
+
+  auto listed = root->Message->GetMessagesAsSent(nullptr, auth::TokenAuth("ClientTok"));
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().Error(),
+            "the listing was redirected to another host, where the credentials are not sent");
+  ASSERT_EQ(elsewhere.Requests().size(), 1u);
+  EXPECT_EQ(elsewhere.Requests()[0].find("ClientTok"), std::string::npos);
+  // Without credentials there is nothing to leave behind.
+  EXPECT_TRUE(root->Message->GetMessagesAsSent(nullptr, nullptr));
 }
 
 }  // namespace

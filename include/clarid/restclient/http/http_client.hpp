@@ -79,6 +79,9 @@ class CLARID_EXPORT Response {
   /// The first value of the header, matched without regard to case.
   std::optional<std::string> HeaderValue(std::string_view name) const;
   virtual ByteSource& Body() = 0;
+  /// True when a redirect led to another origin, where the request's credentials were
+  /// not sent: the answer is not one made for them (an empty listing may only mean that).
+  virtual bool CredentialsLeftBehind() const { return false; }
 };
 
 /// An opened WebSocket or the server's refusal of it (websocket.hpp).

@@ -34,6 +34,8 @@ class CLARID_EXPORT ClientResponse {
     return response_.HeaderValue(name);
   }
   ByteSource& Body() { return *body_; }
+  /// A redirect led to another origin, where the credentials were not sent.
+  bool CredentialsLeftBehind() const { return response_.CredentialsLeftBehind(); }
   /// The same response with `body` in place of its own, for a reader that has read it.
   ClientResponse WithBody(ByteSource& body) const { return ClientResponse(response_, &body); }
   std::shared_ptr<const ResponseSnapshot> Snapshot() const {

@@ -24,6 +24,11 @@ class AsSentReader {
       if (!read) return Fail(read.error());
       return OK{std::move(*read), {}};
     }
+    // Another origin answered without the credentials: its page, empty or not, is not the
+    // listing that was asked for, and taking it as one would hide the messages.
+    if (response.CredentialsLeftBehind()) {
+      return Fail("the listing was redirected to another host, where the credentials are not sent");
+    }
     std::string body;
     char buffer[16 * 1024];
     for (;;) {

@@ -27,5 +27,7 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
 // Removes X-Clarid-Key and Authorization: a redirect to another origin must not carry
 // the caller's secrets along.
 void DropCredentials(Request& request);
+// Whether the request carries one of those secrets.
+bool HasCredentials(const Request& request);
 
 }  // namespace clarid::http::internal

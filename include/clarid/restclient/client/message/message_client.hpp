@@ -41,7 +41,8 @@ struct MessageSubscriber {
 
 /// A page of a listing together with each of its messages as the server sent it: the
 /// JSON object of each element of "messages", every member kept, one line each
-/// (model::ArrayElementsAsSent), in the page's order ("null" for a null element).
+/// (model::ArrayElementsAsSent), in the page's order ("null" for a null element). A page
+/// that a redirect to another origin answered, without the credentials, is an error.
 template <class Page>
 struct MessagesAsSent {
   Page page;
