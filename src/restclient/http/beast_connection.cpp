@@ -29,7 +29,7 @@
 #include "core/internal/system_error.hpp"
 #include "restclient/http/internal/direct_socket.ipp"
 #include "restclient/http/internal/resolver.hpp"
-#include "restclient/http/internal/tls.ipp"
+#include "restclient/tls/tls_context.ipp"
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
 
