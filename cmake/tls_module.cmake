@@ -1,5 +1,5 @@
 # The TLS module: the HTTP client's OpenSSL code in a shared object of its own, which
-# the library loads at its first https call (src/restclient/http/tls.cpp). So a program
+# the library loads at its first https call (src/restclient/tls/loader.cpp). So a program
 # that speaks plain http never maps or relocates OpenSSL, and the module links the
 # system's shared OpenSSL: its security updates reach every program without a rebuild.
 # Included after install.cmake, whose library folder the installed path follows.
@@ -10,7 +10,7 @@ target_include_directories(clarid_tls_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(clarid_tls_objects PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 set_target_properties(clarid_tls_objects PROPERTIES CXX_VISIBILITY_PRESET hidden)
 
-add_library(clarid_tls MODULE ${CMAKE_SOURCE_DIR}/src/restclient/tls/tls_module.cpp)
+add_library(clarid_tls MODULE ${CMAKE_SOURCE_DIR}/src/restclient/tls/openssl_module.cpp)
 target_link_libraries(clarid_tls PRIVATE clarid_tls_objects)
 set_target_properties(clarid_tls PROPERTIES
   OUTPUT_NAME clarid-tls PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -28,6 +28,6 @@ set(CLARID_TLS_MODULE_INSTALLED_PATH ${CMAKE_INSTALL_FULL_LIBDIR}/clarid/clarid-
 file(RELATIVE_PATH CLARID_TLS_MODULE_FROM_PROGRAM_FOLDER ${CMAKE_INSTALL_FULL_BINDIR}
      ${CLARID_TLS_MODULE_INSTALLED_PATH})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tls_module_paths.hpp.in
-               ${CMAKE_BINARY_DIR}/generated/restclient/http/internal/tls_module_paths.hpp @ONLY)
+               ${CMAKE_BINARY_DIR}/generated/restclient/tls/module_paths.hpp @ONLY)
 
 install(TARGETS clarid_tls LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/clarid COMPONENT library)

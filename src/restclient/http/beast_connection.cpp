@@ -13,7 +13,6 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/basic_parser.hpp>
@@ -28,10 +27,11 @@
 
 #include "core/internal/system_error.hpp"
 #include "restclient/http/internal/direct_socket.ipp"
+#include "restclient/http/internal/event_loop.ipp"
 #include "restclient/http/internal/resolver.hpp"
-#include "restclient/http/internal/tls.ipp"
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
+#include "restclient/tls/tls_context.ipp"
 
 // Internals of the library that this file builds on.
 namespace clarid::http {
@@ -228,37 +228,27 @@ struct WireConnection::Impl {
   error_code Run(CallControl& control, Start&& start, std::size_t* transferred = nullptr) {
     if (control.StopCause()) return asio::error::operation_aborted;
     direct.Async();
-    bool done = false;
     error_code result;
-    start([&done, &result, transferred](error_code ec, std::size_t n) {
-      done = true;
-      result = ec;
-      if (transferred) *transferred = n;
-    });
-    control.SetInterrupt([this] { asio::post(io, [this] { CancelSocket(); }); });
-    io.restart();
     try {
-      if (control.Deadline() == CallControl::Clock::time_point::max()) {
-        io.run();
-      } else {
-        io.run_until(control.Deadline());
-      }
+      const bool ended = RunUntilDone(
+          io, control, control.Deadline(),
+          [&](auto ended_now) {
+            start([&result, transferred, ended_now](error_code ec, std::size_t n) {
+              result = ec;
+              if (transferred) *transferred = n;
+              ended_now();
+            });
+          },
+          [this] { CancelSocket(); });
+      if (!ended) return asio::error::timed_out;
     } catch (const std::length_error&) {
       // Beast stores a header field of at most 64 KiB and throws from inside the parser
       // past that; the answer is refused and its connection dropped.
-      control.ClearInterrupt();
-      CancelSocket();
-      io.restart();
-      io.run();
       return std::make_error_code(std::errc::value_too_large);
     }
-    control.ClearInterrupt();
-    if (!done) {  // the deadline passed: end the operation and let its handler run
-      CancelSocket();
-      io.restart();
-      io.run();
-      result = asio::error::timed_out;
-    }
+    // A cancellation posted as the operation ended runs now, not into the next exchange
+    // on this connection.
+    io.poll();
     return result;
   }
 

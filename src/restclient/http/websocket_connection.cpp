@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -17,6 +16,7 @@
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/call_control.hpp"
+#include "restclient/http/internal/event_loop.ipp"
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/request_head.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
@@ -159,23 +159,17 @@ class BeastWebSocket final : public WebSocket {
           for (const auto& [name, value] : headers) head.insert(name, value);
         }));
     websocket::response_type answer;
-    bool done = false;
     error_code result;
-    ws_.async_handshake(answer, request.url.host, request.url.target, [&](error_code ec) {
-      done = true;
-      result = ec;
-    });
-    control.SetInterrupt([this] { asio::post(io_, [this] { Abort(); }); });
-    io_.restart();
-    while (!done && (control.Deadline() == Clock::time_point::max()
-                         ? io_.run_one() > 0
-                         : io_.run_one_until(control.Deadline()) > 0)) {
-    }
-    control.ClearInterrupt();
-    if (!done) {  // the deadline passed
-      Abort();
-      while (!done) io_.run_one();
-    }
+    RunUntilDone(
+        io_, control, control.Deadline(),
+        [&](auto ended) {
+          ws_.async_handshake(answer, request.url.host, request.url.target,
+                              [&result, ended](error_code ec) {
+                                result = ec;
+                                ended();
+                              });
+        },
+        [this] { Abort(); });
     if (!result) {
       if (auto unoffered = unofferedChoice(request, answer)) {
         Abort();
@@ -191,20 +185,21 @@ class BeastWebSocket final : public WebSocket {
     if (ended_) return Fail(*ended_);
     if (closing_ || control_.Cancelled()) return FinishClose();
     buffer_.clear();
-    bool done = false;
     error_code result;
-    ws_.async_read(buffer_, [&](error_code ec, std::size_t) {
-      done = true;
-      result = ec;
-    });
-    // Only the time spent waiting here counts as silence, not the caller's own. The timer
-    // stays armed from one read to the next and moves itself on when it fires early.
-    last_heard_ = Clock::now();
-    if (!watch_armed_) Watch();
-    control_.SetInterrupt([this] { asio::post(io_, [this] { StartClose(); }); });
-    io_.restart();
-    while (!done) io_.run_one();
-    control_.ClearInterrupt();
+    RunUntilDone(
+        io_, control_, Clock::time_point::max(),
+        [&](auto ended) {
+          ws_.async_read(buffer_, [&result, ended](error_code ec, std::size_t) {
+            result = ec;
+            ended();
+          });
+          // Only the time spent waiting here counts as silence, not the caller's own. The
+          // timer stays armed from one read to the next and moves itself on when it fires
+          // early.
+          last_heard_ = Clock::now();
+          if (!watch_armed_) Watch();
+        },
+        [this] { StartClose(); });
     if (!result) {
       last_heard_ = Clock::now();
       return beast::buffers_to_string(buffer_.data());
@@ -245,8 +240,7 @@ class BeastWebSocket final : public WebSocket {
   // The deadline of the context ends the socket like a cancellation, but as an error.
   Result<std::optional<std::string>> FinishClose() {
     StartClose();
-    io_.restart();
-    while (!close_done_) io_.run_one();
+    RunUntil(io_, close_done_);
     if (deadline_passed_) return End(std::string(kDeadlineExceeded));
     ended_ = RequestError("GET", url_, std::string(kCanceled));
     return std::optional<std::string>();
@@ -272,7 +266,9 @@ class BeastWebSocket final : public WebSocket {
     return std::min(silence, control_.Deadline());
   }
 
-  // One timer for the silence, the context's deadline and the close handshake.
+  // One timer for the silence, the context's deadline and the close handshake. Not
+  // Beast's idle timeout: its clock runs on between reads, so a caller slow to read again
+  // would find a live server reported silent; here only the wait inside Read counts.
   void Watch() {
     watch_armed_ = true;
     watch_.expires_at(WatchedUntil());

@@ -9,9 +9,8 @@
 #include <cerrno>
 
 #include "exchange_support.hpp"
-#include "restclient/http/internal/secure_stream.ipp"
-#include "restclient/http/internal/tls.ipp"
 #include "restclient/http/internal/wire_connection.hpp"
+#include "restclient/tls/tls_context.ipp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
 

@@ -10,8 +10,8 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "restclient/http/internal/call_control.hpp"
-#include "restclient/http/internal/secure_stream.ipp"
 #include "restclient/http/internal/wire_connection.hpp"
+#include "restclient/tls/tls_context.ipp"
 
 namespace clarid::http::internal {
 

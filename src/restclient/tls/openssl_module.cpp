@@ -1,7 +1,7 @@
 // The TLS module: OpenSSL's context and sessions behind the plain interface of
-// tls_module.hpp. Built as a shared object of its own that links the system's OpenSSL;
+// module_abi.hpp. Built as a shared object of its own that links the system's OpenSSL;
 // the HTTP client loads it at its first https call.
-#include "restclient/http/internal/tls_module.hpp"
+#include "restclient/tls/module_abi.hpp"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

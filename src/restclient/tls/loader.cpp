@@ -1,5 +1,16 @@
 // The TLS module's loading, the trust made with it, and the texts of its failures.
 //
+// How an https call reaches OpenSSL:
+//   1. the client's first https call makes its TlsContext here (MakeTlsContext, called
+//      once per client from http/pooled_client.cpp);
+//   2. which loads the TLS module once per process and refuses one built against
+//      another interface (module_abi.hpp, kTlsModuleVersion);
+//   3. the module (openssl_module.cpp, linking the system's OpenSSL) makes the trust,
+//      with trust_store.cpp's index when a bundle file is named;
+//   4. each connection (http/beast_connection.cpp) asks the context for a session on
+//      its socket and drives it as an Asio stream (secure_stream.ipp);
+//   5. a failed step comes back as an error_code whose text the module gives (below).
+//
 // The module is found where this build put it while the code that loads it runs from
 // the build tree (tests, benchmarks), else where it was installed. When it is not there
 // (an install moved to another prefix, or the program copied into a container image with
@@ -20,11 +31,10 @@
 #include <string>
 #include <vector>
 
-#include "restclient/http/internal/secure_stream.ipp"
-#include "restclient/http/internal/tls.ipp"
-#include "restclient/http/internal/tls_module_paths.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
+#include "restclient/tls/module_paths.hpp"
+#include "restclient/tls/tls_context.ipp"
 
 namespace clarid::http::internal {
 
@@ -89,19 +99,21 @@ std::vector<std::string> modulePaths() {
   const std::size_t slash = image.rfind('/');
   if (slash != std::string::npos) {
     const std::string folder = image.substr(0, slash + 1);
-    for (const char* relative : {kTlsModuleFileName, kTlsModuleFromProgramFolder,
-                                 kTlsModuleFromLibraryFolder}) {
+    for (const char* relative :
+         {kTlsModuleFileName, kTlsModuleFromProgramFolder, kTlsModuleFromLibraryFolder}) {
       paths.push_back(folder + relative);
     }
   }
   return paths;
 }
 
-Result<const TlsModule*> loadModule() {
+}  // namespace
+
+Result<const TlsModule*> LoadTlsModule(const std::vector<std::string>& places) {
   void* handle = nullptr;
   std::string path;
   std::string first_failure;
-  for (const std::string& candidate : modulePaths()) {
+  for (const std::string& candidate : places) {
     handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle != nullptr) {
       path = candidate;
@@ -124,12 +136,14 @@ Result<const TlsModule*> loadModule() {
   return module;  // stays loaded: its sessions may live as long as the program
 }
 
+namespace {
+
 // Loaded once per process, whatever thread asks first.
 Result<const TlsModule*> tlsModule() {
   static std::once_flag once;
   static Result<const TlsModule*> module = nullptr;
   std::call_once(once, [] {
-    module = loadModule();
+    module = LoadTlsModule(modulePaths());
     if (module) loaded_module = *module;
   });
   return module;

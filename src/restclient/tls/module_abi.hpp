@@ -1,7 +1,8 @@
 // What the HTTP client asks of its TLS module: OpenSSL lives in a shared object of its
-// own (src/restclient/tls), loaded at the first https call. A program that speaks plain
-// http never maps or relocates OpenSSL, and the module links the system's shared
-// OpenSSL, so OpenSSL's security updates reach every program without a rebuild.
+// own (openssl_module.cpp beside this header), loaded at the first https call. A program
+// that speaks plain http never maps or relocates OpenSSL, and the module links the
+// system's shared OpenSSL, so OpenSSL's security updates reach every program without a
+// rebuild.
 //
 // Both sides include this header only; neither Boost nor OpenSSL crosses it, and no C++
 // runtime object either (the module may carry a C++ runtime of its own): plain values,

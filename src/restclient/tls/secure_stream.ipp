@@ -15,7 +15,7 @@
 #include <boost/beast/core/role.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "restclient/http/internal/tls_module.hpp"
+#include "restclient/tls/module_abi.hpp"
 
 namespace clarid::http::internal {
 
