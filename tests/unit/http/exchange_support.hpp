@@ -5,6 +5,7 @@
 #include <string>
 
 #include <clarid/restclient/http/http_client.hpp>
+#include "support/environment.hpp"
 
 namespace clarid::testsupport {
 
@@ -37,12 +38,7 @@ inline Result<std::string> ReadAll(http::Response& response, std::size_t piece =
 // An environment for HttpClientOptions::getenv.
 inline http::HttpClientOptions WithEnvironment(std::map<std::string, std::string> variables) {
   http::HttpClientOptions options;
-  options.getenv = [variables =
-                        std::move(variables)](std::string_view name) -> std::optional<std::string> {
-    const auto found = variables.find(std::string(name));
-    if (found == variables.end()) return std::nullopt;
-    return found->second;
-  };
+  options.getenv = EnvironmentOf(std::move(variables));
   return options;
 }
 

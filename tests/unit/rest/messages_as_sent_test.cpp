@@ -6,6 +6,7 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
 #include "support/fake_http_client.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid::client::message {
 namespace {
@@ -14,8 +15,8 @@ using testsupport::Answer;
 using testsupport::FakeHttpClient;
 
 std::shared_ptr<ClaridREST> rootOver(std::shared_ptr<FakeHttpClient> fake) {
-  auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake);
-  root->Transport->SetDebug(false);
+  auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake,
+                        testsupport::TransportWorld());
   return root;
 }
 

@@ -11,6 +11,7 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include "memory_file.hpp"
 #include "support/fake_http_client.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid {
 namespace {
@@ -474,8 +475,8 @@ class OperationsTest : public ::testing::TestWithParam<OperationCase> {
                      return std::unique_ptr<http::Response>(std::move(response));
                    });
     fake_ = fake;
-    auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake);
-    root->Transport->SetDebug(false);
+    auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake,
+                          testsupport::TransportWorld());
     Outcome outcome = GetParam().call(*root, auth::TokenAuth("tok"));
     EXPECT_THAT(fake->Verify(), ::testing::IsEmpty());
     return outcome;

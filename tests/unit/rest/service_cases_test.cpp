@@ -4,6 +4,7 @@
 
 #include <clarid/restclient/clarid/factory.hpp>
 #include "support/fake_http_client.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid {
 namespace {
@@ -16,8 +17,8 @@ class ServiceCasesTest : public ::testing::Test {
  protected:
   std::shared_ptr<client::ClaridREST> ClientAnswering(int code, std::string body) {
     fake_ = std::make_shared<FakeHttpClient>(Answer(code, std::move(body)));
-    auto root = NewClient(ParseURLReference("http://h").value(), fake_);
-    root->Transport->SetDebug(false);
+    auto root =
+        NewClient(ParseURLReference("http://h").value(), fake_, testsupport::TransportWorld());
     return root;
   }
   std::shared_ptr<FakeHttpClient> fake_;
