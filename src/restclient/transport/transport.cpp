@@ -13,6 +13,7 @@
 
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
+#include "restclient/transport/internal/encoded_body.hpp"
 #include "restclient/transport/internal/media_type.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
 #include "restclient/transport/internal/request_path.hpp"
@@ -117,10 +118,14 @@ std::string renderRequest(const http::Request& request) {
     out << name << ": " << (isSecretHeader(name) ? kMask : value) << "\r\n";
   }
   out << "\r\n";
-  std::string body;
-  for (std::string_view piece : http::BodyPieces(request)) body += piece;
-  out << maskedPasswords(std::move(body));
-  if (request.streamed_body) out << "[streamed body]";
+  if (request.body && request.body->stream) {
+    out << "[streamed body]";
+  } else if (request.body) {
+    std::string body;
+    body.reserve(request.body->Size());
+    for (const std::string_view piece : request.body->pieces) body += piece;
+    out << maskedPasswords(std::move(body));
+  }
   return out.str();
 }
 
@@ -293,14 +298,14 @@ Status Transport::WriteBody(const RequestBuilder& builder, std::string_view medi
         RandomBoundary(), builder.FormFields(), builder.FileFields(),
         [log = log_](std::string_view line) { (*log)(line); });
     headers.content_type = std::string(kMultipartFormMime) + "; boundary=" + body->Boundary();
-    request.streamed_body = std::move(body);
+    request.body = http::Body::Streamed(std::move(body));
     return {};
   }
   if (!builder.FormFields().empty()) {
     std::string form = EncodeQuery(builder.FormFields());
     headers.content_type = "application/x-www-form-urlencoded";
     headers.content_length = std::to_string(form.size());
-    request.body = std::move(form);
+    request.body = http::Body::Text(std::move(form));
     return {};
   }
   if (builder.Body()) {
@@ -308,11 +313,9 @@ Status Transport::WriteBody(const RequestBuilder& builder, std::string_view medi
     if (producer == producers_.end()) return Fail("no producer: " + Quote(media_type));
     auto produced = producer->second->ProducePieces(*builder.Body());
     if (!produced) return Fail(produced.error());
-    request.body = std::move(produced->text);
-    for (const auto& lent : produced->lent) request.body_lent.push_back({lent.at, lent.run});
-    if (!request.body_lent.empty()) request.body_owner = builder.Body();
+    request.body = EncodedBody(std::move(*produced), builder.Body());
     headers.content_type = std::string(media_type);
-    headers.content_length = std::to_string(http::BodySize(request));
+    headers.content_length = std::to_string(request.body->Size());
     return {};
   }
   const std::string method = AsciiUpper(request.method);
@@ -322,7 +325,7 @@ Status Transport::WriteBody(const RequestBuilder& builder, std::string_view medi
   }
   if (method == "POST" || method == "PUT") {
     headers.content_length = "0";
-    request.body = std::string();
+    request.body = http::Body();
   }
   return {};
 }

@@ -17,7 +17,7 @@ inline http::Request MakeRequest(std::string method, std::string authority, std:
   request.method = std::move(method);
   request.url = http::RequestUrl{std::move(scheme), std::move(authority), std::move(target)};
   request.headers = std::move(headers);
-  request.body = std::move(body);
+  if (body) request.body = http::Body::Text(std::move(*body));
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   return request;
 }

@@ -68,7 +68,7 @@ TEST_F(ServiceCasesTest, AbsentBodiesSendPostsWithoutBody) {
   ASSERT_TRUE(root->User->UpdateCurrentUser());
   for (const auto& sent : fake_->Requests()) {
     EXPECT_EQ(sent.method, "POST");
-    EXPECT_EQ(sent.body, "");
+    EXPECT_EQ(testsupport::BodyText(sent), "");
     EXPECT_EQ(HeaderOf(sent, "Content-Length"), "0");
   }
 }
@@ -78,7 +78,7 @@ TEST_F(ServiceCasesTest, EmptyPasswordIsLeftOutOfTheBody) {
   auto params = client::user::NewUpdateCurrentUserParams().WithBody(
       std::make_shared<model::UserExternalPass>());
   ASSERT_TRUE(root->User->UpdateCurrentUser(&params));
-  EXPECT_EQ(fake_->Last().body, "{}\n");
+  EXPECT_EQ(testsupport::BodyText(fake_->Last()), "{}\n");
 }
 
 TEST_F(ServiceCasesTest, StreamAnswerIsReadToItsFirstValueOnly) {

@@ -56,8 +56,8 @@ class UploadTest : public ::testing::Test {
         [this](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
           sent_.clear();
           char buffer[4096];
-          while (request.streamed_body) {
-            auto n = request.streamed_body->Read(buffer);
+          while (ByteSource* stream = testsupport::BodyStream(request)) {
+            auto n = stream->Read(buffer);
             if (!n) return Fail(n.error());
             if (*n == 0) break;
             sent_.append(buffer, *n);

@@ -59,8 +59,8 @@ TEST_F(WireTest, CreateMessageWithoutParametersSendsAnEmptyPostUnderTheDefaultTi
   EXPECT_THAT(sent.headers, ElementsAre(http::Header{"Accept", "application/json"},
                                         http::Header{"Content-Length", "0"},
                                         http::Header{"Content-Type", "application/json"}));
-  EXPECT_EQ(sent.body.value_or("<none>"), "");
-  EXPECT_EQ(sent.streamed_body, nullptr);
+  EXPECT_EQ(testsupport::BodyText(sent).value_or("<none>"), "");
+  EXPECT_EQ(testsupport::BodyStream(sent), nullptr);
   EXPECT_EQ(sent.context, nullptr);
   EXPECT_GE(sent.deadline, before + std::chrono::seconds(30));
   EXPECT_LE(sent.deadline, after + std::chrono::seconds(30));
@@ -79,7 +79,7 @@ TEST_F(WireTest, CreateMessageWithBodyAndTokenSendsTheJsonAndTheKeyHeader) {
   const std::string json = R"({"id":0,"appid":0,"message":"done","title":"Backup","priority":5,)"
                            R"("date":"0001-01-01T00:00:00Z"})"
                            "\n";
-  EXPECT_EQ(sent.body.value_or(""), json);
+  EXPECT_EQ(testsupport::BodyText(sent).value_or(""), json);
   EXPECT_THAT(sent.headers, ElementsAre(http::Header{"Accept", "application/json"},
                                         http::Header{"Content-Length", std::to_string(json.size())},
                                         http::Header{"Content-Type", "application/json"},
@@ -140,7 +140,7 @@ TEST_F(WireTest, PathIdsAreSignedDecimal) {
     // A DELETE without body declares its media type but no length.
     EXPECT_EQ(HeaderOf(fake_->Last(), "Content-Type"), "application/json");
     EXPECT_EQ(HeaderOf(fake_->Last(), "Content-Length"), std::nullopt);
-    EXPECT_EQ(fake_->Last().body, std::nullopt);
+    EXPECT_FALSE(fake_->Last().body);
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(WireTest, GetSendsNeitherTypeNorLength) {
   auto root = ClientFor("http://h", Answer(200, "{}"));
   ASSERT_TRUE(root->Version->GetVersion());
   EXPECT_THAT(fake_->Last().headers, ElementsAre(http::Header{"Accept", "application/json"}));
-  EXPECT_EQ(fake_->Last().body, std::nullopt);
+  EXPECT_FALSE(fake_->Last().body);
 }
 
 TEST_F(WireTest, SchemeFollowsTheTransportListThenTheOperations) {
