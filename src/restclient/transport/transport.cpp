@@ -211,11 +211,9 @@ struct Transport::LogSink {
 
 namespace {
 
-std::function<void(std::string_view)> writerTo(std::ostream& out) {
-  return [&out](std::string_view text) {
-    out << text << '\n';
-    out.flush();
-  };
+void writeLine(std::ostream& out, std::string_view text) {
+  out << text << '\n';
+  out.flush();
 }
 
 }  // namespace
@@ -240,11 +238,15 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
     return value && !value->empty();
   };
   debug_ = set("DEBUG") || set("CLARID_DEBUG");
-  log_->write = options.log ? std::move(options.log) : writerTo(standardError());
+  // Standard error's stream is made at the first entry, not with the transport.
+  log_->write = options.log ? std::move(options.log)
+                            : [](std::string_view text) { writeLine(standardError(), text); };
   if (!make_client_) make_client_ = [] { return http::MakeHttpClient(); };
 }
 
-void Transport::SetDiagnostics(std::ostream& out) { log_->write = writerTo(out); }
+void Transport::SetDiagnostics(std::ostream& out) {
+  log_->write = [&out](std::string_view text) { writeLine(out, text); };
+}
 
 Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation) const {
   auto builder = Build(operation);
