@@ -77,9 +77,10 @@ void RequestHeadOfCreateMessage(benchmark::State& state) {
   http::Request request;
   request.method = "POST";
   request.url = {"http", "127.0.0.1:8080", "/message"};
-  request.body = std::string(R"({"id":0,"appid":0,"message":"done","priority":0})") + "\n";
+  request.body = http::Body::Text(R"({"id":0,"appid":0,"message":"done","priority":0})"
+                                  "\n");
   request.headers = {{"Accept", "application/json"},
-                     {"Content-Length", std::to_string(request.body->size())},
+                     {"Content-Length", std::to_string(request.body->Size())},
                      {"Content-Type", "application/json"},
                      {"X-Clarid-Key", "AbCdEfGhIjKlMnO"}};
   for (auto _ : state) {

@@ -19,6 +19,7 @@
 #include <clarid/restclient/client/message/create_message_parameters.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 #include "command/push/retry.hpp"
+#include "command/root_client.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
 #include "core/internal/fd_source.hpp"
@@ -112,7 +113,7 @@ void pushMessage(Io& io, const URL& address, const std::string& token, model::Me
   auto params = client::message::NewCreateMessageParams();
   params.WithBody(std::make_shared<model::Message>(std::move(message)));
   for (std::int64_t attempt = 0;; ++attempt) {
-    auto root = NewClient(address, io.new_http_client());
+    auto root = NewRootClient(io, address, io.new_http_client());
     auto created = root->Message->CreateMessage(&params, auth::TokenAuth(token));
     if (created) {
       if (options.quiet) return;

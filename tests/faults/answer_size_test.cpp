@@ -9,6 +9,7 @@
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include "support/scripted_server.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid::faults {
 
@@ -22,8 +23,7 @@ TEST(AnswerSize, EndlessMessageStopsAtTheDefaultLimit) {
   ScriptedServer server({{Send(head), SendRepeated(std::string(64 << 10, 'a'), 80u << 20)}});
   auto url = ParseURLReference(server.Url());
   ASSERT_TRUE(url);
-  auto root = NewClient(*url, nullptr);
-  root->Transport->SetDebug(false);
+  auto root = NewClient(*url, nullptr, testsupport::TransportWorld());
   auto params =
       client::message::NewCreateMessageParams().WithBody(std::make_shared<model::Message>());
   const auto result = root->Message->CreateMessage(&params, auth::TokenAuth("AppToken1"));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <latch>
 #include <memory>
 #include <string>
@@ -16,26 +15,6 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include "support/scripted_server.hpp"
 #include "testserver_fixture.hpp"
-
-extern char** environ;
-
-namespace {
-// Every HTTP client reads REQUEST_METHOD exactly once, when it is made, so its reads
-// count the clients made.
-std::atomic<int> request_method_reads{0};
-}  // namespace
-
-// Takes the place of the C library's lookup for this test program.
-extern "C" char* getenv(const char* name) {
-  if (std::strcmp(name, "REQUEST_METHOD") == 0) ++request_method_reads;
-  const std::size_t length = std::strlen(name);
-  for (char** entry = environ; entry && *entry; ++entry) {
-    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') {
-      return *entry + length + 1;
-    }
-  }
-  return nullptr;
-}
 
 namespace clarid::faults {
 
@@ -51,8 +30,13 @@ TEST(OneRootClient, ManyThreadsShareOneLazyHttpClient) {
   ScriptedServer server({{Send(JsonAnswer(200, StoredMessageJson()))}}, keep_alive);
   auto url = ParseURLReference(server.Url());
   ASSERT_TRUE(url);
-  auto root = NewClient(*url, nullptr);
-  const int reads_before = request_method_reads.load();
+  std::atomic<int> clients_made{0};
+  transport::TransportOptions world;
+  world.make_client = [&clients_made] {
+    ++clients_made;
+    return http::MakeHttpClient();
+  };
+  auto root = NewClient(*url, nullptr, std::move(world));
 
   std::latch start(kThreads);
   std::atomic<int> succeeded{0};
@@ -78,7 +62,7 @@ TEST(OneRootClient, ManyThreadsShareOneLazyHttpClient) {
 
   for (const auto& failure : first_failure) EXPECT_EQ(failure, "");
   EXPECT_EQ(succeeded.load(), kThreads * kCallsPerThread);
-  EXPECT_EQ(request_method_reads.load() - reads_before, 1) << "HTTP clients made";
+  EXPECT_EQ(clients_made.load(), 1) << "HTTP clients made";
   EXPECT_EQ(server.Requests().size(), static_cast<std::size_t>(kThreads * kCallsPerThread));
   // One pool: never more connections than calls at the same time.
   EXPECT_GE(server.Connections(), 1u);

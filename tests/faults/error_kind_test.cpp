@@ -15,6 +15,7 @@
 #include "support/closed_port.hpp"
 #include "support/scripted_server.hpp"
 #include "support/test_authority.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid {
 
@@ -85,8 +86,7 @@ TEST_P(ErrorKinds, SayWhatFailedAndTheStatus) {
   }
   auto parsed = ParseURLReference(url);
   ASSERT_TRUE(parsed) << url;
-  auto root = NewClient(*parsed, LoopbackOnlyClient());
-  root->Transport->SetDebug(false);
+  auto root = NewClient(*parsed, LoopbackOnlyClient(), testsupport::TransportWorld());
   auto params = client::message::NewCreateMessageParams().WithTimeout(300ms).WithBody(
       std::make_shared<model::Message>());
   std::thread canceller;

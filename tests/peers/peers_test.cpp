@@ -19,6 +19,7 @@
 #include "harness/process.hpp"
 #include "support/real_peers.hpp"
 #include "support/test_authority.hpp"
+#include "support/transport_world.hpp"
 #include "testserver_fixture.hpp"
 #include "websocket_peer.hpp"
 
@@ -117,8 +118,7 @@ class RealPeers : public ::testing::Test {
     };
     options.connections_opened = std::move(opened);
     auto root = NewClient(ParseURLReference(path.starts_with("/") ? Origin() + path : path).value(),
-                          http::MakeHttpClient(options));
-    root->Transport->SetDebug(false);
+                          http::MakeHttpClient(options), testsupport::TransportWorld());
     return root;
   }
 

@@ -134,6 +134,19 @@ class FakeHttpClient : public http::HttpClient {
   std::vector<std::string> unanswered_;
 };
 
+// The body a request holds in memory, as one text; none when it has none or a stream.
+inline std::optional<std::string> BodyText(const http::Request& request) {
+  if (!request.body || request.body->stream) return std::nullopt;
+  std::string text;
+  for (const std::string_view piece : request.body->pieces) text += piece;
+  return text;
+}
+
+// The stream a request's body is produced by; null when it has none.
+inline ByteSource* BodyStream(const http::Request& request) {
+  return request.body ? request.body->stream.get() : nullptr;
+}
+
 // A canned answer: the status, a body and its "Content-Type" (none when nullopt). The
 // body source of the last answer made is kept in `last_body` when given.
 inline FakeHttpClient::Handler Answer(int code, std::string body,

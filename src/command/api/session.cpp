@@ -7,6 +7,7 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
 #include "command/api/secret.hpp"
+#include "command/root_client.hpp"
 #include "config/environment.hpp"
 #include "config/readwrite.hpp"
 
@@ -67,7 +68,7 @@ Session::Session(Io& io, const ServerOptions& options, std::string what, Credent
   auto parsed = ParseURLReference(address);
   if (!parsed) ExitWithLine(io, what_, "invalid url " + address);
   recorder_ = std::make_shared<AnswerRecorder>(io.new_http_client());
-  root_ = NewClient(*parsed, recorder_);
+  root_ = NewRootClient(io, *parsed, recorder_);
   if (credentials == Credentials::kNone) return;
 
   // Every call here takes either credential. The nearer source wins (an option over the

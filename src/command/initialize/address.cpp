@@ -4,6 +4,7 @@
 
 #include <clarid/model/version_info.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
+#include "command/root_client.hpp"
 #include "utils/exitwith.hpp"
 #include "utils/loader.hpp"
 
@@ -17,7 +18,7 @@ Result<model::VersionInfo> checkServer(Io& io, const URL& address,
   return SpinLoader<model::VersionInfo>(
       io, "Connecting",
       [&](const Report<model::VersionInfo>& success, const Report<ErrorValue>& failure) {
-        const auto root = NewClient(address, new_http_client());
+        const auto root = NewRootClient(io, address, new_http_client());
         auto answer = root->Version->GetVersion(nullptr);
         if (!answer) return failure.Send(answer.error());
         success.Send(answer->Payload ? *answer->Payload : model::VersionInfo{});

@@ -7,6 +7,7 @@
 #include "command/initialize/location.hpp"
 #include "command/initialize/prompt.hpp"
 #include "command/initialize/token.hpp"
+#include "command/root_client.hpp"
 #include "config/locations.hpp"
 #include "config/readwrite.hpp"
 #include "utils/exitwith.hpp"
@@ -45,7 +46,7 @@ void runInitWizard(Io& io, const HttpClientMaker& new_http_client) {
   LineReader lines(io.in);
   const URL address = inputServerURL(io, lines, new_http_client);
   hr(io);
-  const auto root = NewClient(address, new_http_client());
+  const auto root = NewRootClient(io, address, new_http_client());
   const std::string token = inputToken(io, lines, *root);
   hr(io);
   config::Config record{

@@ -21,6 +21,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <variant>
@@ -464,16 +465,12 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
   impl_->closes_after = AsksToClose(request);
   WriteRequestHead(impl_->head, request, form);
   const std::string_view head = impl_->head;
-  // A body with lent runs goes out piece by piece after the first; one without is a
-  // single piece, which needs no list.
-  const bool in_pieces = !request.streamed_body && !request.body_lent.empty();
-  const auto pieces = in_pieces ? BodyPieces(request) : std::vector<std::string_view>();
-  std::string_view first;
-  if (in_pieces) {
-    first = pieces[0];
-  } else if (!request.streamed_body && request.body) {
-    first = *request.body;
-  }
+  // A body in memory goes out piece by piece, the first with the head.
+  const Body* body = request.body ? &*request.body : nullptr;
+  const ByteSource* stream = body ? body->stream.get() : nullptr;
+  const std::span<const std::string_view> pieces =
+      body && !stream ? std::span(body->pieces) : std::span<const std::string_view>();
+  const std::string_view first = pieces.empty() ? std::string_view() : pieces.front();
   std::size_t sent = 0;
   if (auto ec = impl_->Write(control, head, first, &sent)) {
     // Bytes that left may have been read: without an answer they are an answer lost.
@@ -487,10 +484,9 @@ std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request
                                              !control.StopCause()});
     }
   }
-  if (request.streamed_body) {
+  if (stream) {
     bool connection_broke = false;
-    if (auto status = impl_->SendStreamedBody(*request.streamed_body, control, connection_broke);
-        !status) {
+    if (auto status = impl_->SendStreamedBody(*body->stream, control, connection_broke); !status) {
       return std::unexpected(ExchangeFailure{status.error(), false, connection_broke});
     }
   }

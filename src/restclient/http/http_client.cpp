@@ -1,7 +1,5 @@
 #include <clarid/restclient/http/http_client.hpp>
 
-#include <algorithm>
-
 #include <clarid/restclient/http/websocket.hpp>
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/origin.hpp"
@@ -18,24 +16,23 @@ namespace clarid::http {
 
 std::string RequestUrl::String() const { return scheme + "://" + host + target; }
 
-std::vector<std::string_view> BodyPieces(const Request& request) {
-  std::vector<std::string_view> pieces;
-  if (!request.body) return pieces;
-  const std::string_view body(*request.body);
-  std::size_t from = 0;
-  for (const auto& lent : request.body_lent) {
-    const std::size_t at = std::min(lent.at, body.size());
-    if (at > from) pieces.push_back(body.substr(from, at - from));
-    pieces.push_back(lent.bytes);
-    from = std::max(from, at);
-  }
-  if (from < body.size() || pieces.empty()) pieces.push_back(body.substr(from));
-  return pieces;
+Body Body::Text(std::string text) {
+  auto kept = std::make_shared<const std::string>(std::move(text));
+  Body body;
+  body.pieces.emplace_back(*kept);
+  body.owner = std::move(kept);
+  return body;
 }
 
-std::size_t BodySize(const Request& request) {
-  std::size_t size = request.body ? request.body->size() : 0;
-  for (const auto& lent : request.body_lent) size += lent.bytes.size();
+Body Body::Streamed(std::shared_ptr<ByteSource> source) {
+  Body body;
+  body.stream = std::move(source);
+  return body;
+}
+
+std::size_t Body::Size() const {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
   return size;
 }
 

@@ -97,7 +97,7 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
                                            const std::optional<std::string>& location) {
   if (!IsRedirectStatus(status) || !location) return std::optional<Request>();
   const bool keeps_method = status == 307 || status == 308;
-  if (keeps_method && current.streamed_body) return std::optional<Request>();
+  if (keeps_method && current.body && current.body->stream) return std::optional<Request>();
   auto url = ResolveLocation(current.url, *location);
   if (!url) return std::unexpected(url.error());
   Request next = current;
@@ -105,9 +105,6 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
   if (!keeps_method) {
     if (next.method != "GET" && next.method != "HEAD") next.method = "GET";
     next.body.reset();
-    next.body_lent.clear();
-    next.body_owner.reset();
-    next.streamed_body.reset();
     constexpr std::string_view kBodyHeaders[] = {"Content-Type", "Content-Length"};
     removeHeaders(next, kBodyHeaders);
   }

@@ -101,10 +101,10 @@ void WriteRequestHead(std::string& head, const Request& request, const HeadForm&
   if (!has_agent) line(head, "User-Agent", kUserAgent);
   for (const auto& [name, value] : request.headers) line(head, name, value);
   if (form.proxy_authorization) line(head, "Proxy-Authorization", *form.proxy_authorization);
-  if (request.streamed_body) {
+  if (request.body && request.body->stream) {
     if (!has_encoding) line(head, "Transfer-Encoding", "chunked");
   } else if (request.body && !has_length) {
-    line(head, "Content-Length", std::to_string(BodySize(request)));
+    line(head, "Content-Length", std::to_string(request.body->Size()));
   }
   head.append("\r\n");
 }

@@ -67,8 +67,8 @@ std::string MultipartFileName(std::string_view stream_name) {
 }
 
 MultipartBody::MultipartBody(std::string boundary, const Fields& fields, Files files,
-                             std::ostream& error_log)
-    : boundary_(std::move(boundary)), error_log_(error_log) {
+                             std::function<void(std::string_view)> error_log)
+    : boundary_(std::move(boundary)), error_log_(std::move(error_log)) {
   std::string pending;
   auto open_part = [&] {
     pending += (segments_.empty() && pending.empty() ? "--" : "\r\n--") + boundary_ + "\r\n";
@@ -127,11 +127,11 @@ Result<std::size_t> MultipartBody::ReadFile(Segment& segment, std::span<char> bu
   auto closed = segment.file->Close();
   segment.file.reset();
   if (!n) {
-    error_log_ << n.error().Error() << '\n';
+    error_log_(n.error().Error());
     return n;
   }
   if (!closed) {
-    error_log_ << closed.error().Error() << '\n';
+    error_log_(closed.error().Error());
     return Fail(closed.error());
   }
   return 0;

@@ -13,6 +13,7 @@
 
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
+#include "restclient/transport/internal/encoded_body.hpp"
 #include "restclient/transport/internal/media_type.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
 #include "restclient/transport/internal/request_path.hpp"
@@ -30,9 +31,10 @@ namespace {
 
 constexpr std::string_view kMask = "********";
 
-bool environmentSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
+std::optional<std::string> processEnvironment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return value;
 }
 
 // The transport's list holds strings, an operation's views of its descriptor.
@@ -52,43 +54,6 @@ std::string_view mediaTypeOf(std::span<const std::string_view> types) {
   }
   return kJSONMime;
 }
-
-// The headers the body sets, at most two, each replacing the caller's of that name.
-class BodyHeaders {
- public:
-  void Set(std::string_view name, std::string value) {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (headers_[i].first == name) {
-        headers_[i].second = std::move(value);
-        return;
-      }
-    }
-    headers_[count_++] = {std::string(name), std::move(value)};
-  }
-
-  // The caller's headers and these, by name in byte order, as a map of both would hold them.
-  std::vector<http::Header> MergedWith(std::map<std::string, std::vector<std::string>> headers) {
-    const auto added = std::span(headers_).first(count_);
-    std::ranges::sort(added, {}, &http::Header::first);
-    std::vector<http::Header> out;
-    out.reserve(headers.size() + count_);
-    auto next = added.begin();
-    for (auto& [name, values] : headers) {
-      while (next != added.end() && next->first < name) out.push_back(std::move(*next++));
-      if (next != added.end() && next->first == name) {
-        out.push_back(std::move(*next++));
-        continue;
-      }
-      for (auto& value : values) out.emplace_back(name, std::move(value));
-    }
-    while (next != added.end()) out.push_back(std::move(*next++));
-    return out;
-  }
-
- private:
-  std::array<http::Header, 2> headers_;
-  std::size_t count_ = 0;
-};
 
 std::chrono::steady_clock::time_point deadlineAfter(std::chrono::nanoseconds timeout) {
   const auto now = std::chrono::steady_clock::now();
@@ -153,10 +118,14 @@ std::string renderRequest(const http::Request& request) {
     out << name << ": " << (isSecretHeader(name) ? kMask : value) << "\r\n";
   }
   out << "\r\n";
-  std::string body;
-  for (std::string_view piece : http::BodyPieces(request)) body += piece;
-  out << maskedPasswords(std::move(body));
-  if (request.streamed_body) out << "[streamed body]";
+  if (request.body && request.body->stream) {
+    out << "[streamed body]";
+  } else if (request.body) {
+    std::string body;
+    body.reserve(request.body->Size());
+    for (const std::string_view piece : request.body->pieces) body += piece;
+    out << maskedPasswords(std::move(body));
+  }
   return out.str();
 }
 
@@ -201,27 +170,113 @@ struct Transport::Prepared {
   std::chrono::nanoseconds timeout;
 };
 
+// The headers a body sets, each in place of the caller's of that name.
+struct Transport::BodyHeaders {
+  std::optional<std::string> content_length;
+  std::optional<std::string> content_type;
+
+  // The caller's headers and these, by name in byte order, as a map of both would hold them.
+  std::vector<http::Header> MergedWith(std::map<std::string, std::vector<std::string>> headers) {
+    // In byte order: "Content-Length" sorts before "Content-Type".
+    std::array<http::Header, 2> added;
+    std::size_t count = 0;
+    if (content_length) added[count++] = {"Content-Length", std::move(*content_length)};
+    if (content_type) added[count++] = {"Content-Type", std::move(*content_type)};
+    std::vector<http::Header> out;
+    out.reserve(headers.size() + count);
+    auto next = added.begin();
+    const auto last = added.begin() + static_cast<std::ptrdiff_t>(count);
+    for (auto& [name, values] : headers) {
+      while (next != last && next->first < name) out.push_back(std::move(*next++));
+      if (next != last && next->first == name) {
+        out.push_back(std::move(*next++));
+        continue;
+      }
+      for (auto& value : values) out.emplace_back(name, std::move(value));
+    }
+    while (next != last) out.push_back(std::move(*next++));
+    return out;
+  }
+};
+
+struct Transport::LogSink {
+  std::mutex mutex;
+  std::function<void(std::string_view)> write;
+
+  void operator()(std::string_view text) {
+    std::lock_guard lock(mutex);
+    write(text);
+  }
+};
+
+namespace {
+
+void writeLine(std::ostream& out, std::string_view text) {
+  out << text << '\n';
+  out.flush();
+}
+
+}  // namespace
+
 Transport::Transport(std::string host, std::string base_path, std::vector<std::string> schemes,
-                     std::shared_ptr<http::HttpClient> client)
+                     std::shared_ptr<http::HttpClient> client, TransportOptions options)
     : host_(std::move(host)),
       base_path_(std::move(base_path)),
       schemes_(std::move(schemes)),
-      debug_(environmentSet("DEBUG") || environmentSet("CLARID_DEBUG")),
+      debug_(false),
       formats_(DefaultFormats()),
       consumers_(DefaultConsumers()),
       producers_(DefaultProducers()),
-      diagnostics_(nullptr),
+      log_(std::make_shared<LogSink>()),
+      make_client_(std::move(options.make_client)),
       client_(std::move(client)) {
   if (base_path_.empty() || base_path_.front() != '/') base_path_ = "/" + base_path_;
+  const std::function<std::optional<std::string>(std::string_view)> getenv =
+      options.getenv ? std::move(options.getenv) : processEnvironment;
+  auto set = [&getenv](std::string_view name) {
+    const auto value = getenv(name);
+    return value && !value->empty();
+  };
+  debug_ = set("DEBUG") || set("CLARID_DEBUG");
+  // Standard error's stream is made at the first entry, not with the transport.
+  log_->write = options.log ? std::move(options.log)
+                            : [](std::string_view text) { writeLine(standardError(), text); };
+  if (!make_client_) make_client_ = [] { return http::MakeHttpClient(); };
+}
+
+void Transport::SetDiagnostics(std::ostream& out) {
+  log_->write = [&out](std::string_view text) { writeLine(out, text); };
 }
 
 Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation) const {
+  auto builder = Build(operation);
+  if (!builder) return Fail(builder.error());
+  Prepared prepared;
+  http::Request& request = prepared.request;
+  request.method = builder->Method();
+  BodyHeaders body_headers;
+  if (auto written =
+          WriteBody(*builder, mediaTypeOf(operation.ConsumesMediaTypes), body_headers, request);
+      !written) {
+    return Fail(written.error());
+  }
+  request.headers = body_headers.MergedWith(builder->TakeHeaders());
+  request.url = TargetFor(operation, *builder);
+  prepared.timeout = builder->Timeout();
+  if (operation.Context) {
+    request.context = operation.Context;
+  } else {
+    request.deadline = deadlineAfter(prepared.timeout);
+  }
+  return prepared;
+}
+
+// The operation's parameters and credentials, written into a request under construction.
+Result<RequestBuilder> Transport::Build(const ClientOperation& operation) const {
   RequestBuilder builder(std::string(operation.PathPattern), std::string(operation.Method),
                          kDefaultTimeout);
   builder.SetHeaderParam("Accept", RequestBuilder::Values(operation.ProducesMediaTypes.begin(),
                                                           operation.ProducesMediaTypes.end()));
-  const std::string_view media_type = mediaTypeOf(operation.ConsumesMediaTypes);
-
   if (operation.Params) {
     if (auto written = operation.Params->WriteToRequest(builder, *formats_); !written) {
       return Fail(written.error());
@@ -232,82 +287,72 @@ Result<Transport::Prepared> Transport::Prepare(const ClientOperation& operation)
       return Fail(written.error());
     }
   }
+  return builder;
+}
 
-  Prepared prepared;
-  http::Request& request = prepared.request;
-  request.method = builder.Method();
-  const std::string method = AsciiUpper(request.method);
-  BodyHeaders body_headers;
-  auto set_header = [&](std::string_view name, std::string value) {
-    body_headers.Set(name, std::move(value));
-  };
-
+// One body of four: a multipart form (with files, or asked for), a URL-encoded form, the
+// encoded body parameter, or none, which a method that carries a body declares as empty.
+Status Transport::WriteBody(const RequestBuilder& builder, std::string_view media_type,
+                            BodyHeaders& headers, http::Request& request) const {
   if (!builder.FileFields().empty() ||
       (!builder.FormFields().empty() && media_type == kMultipartFormMime)) {
-    auto body = std::make_shared<MultipartBody>(RandomBoundary(), builder.FormFields(),
-                                                builder.FileFields(), Diagnostics());
-    set_header("Content-Type", std::string(kMultipartFormMime) + "; boundary=" + body->Boundary());
-    request.streamed_body = std::move(body);
-  } else if (!builder.FormFields().empty()) {
+    auto body = std::make_shared<MultipartBody>(
+        RandomBoundary(), builder.FormFields(), builder.FileFields(),
+        [log = log_](std::string_view line) { (*log)(line); });
+    headers.content_type = std::string(kMultipartFormMime) + "; boundary=" + body->Boundary();
+    request.body = http::Body::Streamed(std::move(body));
+    return {};
+  }
+  if (!builder.FormFields().empty()) {
     std::string form = EncodeQuery(builder.FormFields());
-    set_header("Content-Type", "application/x-www-form-urlencoded");
-    set_header("Content-Length", std::to_string(form.size()));
-    request.body = std::move(form);
-  } else if (builder.Body()) {
+    headers.content_type = "application/x-www-form-urlencoded";
+    headers.content_length = std::to_string(form.size());
+    request.body = http::Body::Text(std::move(form));
+    return {};
+  }
+  if (builder.Body()) {
     const auto producer = producers_.find(media_type);
     if (producer == producers_.end()) return Fail("no producer: " + Quote(media_type));
     auto produced = producer->second->ProducePieces(*builder.Body());
     if (!produced) return Fail(produced.error());
-    request.body = std::move(produced->text);
-    for (const auto& lent : produced->lent) request.body_lent.push_back({lent.at, lent.run});
-    if (!request.body_lent.empty()) request.body_owner = builder.Body();
-    set_header("Content-Type", std::string(media_type));
-    set_header("Content-Length", std::to_string(http::BodySize(request)));
-  } else {
-    if ((method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE") &&
-        !builder.Headers().contains("Content-Type")) {
-      set_header("Content-Type", std::string(media_type));
-    }
-    if (method == "POST" || method == "PUT") {
-      set_header("Content-Length", "0");
-      request.body = std::string();
-    }
+    request.body = EncodedBody(std::move(*produced), builder.Body());
+    headers.content_type = std::string(media_type);
+    headers.content_length = std::to_string(request.body->Size());
+    return {};
   }
-  request.headers = body_headers.MergedWith(builder.TakeHeaders());
+  const std::string method = AsciiUpper(request.method);
+  if ((method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE") &&
+      !builder.Headers().contains("Content-Type")) {
+    headers.content_type = std::string(media_type);
+  }
+  if (method == "POST" || method == "PUT") {
+    headers.content_length = "0";
+    request.body = http::Body();
+  }
+  return {};
+}
 
-  request.url.scheme = PickScheme(schemes_, operation.Schemes);
-  request.url.host = host_;
-  request.url.target = BuildRequestPath(base_path_, builder.PathPattern(), builder.PathParams());
+http::RequestUrl Transport::TargetFor(const ClientOperation& operation,
+                                      const RequestBuilder& builder) const {
+  http::RequestUrl url;
+  url.scheme = PickScheme(schemes_, operation.Schemes);
+  url.host = host_;
+  url.target = BuildRequestPath(base_path_, builder.PathPattern(), builder.PathParams());
   if (const std::string query = EncodeQuery(builder.Query()); !query.empty()) {
-    request.url.target += "?" + query;
+    url.target += "?" + query;
   }
-
-  prepared.timeout = builder.Timeout();
-  if (operation.Context) {
-    request.context = operation.Context;
-  } else {
-    request.deadline = deadlineAfter(builder.Timeout());
-  }
-  return prepared;
+  return url;
 }
 
 http::HttpClient& Transport::ClientFor(const ClientOperation& operation) const {
   if (operation.Client) return *operation.Client;
   std::call_once(client_once_, [this] {
-    if (!client_) client_ = http::MakeHttpClient();
+    if (!client_) client_ = make_client_();
   });
   return *client_;
 }
 
-std::ostream& Transport::Diagnostics() const {
-  return diagnostics_ != nullptr ? *diagnostics_ : standardError();
-}
-
-void Transport::Log(const std::string& text) const {
-  std::lock_guard lock(diagnostics_mutex_);
-  Diagnostics() << text << '\n';
-  Diagnostics().flush();
-}
+void Transport::Log(std::string_view text) const { (*log_)(text); }
 
 Status Transport::Submit(const ClientOperation& operation) const {
   return Submit(operation, [&operation](ClientResponse& response, const Consumer& consumer) {

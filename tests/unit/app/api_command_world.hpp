@@ -69,9 +69,7 @@ struct ApiRun {
 };
 
 inline std::string SentBody(const http::Request& request) {
-  std::string body;
-  for (std::string_view piece : http::BodyPieces(request)) body += piece;
-  return body;
+  return testsupport::BodyText(request).value_or("");
 }
 
 // The credential a request carried: "token CliTok..." , "basic admin:pw" or "none".

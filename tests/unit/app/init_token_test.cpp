@@ -13,7 +13,6 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include "command/initialize/token.hpp"
 #include "command/initialize/wizard.hpp"
-#include <clarid/restclient/clarid/factory.hpp>
 #include "support/fake_http_client.hpp"
 #include "utils_fakes.hpp"
 
@@ -49,7 +48,7 @@ std::shared_ptr<FakeHttpClient> scriptedClient(
 
 // The body of the n-th request sent.
 std::string sentBody(const FakeHttpClient& http, std::size_t n) {
-  return http.Requests().at(n).body.value_or("");
+  return testsupport::BodyText(http.Requests().at(n)).value_or("");
 }
 
 const Scripted kUnauthorized{401, R"({"error":"Unauthorized","errorCode":401})"};

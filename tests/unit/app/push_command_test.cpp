@@ -147,12 +147,6 @@ testsupport::FakeHttpClient::Handler answersLikeTheServer(int status = 0) {
   };
 }
 
-std::string sentBodyOf(const http::Request& request) {
-  std::string body;
-  for (std::string_view piece : http::BodyPieces(request)) body += piece;
-  return body;
-}
-
 // The option, then the environment, then the file; a variable set but empty counts as
 // unset; a file that is refused is named in the line about the missing value; the file
 // is looked for only when a value must come from it.
@@ -278,7 +272,10 @@ TEST(PushCommandTest, WordsLeaveStandardInputUnread) {
     EXPECT_EQ(run.stdin_position, c.read) << c.name;
     const auto received = fake->Requests();
     ASSERT_EQ(received.size(), 1u) << c.name;
-    EXPECT_EQ(boost::json::parse(sentBodyOf(received[0])).at("message").as_string(), c.sent)
+    EXPECT_EQ(boost::json::parse(testsupport::BodyText(received[0]).value_or(""))
+                  .at("message")
+                  .as_string(),
+              c.sent)
         << c.name;
   }
 }
@@ -672,7 +669,7 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
     EXPECT_EQ(request.url.String(), c.url) << c.name;
     EXPECT_EQ(testsupport::HeaderOf(request, "Content-Type"), "application/json") << c.name;
     EXPECT_EQ(testsupport::HeaderOf(request, "X-Clarid-Key"), c.token) << c.name;
-    EXPECT_EQ(sentBodyOf(request), *c.body) << c.name;
+    EXPECT_EQ(testsupport::BodyText(request), *c.body) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <clarid/restclient/http/http_client.hpp>
+#include "support/environment.hpp"
 
 namespace clarid::testsupport {
 
@@ -16,7 +17,7 @@ inline http::Request MakeRequest(std::string method, std::string authority, std:
   request.method = std::move(method);
   request.url = http::RequestUrl{std::move(scheme), std::move(authority), std::move(target)};
   request.headers = std::move(headers);
-  request.body = std::move(body);
+  if (body) request.body = http::Body::Text(std::move(*body));
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   return request;
 }
@@ -37,12 +38,7 @@ inline Result<std::string> ReadAll(http::Response& response, std::size_t piece =
 // An environment for HttpClientOptions::getenv.
 inline http::HttpClientOptions WithEnvironment(std::map<std::string, std::string> variables) {
   http::HttpClientOptions options;
-  options.getenv = [variables =
-                        std::move(variables)](std::string_view name) -> std::optional<std::string> {
-    const auto found = variables.find(std::string(name));
-    if (found == variables.end()) return std::nullopt;
-    return found->second;
-  };
+  options.getenv = EnvironmentOf(std::move(variables));
   return options;
 }
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <tuple>
 
+#include <clarid/core/byte_stream.hpp>
 #include "cli/build_stamps.hpp"
 #include "exchange_support.hpp"
-#include <clarid/core/byte_stream.hpp>
 #include "support/closed_port.hpp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
@@ -58,44 +58,15 @@ TEST(ExchangeTest, StreamedBodyGoesOutChunked) {
   }));
   auto request = MakeRequest("POST", server.Authority(), "/application/1/image");
   const std::string image(40000, 'i');
-  request.streamed_body = std::make_shared<StringSource>(image);
+  request.body = Body::Streamed(std::make_shared<StringSource>(image));
   auto response = Client()->Do(std::move(request));
   ASSERT_TRUE(response) << response.error().Error();
   std::lock_guard lock(mutex);
   EXPECT_EQ(received, "chunked|" + image);
 }
 
-// A body with lent runs: the pieces in sending order, wherever the runs stand.
-struct LentCase {
-  std::string name;
-  std::string body;
-  std::vector<Request::LentRun> lent;
-  std::string whole;
-};
-
-class LentBodyTest : public ::testing::TestWithParam<LentCase> {};
-
-TEST_P(LentBodyTest, PiecesAreTheBodyWithItsRunsInPlace) {
-  const auto& c = GetParam();
-  Request request;
-  request.body = c.body;
-  request.body_lent = c.lent;
-  std::string joined;
-  for (std::string_view piece : BodyPieces(request)) joined.append(piece);
-  EXPECT_EQ(joined, c.whole);
-  EXPECT_EQ(BodySize(request), c.whole.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Runs, LentBodyTest,
-    ::testing::Values(
-        LentCase{"NoRun", "{}\n", {}, "{}\n"},
-        LentCase{"RunInside", "{\"\"}", {{2, "text"}}, "{\"text\"}"},
-        LentCase{"RunsFirstLastAndSideBySide", "-", {{0, "a"}, {1, "b"}, {1, "c"}}, "a-bc"},
-        LentCase{"EmptyBody", "", {{0, "all"}}, "all"}),
-    [](const auto& info) { return info.param.name; });
-
-// Lent runs go out on the wire in place, behind the head, with the whole length.
+// A body in pieces, a run lent from memory the body keeps among them, goes out on the
+// wire in order behind the head, with the whole length.
 TEST(ExchangeTest, LentRunsGoOutInPlace) {
   std::mutex mutex;
   std::string received;
@@ -105,9 +76,8 @@ TEST(ExchangeTest, LentRunsGoOutInPlace) {
     return Reply(200, "");
   }));
   const auto text = std::make_shared<const std::string>(300000, 't');
-  auto request = MakeRequest("POST", server.Authority(), "/message", {}, "{\"message\":\"\"}\n");
-  request.body_lent = {{12, *text}};
-  request.body_owner = text;
+  auto request = MakeRequest("POST", server.Authority(), "/message");
+  request.body = Body{{"{\"message\":\"", *text, "\"}\n"}, text, nullptr};
   auto response = Client()->Do(std::move(request));
   ASSERT_TRUE(response) << response.error().Error();
   std::lock_guard lock(mutex);
@@ -312,10 +282,10 @@ TEST(ExchangeTest, EarlyAnswerToALargeBodyIsTheOutcome) {
   for (const bool streamed : {false, true}) {
     auto request = MakeRequest("POST", server.Authority(), "/message");
     if (streamed) {
-      request.streamed_body = std::make_shared<StringSource>(large);
+      request.body = Body::Streamed(std::make_shared<StringSource>(large));
     } else {
       request.headers.emplace_back("Content-Length", std::to_string(large.size()));
-      request.body = large;
+      request.body = Body::Text(large);
     }
     auto response = Client()->Do(std::move(request));
     ASSERT_TRUE(response) << (streamed ? "streamed: " : "") << response.error().Error();

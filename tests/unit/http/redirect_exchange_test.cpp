@@ -2,10 +2,8 @@
 // that stay behind once a redirect leaves the first origin.
 #include <gtest/gtest.h>
 
-
 #include <clarid/core/byte_stream.hpp>
 #include "exchange_support.hpp"
-#include <clarid/core/byte_stream.hpp>
 #include "support/loopback_server.hpp"
 
 namespace clarid::http {
@@ -83,11 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Statuses, RedirectMethodTest,
 TEST(RedirectTest, LentBodyIsSentAgainOrDroppedWhole) {
   for (const auto& [status, body] : {std::pair{307, "{\"lent\"}"}, std::pair{303, ""}}) {
     RecordingServer server({{"/message", RedirectTo(status, "/moved")}, {"/moved", Ok()}});
-    auto request = MakeRequest("POST", server.Server().Authority(), "/message",
-                               {{"Content-Length", "8"}}, "{\"\"}");
+    auto request =
+        MakeRequest("POST", server.Server().Authority(), "/message", {{"Content-Length", "8"}});
     const auto lent = std::make_shared<const std::string>("lent");
-    request.body_lent = {{2, *lent}};
-    request.body_owner = lent;
+    request.body = Body{{"{\"", *lent, "\"}"}, lent, nullptr};
     auto response = Client()->Do(std::move(request));
     ASSERT_TRUE(response) << response.error().Error();
     const auto requests = server.Requests();
@@ -146,7 +143,7 @@ TEST(RedirectTest, LeavingTheFirstOriginDropsCredentialsForTheRestOfTheCall) {
 TEST(RedirectTest, AnswerToAStreamedBodyIsReturnedNotFollowed) {
   RecordingServer server({{"/upload", RedirectTo(307, "/again")}, {"/again", Ok()}});
   auto request = MakeRequest("POST", server.Server().Authority(), "/upload");
-  request.streamed_body = std::make_shared<StringSource>("image bytes");
+  request.body = Body::Streamed(std::make_shared<StringSource>("image bytes"));
   auto response = Client()->Do(std::move(request));
   ASSERT_TRUE(response) << response.error().Error();
   EXPECT_EQ((*response)->StatusCode(), 307);

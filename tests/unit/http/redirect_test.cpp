@@ -58,7 +58,7 @@ Request PostWithBody() {
                      {"Content-Type", "application/json"},
                      {"Content-Length", "3"},
                      {"X-Clarid-Key", "secret"}};
-  request.body = "{}\n";
+  request.body = Body::Text("{}\n");
   return request;
 }
 
@@ -104,12 +104,11 @@ TEST(NextRequestTest, AnswerStandsWithoutLocationOrForOtherStatuses) {
 
 TEST(NextRequestTest, StreamedBodyIsNotSentAgain) {
   Request request = PostWithBody();
-  request.body.reset();
-  request.streamed_body = std::make_shared<StringSource>("data");
+  request.body = Body::Streamed(std::make_shared<StringSource>("data"));
   EXPECT_FALSE(*NextRequest(request, 307, "/moved"));
   const auto rewritten = NextRequest(request, 303, "/moved");
   ASSERT_TRUE(*rewritten);
-  EXPECT_FALSE((*rewritten)->streamed_body);
+  EXPECT_FALSE((*rewritten)->body);
 }
 
 TEST(DropCredentialsTest, RemovesKeyAndAuthorizationInAnyCase) {

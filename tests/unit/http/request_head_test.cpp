@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/build_stamps.hpp"
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 #include <clarid/core/byte_stream.hpp>
+#include "cli/build_stamps.hpp"
 
 // Internals of the library that this file builds on.
 namespace clarid::http {
@@ -12,6 +16,13 @@ using namespace internal;
 
 namespace clarid::http {
 namespace {
+
+// A client written for a body held as one string does not build: it reads the pieces
+// (or the stream) instead of sending a part of the body.
+static_assert(!std::is_assignable_v<std::optional<Body>&, std::string>);
+static_assert(!std::is_assignable_v<std::optional<Body>&, const char*>);
+static_assert(!std::is_constructible_v<std::string, const Body&>);
+static_assert(!std::is_convertible_v<const Body&, std::string_view>);
 
 struct HeaderCase {
   Header header;
@@ -49,7 +60,7 @@ Request Post() {
   request.method = "POST";
   request.url = {"http", "h:81", "/message?x=1"};
   request.headers = {{"Accept", "application/json"}, {"Content-Length", "2"}};
-  request.body = "{}";
+  request.body = Body::Text("{}");
   return request;
 }
 
@@ -76,7 +87,7 @@ TEST(RequestHeadTest, StreamedBodyIsChunkedAndCallersAgentWins) {
   request.method = "PUT";
   request.url = {"https", "h", ""};
   request.headers = {{"User-Agent", "mine"}};
-  request.streamed_body = std::make_shared<StringSource>("x");
+  request.body = Body::Streamed(std::make_shared<StringSource>("x"));
   EXPECT_EQ(RequestHead(request, {}),
             "PUT / HTTP/1.1\r\nHost: h\r\nUser-Agent: mine\r\nTransfer-Encoding: chunked\r\n\r\n");
 }

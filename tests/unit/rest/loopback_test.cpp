@@ -12,6 +12,7 @@
 #include "memory_file.hpp"
 #include "support/loopback_server.hpp"
 #include "support/scripted_server.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid {
 namespace {
@@ -29,8 +30,7 @@ const auto StoredMessage = Answering([](const RecordedRequest&) {
 
 std::shared_ptr<client::ClaridREST> ClientFor(const LoopbackServer& server) {
   auto root = NewClient(ParseURLReference("http://" + server.Authority() + "/").value(),
-                        http::MakeHttpClient());
-  root->Transport->SetDebug(false);
+                        http::MakeHttpClient(), testsupport::TransportWorld());
   return root;
 }
 
@@ -96,8 +96,8 @@ TEST(LoopbackTest, ChunkedAnswerEndingLateKeepsItsConnection) {
                           std::string(size) + "\r\n" + json + "\r\n"),
         testsupport::Pause(std::chrono::milliseconds(50)), testsupport::Send("0\r\n\r\n")}},
       {.keep_alive = true});
-  auto root = NewClient(ParseURLReference(server.Url()).value(), http::MakeHttpClient());
-  root->Transport->SetDebug(false);
+  auto root = NewClient(ParseURLReference(server.Url()).value(), http::MakeHttpClient(),
+                        testsupport::TransportWorld());
   for (int i = 0; i < 3; ++i) {
     auto result = root->Message->CreateMessage(nullptr, auth::TokenAuth("t"));
     ASSERT_TRUE(result) << i << ": " << result.error().Error();
@@ -116,8 +116,8 @@ TEST(LoopbackTest, UnexpectedStatusReadsOnlyWhatItShows) {
                           std::to_string(shown.size() + slow.size()) + "\r\n\r\n" + shown),
         testsupport::Trickle(slow, std::chrono::milliseconds(100))}},
       {.keep_alive = true});
-  auto root = NewClient(ParseURLReference(server.Url()).value(), http::MakeHttpClient());
-  root->Transport->SetDebug(false);
+  auto root = NewClient(ParseURLReference(server.Url()).value(), http::MakeHttpClient(),
+                        testsupport::TransportWorld());
   const auto params = message::NewCreateMessageParams().WithTimeout(std::chrono::seconds(20));
   for (int i = 0; i < 2; ++i) {
     const auto started = std::chrono::steady_clock::now();
@@ -135,10 +135,8 @@ TEST(LoopbackTest, UnexpectedStatusReadsOnlyWhatItShows) {
 TEST(LoopbackTest, ConcurrentCallsUseAtMostOneConnectionEach) {
   LoopbackServer server(StoredMessage);
   // No HTTP client given: the transport makes one at the first of these calls.
-  const auto config =
-      client::DefaultTransportConfig().WithHost(server.Authority()).WithSchemes({"http"});
-  auto root = client::NewHTTPClientWithConfig(nullptr, &config);
-  root->Transport->SetDebug(false);
+  auto root = NewClient(ParseURLReference("http://" + server.Authority() + "/").value(), nullptr,
+                        testsupport::TransportWorld());
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
   for (int t = 0; t < 8; ++t) {

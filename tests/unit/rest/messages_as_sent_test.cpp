@@ -8,6 +8,7 @@
 #include <clarid/restclient/http/http_client.hpp>
 #include "support/fake_http_client.hpp"
 #include "support/scripted_server.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid::client::message {
 namespace {
@@ -16,8 +17,8 @@ using testsupport::Answer;
 using testsupport::FakeHttpClient;
 
 std::shared_ptr<ClaridREST> rootOver(std::shared_ptr<FakeHttpClient> fake) {
-  auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake);
-  root->Transport->SetDebug(false);
+  auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake,
+                        testsupport::TransportWorld());
   return root;
 }
 
@@ -77,8 +78,8 @@ TEST(MessagesAsSent, PageFromAnotherOriginWithoutTheTokenIsAFailure) {
   const std::string redirect = "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.Url() +
                                "/message?limit=100\r\nContent-Length: 0\r\n\r\n";
   const testsupport::ScriptedServer first({{testsupport::Send(redirect)}});
-  auto root = NewClient(ParseURLReference(first.Url()).value(), http::MakeHttpClient());
-  root->Transport->SetDebug(false);
+  auto root = NewClient(ParseURLReference(first.Url()).value(), http::MakeHttpClient(),
+                        testsupport::TransportWorld());
 
   auto listed = root->Message->GetMessagesAsSent(nullptr, auth::TokenAuth("ClientTok"));
   ASSERT_FALSE(listed);

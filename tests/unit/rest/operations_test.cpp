@@ -11,6 +11,7 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include "memory_file.hpp"
 #include "support/fake_http_client.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid {
 namespace {
@@ -458,10 +459,10 @@ class OperationsTest : public ::testing::TestWithParam<OperationCase> {
     fake->Register(GetParam().method, GetParam().target,
                    [&](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
                      streamed_.clear();
-                     if (request.streamed_body) {
+                     if (ByteSource* stream = testsupport::BodyStream(request)) {
                        char buffer[7];  // small, so parts cross piece boundaries
                        while (true) {
-                         auto n = request.streamed_body->Read(buffer);
+                         auto n = stream->Read(buffer);
                          if (!n) return Fail(n.error());
                          if (*n == 0) break;
                          streamed_.append(buffer, *n);
@@ -474,8 +475,8 @@ class OperationsTest : public ::testing::TestWithParam<OperationCase> {
                      return std::unique_ptr<http::Response>(std::move(response));
                    });
     fake_ = fake;
-    auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake);
-    root->Transport->SetDebug(false);
+    auto root = NewClient(ParseURLReference("http://clarid.test/").value(), fake,
+                          testsupport::TransportWorld());
     Outcome outcome = GetParam().call(*root, auth::TokenAuth("tok"));
     EXPECT_THAT(fake->Verify(), ::testing::IsEmpty());
     return outcome;
@@ -499,7 +500,7 @@ TEST_P(OperationsTest, SendsItsRequest) {
   std::vector<std::string> names;
   for (const auto& header : sent.headers) names.push_back(header.first);
   std::vector<std::string> expected{"Accept"};
-  const bool upload = sent.streamed_body != nullptr;
+  const bool upload = testsupport::BodyStream(sent) != nullptr;
   if ((c.method == "POST" || c.method == "PUT") && !upload) expected.push_back("Content-Length");
   if (c.method != "GET") expected.push_back("Content-Type");
   if (c.credentials) expected.push_back("X-Clarid-Key");
@@ -515,12 +516,12 @@ TEST_P(OperationsTest, SendsItsRequest) {
     for (auto at = body.find("{boundary}"); at != std::string::npos; at = body.find("{boundary}"))
       body.replace(at, 10, boundary);
     EXPECT_EQ(streamed_, body);
-    EXPECT_EQ(sent.body, std::nullopt);
+    EXPECT_TRUE(sent.body->pieces.empty());
   } else if (c.body) {
-    EXPECT_EQ(sent.body.value_or("<none>"), *c.body);
+    EXPECT_EQ(testsupport::BodyText(sent).value_or("<none>"), *c.body);
     EXPECT_EQ(HeaderOf(sent, "Content-Length"), std::to_string(c.body->size()));
   } else {
-    EXPECT_EQ(sent.body.value_or("<none>"), c.method == "POST" ? "" : "<none>");
+    EXPECT_EQ(testsupport::BodyText(sent).value_or("<none>"), c.method == "POST" ? "" : "<none>");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <clarid/restclient/clarid/factory.hpp>
 #include "support/fake_http_client.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid {
 namespace {
@@ -16,8 +17,8 @@ class ServiceCasesTest : public ::testing::Test {
  protected:
   std::shared_ptr<client::ClaridREST> ClientAnswering(int code, std::string body) {
     fake_ = std::make_shared<FakeHttpClient>(Answer(code, std::move(body)));
-    auto root = NewClient(ParseURLReference("http://h").value(), fake_);
-    root->Transport->SetDebug(false);
+    auto root =
+        NewClient(ParseURLReference("http://h").value(), fake_, testsupport::TransportWorld());
     return root;
   }
   std::shared_ptr<FakeHttpClient> fake_;
@@ -67,7 +68,7 @@ TEST_F(ServiceCasesTest, AbsentBodiesSendPostsWithoutBody) {
   ASSERT_TRUE(root->User->UpdateCurrentUser());
   for (const auto& sent : fake_->Requests()) {
     EXPECT_EQ(sent.method, "POST");
-    EXPECT_EQ(sent.body, "");
+    EXPECT_EQ(testsupport::BodyText(sent), "");
     EXPECT_EQ(HeaderOf(sent, "Content-Length"), "0");
   }
 }
@@ -77,7 +78,7 @@ TEST_F(ServiceCasesTest, EmptyPasswordIsLeftOutOfTheBody) {
   auto params = client::user::NewUpdateCurrentUserParams().WithBody(
       std::make_shared<model::UserExternalPass>());
   ASSERT_TRUE(root->User->UpdateCurrentUser(&params));
-  EXPECT_EQ(fake_->Last().body, "{}\n");
+  EXPECT_EQ(testsupport::BodyText(fake_->Last()), "{}\n");
 }
 
 TEST_F(ServiceCasesTest, StreamAnswerIsReadToItsFirstValueOnly) {

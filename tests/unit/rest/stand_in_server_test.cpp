@@ -7,6 +7,7 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 #include "memory_file.hpp"
+#include "support/transport_world.hpp"
 #include "testserver_fixture.hpp"
 
 namespace clarid {
@@ -21,9 +22,8 @@ constexpr const char* kClientToken = "ClientTokenOne1";
 class StandInServerTest : public ::testing::Test {
  protected:
   StandInServerTest()
-      : root_(NewClient(ParseURLReference(server_.Url()).value(), http::MakeHttpClient())) {
-    root_->Transport->SetDebug(false);
-  }
+      : root_(NewClient(ParseURLReference(server_.Url()).value(), http::MakeHttpClient(),
+                        testsupport::TransportWorld())) {}
   static auto admin() { return auth::BasicAuth("admin", "admin"); }
   static auto clientToken() { return auth::TokenAuth(kClientToken); }
 

@@ -22,6 +22,7 @@
 #include "support/loopback_server.hpp"
 #include "support/real_peers.hpp"
 #include "support/test_authority.hpp"
+#include "support/transport_world.hpp"
 #include "testserver_fixture.hpp"
 #include "websocket_peer.hpp"
 
@@ -50,8 +51,8 @@ std::shared_ptr<client::ClaridREST> RootFor(const std::string& url,
     if (found == environment.end()) return std::nullopt;
     return found->second;
   };
-  auto root = NewClient(ParseURLReference(url).value(), http::MakeHttpClient(options));
-  root->Transport->SetDebug(false);
+  auto root = NewClient(ParseURLReference(url).value(), http::MakeHttpClient(options),
+                        testsupport::TransportWorld());
   return root;
 }
 

@@ -12,6 +12,7 @@
 #include "memory_file.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
 #include "support/fake_http_client.hpp"
+#include "support/transport_world.hpp"
 
 // Internals of the library that this file builds on.
 namespace clarid::transport {
@@ -55,8 +56,8 @@ class UploadTest : public ::testing::Test {
         [this](const http::Request& request) -> Result<std::unique_ptr<http::Response>> {
           sent_.clear();
           char buffer[4096];
-          while (request.streamed_body) {
-            auto n = request.streamed_body->Read(buffer);
+          while (ByteSource* stream = testsupport::BodyStream(request)) {
+            auto n = stream->Read(buffer);
             if (!n) return Fail(n.error());
             if (*n == 0) break;
             sent_.append(buffer, *n);
@@ -64,9 +65,8 @@ class UploadTest : public ::testing::Test {
           return std::unique_ptr<http::Response>(std::make_unique<FakeResponse>(
               200, "200 OK", std::vector<http::Header>{}, R"({"id":3,"image":"i.png"})"));
         });
-    root_ = NewClient(ParseURLReference("http://h").value(), fake_);
-    root_->Transport->SetDebug(false);
-    root_->Transport->SetDiagnostics(log_);
+    root_ =
+        NewClient(ParseURLReference("http://h").value(), fake_, testsupport::TransportWorld(log_));
   }
 
   Result<application::UploadAppImageOK> Upload(std::shared_ptr<NamedByteSource> file) {
@@ -161,8 +161,9 @@ TEST(MultipartBodyTest, PullsTheStreamAtTheReadersPace) {
     std::size_t largest = 0;
   };
   auto file = std::make_shared<Counting>("big.bin", std::string(1 << 20, 'x'));
-  std::ostringstream log;
-  transport::MultipartBody body("b", {}, {{"file", {file}}}, log);
+  std::string log;
+  transport::MultipartBody body("b", {}, {{"file", {file}}},
+                                [&log](std::string_view line) { log += line; });
   char buffer[1000];
   std::size_t total = 0;
   ASSERT_TRUE(body.Read(buffer));  // the part header only

@@ -15,6 +15,7 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
 #include "support/fake_http_client.hpp"
+#include "support/transport_world.hpp"
 
 namespace clarid {
 namespace {
@@ -35,11 +36,11 @@ constexpr auto kZeroMessage =
 
 class WireTest : public ::testing::Test {
  protected:
-  std::shared_ptr<client::ClaridREST> ClientFor(std::string_view url,
-                                                FakeHttpClient::Handler handler) {
+  std::shared_ptr<client::ClaridREST> ClientFor(
+      std::string_view url, FakeHttpClient::Handler handler,
+      transport::TransportOptions world = testsupport::TransportWorld()) {
     fake_ = std::make_shared<FakeHttpClient>(std::move(handler));
-    auto root = NewClient(ParseURLReference(url).value(), fake_);
-    root->Transport->SetDebug(false);
+    auto root = NewClient(ParseURLReference(url).value(), fake_, std::move(world));
     return root;
   }
 
@@ -58,8 +59,8 @@ TEST_F(WireTest, CreateMessageWithoutParametersSendsAnEmptyPostUnderTheDefaultTi
   EXPECT_THAT(sent.headers, ElementsAre(http::Header{"Accept", "application/json"},
                                         http::Header{"Content-Length", "0"},
                                         http::Header{"Content-Type", "application/json"}));
-  EXPECT_EQ(sent.body.value_or("<none>"), "");
-  EXPECT_EQ(sent.streamed_body, nullptr);
+  EXPECT_EQ(testsupport::BodyText(sent).value_or("<none>"), "");
+  EXPECT_EQ(testsupport::BodyStream(sent), nullptr);
   EXPECT_EQ(sent.context, nullptr);
   EXPECT_GE(sent.deadline, before + std::chrono::seconds(30));
   EXPECT_LE(sent.deadline, after + std::chrono::seconds(30));
@@ -78,7 +79,7 @@ TEST_F(WireTest, CreateMessageWithBodyAndTokenSendsTheJsonAndTheKeyHeader) {
   const std::string json = R"({"id":0,"appid":0,"message":"done","title":"Backup","priority":5,)"
                            R"("date":"0001-01-01T00:00:00Z"})"
                            "\n";
-  EXPECT_EQ(sent.body.value_or(""), json);
+  EXPECT_EQ(testsupport::BodyText(sent).value_or(""), json);
   EXPECT_THAT(sent.headers, ElementsAre(http::Header{"Accept", "application/json"},
                                         http::Header{"Content-Length", std::to_string(json.size())},
                                         http::Header{"Content-Type", "application/json"},
@@ -139,7 +140,7 @@ TEST_F(WireTest, PathIdsAreSignedDecimal) {
     // A DELETE without body declares its media type but no length.
     EXPECT_EQ(HeaderOf(fake_->Last(), "Content-Type"), "application/json");
     EXPECT_EQ(HeaderOf(fake_->Last(), "Content-Length"), std::nullopt);
-    EXPECT_EQ(fake_->Last().body, std::nullopt);
+    EXPECT_FALSE(fake_->Last().body);
   }
 }
 
@@ -147,7 +148,7 @@ TEST_F(WireTest, GetSendsNeitherTypeNorLength) {
   auto root = ClientFor("http://h", Answer(200, "{}"));
   ASSERT_TRUE(root->Version->GetVersion());
   EXPECT_THAT(fake_->Last().headers, ElementsAre(http::Header{"Accept", "application/json"}));
-  EXPECT_EQ(fake_->Last().body, std::nullopt);
+  EXPECT_FALSE(fake_->Last().body);
 }
 
 TEST_F(WireTest, SchemeFollowsTheTransportListThenTheOperations) {
@@ -422,54 +423,40 @@ TEST_F(WireTest, CredentialWriters) {
   }
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(DebugSwitchTest, DecidedFromTheEnvironmentWhenTheClientIsMade) {
   struct Case {
-    const char* debug;
-    const char* clarid_debug;
+    std::map<std::string, std::string> environment;
     bool on;
   };
-  for (const Case& c : std::vector<Case>{{nullptr, nullptr, false},
-                                         {"", "", false},
-                                         {"1", nullptr, true},
-                                         {nullptr, "yes", true},
-                                         {"0", nullptr, true}}) {
-    ScopedEnv debug("DEBUG", c.debug);
-    ScopedEnv clarid_debug("CLARID_DEBUG", c.clarid_debug);
-    auto root = NewClient(ParseURLReference("http://h").value(), nullptr);
-    EXPECT_EQ(root->Transport->Debug(), c.on)
-        << (c.debug ? c.debug : "unset") << " " << (c.clarid_debug ? c.clarid_debug : "unset");
+  for (const Case& c : std::vector<Case>{{{}, false},
+                                         {{{"DEBUG", ""}, {"CLARID_DEBUG", ""}}, false},
+                                         {{{"DEBUG", "1"}}, true},
+                                         {{{"CLARID_DEBUG", "yes"}}, true},
+                                         {{{"DEBUG", "0"}}, true}}) {
+    auto root = NewClient(ParseURLReference("http://h").value(), nullptr,
+                          testsupport::TransportWorld(c.environment));
+    EXPECT_EQ(root->Transport->Debug(), c.on) << ::testing::PrintToString(c.environment);
   }
 }
 
+// Without an environment of its own the transport reads the process's.
+TEST(DebugSwitchTest, TheProcessEnvironmentByDefault) {
+  const char* old = std::getenv("CLARID_DEBUG");
+  const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("CLARID_DEBUG", "1", 1);
+  const bool on = NewClient(ParseURLReference("http://h").value(), nullptr)->Transport->Debug();
+  if (kept) {
+    ::setenv("CLARID_DEBUG", kept->c_str(), 1);
+  } else {
+    ::unsetenv("CLARID_DEBUG");
+  }
+  EXPECT_TRUE(on);
+}
+
 TEST_F(WireTest, DebugDumpsMaskCredentialsAndKeepTheBodyReadable) {
-  auto root = ClientFor("http://h", Answer(200, R"({"id":9,"message":"stored"})"));
   std::ostringstream dump;
-  root->Transport->SetDebug(true);
-  root->Transport->SetDiagnostics(dump);
+  auto root = ClientFor("http://h", Answer(200, R"({"id":9,"message":"stored"})"),
+                        testsupport::TransportWorld(dump, {{"CLARID_DEBUG", "1"}}));
   auto body = std::make_shared<model::Message>();
   body->Message = "hello";
   auto params = message::NewCreateMessageParams().WithBody(body);
@@ -501,7 +488,7 @@ TEST_F(WireTest, DebugDumpsMaskCredentialsAndKeepTheBodyReadable) {
   }
 
   dump.str("");
-  root->Transport->SetDebug(false);
+  root = ClientFor("http://h", Answer(200, "{}"), testsupport::TransportWorld(dump));
   ASSERT_TRUE(root->Message->CreateMessage());
   EXPECT_EQ(dump.str(), "");
 }

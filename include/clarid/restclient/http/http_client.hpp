@@ -35,36 +35,40 @@ struct CLARID_EXPORT RequestUrl {
   std::string String() const;  ///< scheme://host/target
 };
 
+/// A request's body: bytes in memory, sent as the pieces in order, or a stream produced
+/// while it is sent. A client sends `stream` when it is set, else the pieces.
+struct CLARID_EXPORT Body {
+  /// Sent one after the other; "Content-Length" is their sum. Each lies in memory that
+  /// `owner` keeps alive (a large text goes out from where it lies instead of being
+  /// copied), and a copy of the body shares them.
+  std::vector<std::string_view> pieces;
+  std::shared_ptr<const void> owner;
+  /// Produced while it is sent (chunked transfer encoding, no declared length), pulled at
+  /// the pace of the connection. It cannot be sent twice, so a 307 or 308 answer to it
+  /// is returned as the answer.
+  std::shared_ptr<ByteSource> stream;
+
+  /// A body of this text, which it keeps.
+  static Body Text(std::string text);
+  /// A body produced while it is sent.
+  static Body Streamed(std::shared_ptr<ByteSource> source);
+  /// The bytes of the pieces (a stream's are not known before it is sent).
+  std::size_t Size() const;
+};
+
 /// One request as the transport hands it to the HTTP client, which owns it for the
 /// exchange.
 struct Request {
   std::string method;  ///< upper case
   RequestUrl url;
   std::vector<Header> headers;  ///< in the order to send; the client adds Host and User-Agent
-  /// A body held in memory, with its "Content-Length" among the headers; sent again
-  /// when a 307 or 308 redirect keeps the method.
-  std::optional<std::string> body;
-  /// Long runs of memory that `body_owner` keeps alive, each sent before the byte of
-  /// `body` at `at`: a large text goes out from where it lies instead of being copied
-  /// into the body. Part of the body in every other way.
-  struct LentRun {
-    std::size_t at = 0;
-    std::string_view bytes;
-  };
-  std::vector<LentRun> body_lent;
-  std::shared_ptr<const void> body_owner;
-  /// A body produced while it is sent (chunked transfer encoding, no declared length),
-  /// pulled at the pace of the connection. It cannot be sent twice, so a 307 or 308
-  /// answer to it is returned as the answer.
-  std::shared_ptr<ByteSource> streamed_body;
+  /// None: the request has no body. A body in memory has its "Content-Length" among the
+  /// headers and is sent again when a 307 or 308 redirect keeps the method.
+  std::optional<Body> body;
   /// When set, the exchange is bound to this context alone; otherwise to the deadline.
   std::shared_ptr<Context> context;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
-
-/// The body held in memory, in the order it is sent: `body` with its lent runs in place.
-CLARID_EXPORT std::vector<std::string_view> BodyPieces(const Request& request);
-CLARID_EXPORT std::size_t BodySize(const Request& request);
 
 /// An answer whose body is read from the connection as the caller pulls it. It belongs to
 /// the caller of HttpClient::Do(), who reads it from one thread at a time. Reads are

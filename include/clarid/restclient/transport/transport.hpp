@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,11 +25,25 @@
 #include <clarid/restclient/transport/client_response.hpp>
 #include <clarid/restclient/transport/codecs.hpp>
 #include <clarid/restclient/transport/operation.hpp>
+#include <clarid/restclient/transport/request_builder.hpp>
 
 namespace clarid::transport {
 
 /// The deadline of a call whose parameter object sets none of its own.
 inline constexpr std::chrono::nanoseconds kDefaultTimeout = std::chrono::seconds(30);
+
+/// What a transport takes from its world; an empty member keeps the default it names.
+struct TransportOptions {
+  /// Where DEBUG and CLARID_DEBUG are read, once, when the transport is made. Empty: the
+  /// process environment.
+  std::function<std::optional<std::string>(std::string_view)> getenv;
+  /// Takes each debug dump and each error line of an upload, without its final newline,
+  /// never two at once. Empty: standard error, a newline after each.
+  std::function<void(std::string_view)> log;
+  /// Makes the HTTP client at the first submit when the transport was given none. Empty:
+  /// http::MakeHttpClient().
+  std::function<std::shared_ptr<http::HttpClient>()> make_client;
+};
 
 /// Shared by the service clients of one root client. Submits only read it, so they may
 /// run on many threads at once; the setters are for set-up before the first call.
@@ -38,7 +53,7 @@ class CLARID_EXPORT Transport {
   /// transport makes one at its first submit. Debugging is on when DEBUG or
   /// CLARID_DEBUG is non-empty now.
   Transport(std::string host, std::string base_path, std::vector<std::string> schemes,
-            std::shared_ptr<http::HttpClient> client = nullptr);
+            std::shared_ptr<http::HttpClient> client = nullptr, TransportOptions options = {});
 
   /// One exchange; the outcome is the reader's, or the transport's own error.
   Status Submit(const ClientOperation& operation) const;
@@ -59,10 +74,10 @@ class CLARID_EXPORT Transport {
   const std::vector<std::string>& Schemes() const { return schemes_; }
   bool Debug() const { return debug_; }
 
-  /// Set-up before use: where dumps and the upload's error lines go (standard error by
-  /// default), and whether dumps are written.
+  /// Set-up before use, for callers that made the transport without options: whether
+  /// dumps are written, and an ostream in place of the log (a newline after each entry).
   void SetDebug(bool on) { debug_ = on; }
-  void SetDiagnostics(std::ostream& out) { diagnostics_ = &out; }
+  void SetDiagnostics(std::ostream& out);
 
  private:
   // An answer ready for a reader: its body (the dump's copy when debugging) and the
@@ -73,12 +88,19 @@ class CLARID_EXPORT Transport {
     const Consumer* consumer = nullptr;
   };
   struct Prepared;
+  struct BodyHeaders;
+  // The log's one lock, shared with the bodies that write to it while they are sent.
+  struct LogSink;
   Result<Prepared> Prepare(const ClientOperation& operation) const;
+  Result<RequestBuilder> Build(const ClientOperation& operation) const;
+  Status WriteBody(const RequestBuilder& builder, std::string_view media_type, BodyHeaders& headers,
+                   http::Request& request) const;
+  http::RequestUrl TargetFor(const ClientOperation& operation, const RequestBuilder& builder) const;
   http::HttpClient& ClientFor(const ClientOperation& operation) const;
   Result<Answer> Exchange(const ClientOperation& operation) const;
   Status Ready(http::Response& response, Answer& answer) const;
   Status Consume(const ClientOperation& operation, http::Response& response) const;
-  void Log(const std::string& text) const;
+  void Log(std::string_view text) const;
 
   std::string host_;
   std::string base_path_;
@@ -87,9 +109,8 @@ class CLARID_EXPORT Transport {
   std::shared_ptr<const Formats> formats_;
   Consumers consumers_;
   Producers producers_;
-  std::ostream* diagnostics_;  // null: standard error
-  std::ostream& Diagnostics() const;
-  mutable std::mutex diagnostics_mutex_;
+  std::shared_ptr<LogSink> log_;
+  std::function<std::shared_ptr<http::HttpClient>()> make_client_;
   mutable std::once_flag client_once_;
   mutable std::shared_ptr<http::HttpClient> client_;
 };

@@ -2,9 +2,9 @@
 // sent: the connection pulls it piece by piece, so a file is never held whole.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +27,8 @@ class MultipartBody : public ByteSource {
   using Fields = std::map<std::string, std::vector<std::string>>;
 
   // A failure of a file is written as one line to `error_log`.
-  MultipartBody(std::string boundary, const Fields& fields, Files files, std::ostream& error_log);
+  MultipartBody(std::string boundary, const Fields& fields, Files files,
+                std::function<void(std::string_view)> error_log);
   // Closes every stream that was not read to its end.
   ~MultipartBody() override;
 
@@ -45,7 +46,7 @@ class MultipartBody : public ByteSource {
   std::vector<Segment> segments_;
   std::size_t current_ = 0;
   std::size_t offset_ = 0;
-  std::ostream& error_log_;
+  std::function<void(std::string_view)> error_log_;
 };
 
 }  // namespace clarid::transport::internal
