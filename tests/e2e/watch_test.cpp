@@ -262,14 +262,14 @@ TEST(Watch, TransientFailuresAreRetriedUntilStopped) {
   invocation.args = {"watch", "--url", unavailable.Url(), "--token", std::string(kClientToken)};
   invocation.env = watchEnvironment();
   Process watcher(invocation);
-  for (int i = 0; i < 300 && unavailable.Requests().size() < 2; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  const std::string line = "cannot connect to " + unavailable.Url() + ": 503 Service Unavailable";
+  // The second line is written once the second answer is read, a little after the server
+  // counts that request: it is what the test waits for.
+  EXPECT_TRUE(watcher.WaitForError(line + "; retrying in 2 s\n", 10s)) << watcher.Err();
   EXPECT_EQ(unavailable.Requests().size(), 2U) << "the second attempt comes after 1 s";
   watcher.Signal(SIGTERM);
   const Outcome outcome = watcher.Finish();
   EXPECT_EQ(outcome.status, 0);
-  const std::string line = "cannot connect to " + unavailable.Url() + ": 503 Service Unavailable";
   EXPECT_TRUE(outcome.err.starts_with(line + "; retrying in 1 s\n" + line + "; retrying in 2 s\n"))
       << outcome.err;
 }

@@ -240,9 +240,18 @@ void Process::Pump(milliseconds limit) {
 }
 
 bool Process::WaitForOutput(std::string_view text, milliseconds limit) {
+  return WaitFor(out_, out_fd_, text, limit);
+}
+
+bool Process::WaitForError(std::string_view text, milliseconds limit) {
+  return WaitFor(err_, err_fd_, text, limit);
+}
+
+bool Process::WaitFor(const std::string& captured, const int& fd, std::string_view text,
+                      milliseconds limit) {
   const auto until = std::min(Clock::now() + limit, deadline_);
-  while (out_.find(text) == std::string::npos) {
-    if (exited_ && out_fd_ < 0) return false;
+  while (captured.find(text) == std::string::npos) {
+    if (exited_ && fd < 0) return false;
     const auto now = Clock::now();
     if (now >= until) return false;
     Pump(std::chrono::duration_cast<milliseconds>(until - now));

@@ -78,6 +78,8 @@ class Process {
   // Waits until standard output holds `text` (anywhere, from its start); false when
   // the limit passes or the program ends first.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds limit);
+  // The same for standard error.
+  bool WaitForError(std::string_view text, std::chrono::milliseconds limit);
   // Waits until the program has ended; false when the limit passes first.
   bool WaitForExit(std::chrono::milliseconds limit);
 
@@ -93,6 +95,9 @@ class Process {
   // Moves bytes between the program and the buffers for up to `limit`; returns at once
   // after any progress.
   void Pump(std::chrono::milliseconds limit);
+  // `fd` is the descriptor that fills `captured`, read as it changes.
+  bool WaitFor(const std::string& captured, const int& fd, std::string_view text,
+               std::chrono::milliseconds limit);
   bool Reap(bool block);
   void CloseFd(int& fd);
 
