@@ -10,6 +10,8 @@
 
 #include "core/internal/system_error.hpp"
 
+extern char** environ;
+
 namespace clarid {
 
 UserEntry LookUpEffectiveUser() {
@@ -38,6 +40,14 @@ UserEntry LookUpEffectiveUser() {
 }
 
 void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::vector<std::string> ProcessEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return entries;
+}
 
 std::optional<std::size_t> StandardOutputWidth() {
   if (::isatty(STDOUT_FILENO) != 1) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utils/text_stream.hpp"
 
@@ -44,6 +45,8 @@ struct UserEntry {
 // The program's real lookup (getpwuid_r) and its real wait.
 UserEntry LookUpEffectiveUser();
 void SleepFor(std::chrono::milliseconds duration);
+// The process's environment, one NAME=value entry each, in its order.
+std::vector<std::string> ProcessEnvironment();
 // The columns of the terminal that standard output shows on; nullopt when it is no
 // terminal (a pipe, a file).
 std::optional<std::size_t> StandardOutputWidth();
@@ -74,6 +77,9 @@ struct Io {
   // The terminal's width when standard output is one, so that tables are cut to the
   // screen only there; left empty, output is taken for a pipe.
   std::function<std::optional<std::size_t>()> output_width = {};
+  // The whole environment, one NAME=value entry each, that the programs a command starts
+  // inherit; the one getenv reads.
+  std::function<std::vector<std::string>()> environment = ProcessEnvironment;
 };
 
 }  // namespace clarid

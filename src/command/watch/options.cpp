@@ -57,6 +57,7 @@ Result<std::optional<ProgramCall>> findProgram(Io& io, const WatchCommandOptions
   auto path = FindProgram(program, io.getenv("PATH"));
   if (!path) return Fail(path.error());
   call.path = std::move(*path);
+  call.environment = io.environment();
   return call;
 }
 

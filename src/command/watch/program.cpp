@@ -16,8 +16,6 @@
 #include "command/watch/placeholders.hpp"
 #include "core/internal/system_error.hpp"
 
-extern char** environ;
-
 namespace clarid::command::watch {
 
 namespace {
@@ -26,17 +24,17 @@ using Clock = std::chrono::steady_clock;
 
 // The watcher's environment with the message's variables put in place of any of the
 // same name.
-std::vector<std::string> childEnvironment(const model::Message& message, bool message_cut,
+std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited,
+                                          const model::Message& message, bool message_cut,
                                           bool title_cut) {
   std::map<std::string, std::string> added;
   for (auto& [name, value] : MessageEnvironment(message)) added[name] = std::move(value);
   if (message_cut) added["CLARID_MESSAGE_TRUNCATED"] = "1";
   if (title_cut) added["CLARID_TITLE_TRUNCATED"] = "1";
   std::vector<std::string> entries;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    if (added.contains(std::string(text.substr(0, text.find('='))))) continue;
-    entries.emplace_back(text);
+  for (const std::string& entry : inherited) {
+    if (added.contains(entry.substr(0, entry.find('=')))) continue;
+    entries.push_back(entry);
   }
   for (const auto& [name, value] : added) entries.push_back(name + "=" + value);
   return entries;
@@ -198,7 +196,8 @@ Status RunProgram(const ProgramCall& call, const model::Message& message, const 
   bool title_cut = false;
   auto argv = filledArguments(call, message, message_cut, title_cut);
   const pid_t pid = spawn(call.path, std::move(argv),
-                          childEnvironment(message, message_cut, title_cut), pipe_fds[0], error);
+                          childEnvironment(call.environment, message, message_cut, title_cut),
+                          pipe_fds[0], error);
   ::close(pipe_fds[0]);
   int writer = pipe_fds[1];
   if (pid < 0) {

@@ -23,6 +23,9 @@ struct ProgramCall {
   // The file that runs, as FindProgram found it; empty: argv's first word is looked up in
   // PATH at each run.
   std::string path = {};
+  // The watcher's environment, one NAME=value entry each, that the program inherits (see
+  // MessageEnvironment); taken from the command's world when watching starts.
+  std::vector<std::string> environment = {};
 };
 
 // The file a program name stands for, looked up as a shell does but once, when watching

@@ -103,17 +103,23 @@ struct FakeWorld {
   FakeTerminal term;
   SteppedTicker ticker;
   std::map<std::string, std::string> env;
-  Io io{in,
-        out,
-        err,
-        term,
-        ticker,
-        [this](std::string_view name) -> std::optional<std::string> {
+  Io io{.in = in,
+        .out = out,
+        .err = err,
+        .term = term,
+        .ticker = ticker,
+        .getenv = [this](std::string_view name) -> std::optional<std::string> {
           auto found = env.find(std::string(name));
           if (found == env.end()) return std::nullopt;
           return found->second;
         },
-        [](int status) { throw ExitStatus{status}; }};
+        .exit = [](int status) { throw ExitStatus{status}; },
+        .environment =
+            [this] {
+              std::vector<std::string> entries;
+              for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+              return entries;
+            }};
 };
 
 }  // namespace clarid::testsupport

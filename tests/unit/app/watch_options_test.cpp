@@ -134,6 +134,8 @@ TEST(WatchOptions, AddressTokenFiltersAndProgram) {
     if (options->program) {
       EXPECT_EQ(options->program->time_limit, std::chrono::seconds(30));
       EXPECT_EQ(options->program->path, "/bin/" + c.argv.front()) << c.name;
+      // The program inherits the command's environment, not the test process's.
+      EXPECT_EQ(options->program->environment, world.io.environment()) << c.name;
     }
   }
 }

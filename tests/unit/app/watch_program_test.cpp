@@ -11,6 +11,7 @@
 
 #include "command/watch/placeholders.hpp"
 #include "config_files.hpp"
+#include "utils/io.hpp"
 
 namespace clarid::command::watch {
 namespace {
@@ -39,12 +40,12 @@ class WatchProgram : public ::testing::Test {
 
 TEST_F(WatchProgram, GetsTheMessageInItsEnvironmentAndItsJSONOnStandardInput) {
   const testsupport::TempFolder folder;
-  ::setenv("CLARID_TITLE", "inherited, then replaced", 1);
   ProgramCall call{{"/bin/sh", "-c", "env > \"$0\"; cat > \"$1\"", folder / "env", folder / "in"}};
+  // The watcher's environment as its world gives it, not the test process's.
+  call.environment = {"CLARID_TITLE=inherited, then replaced", "KEPT=from the watcher"};
   const auto ran = RunProgram(call, hostile(), "{\"id\":7}\n", nullptr);
-  ::unsetenv("CLARID_TITLE");
   ASSERT_TRUE(ran.has_value()) << ran.error().Error();
-  const std::string env = testsupport::ReadFile(folder / "env");
+  const std::string env = "\n" + testsupport::ReadFile(folder / "env");
   for (const std::string line : {
            "CLARID_MESSAGE=$(touch x) `touch y`; rm -rf z\nsecond line\n",
            "CLARID_TITLE=it's \"quoted\"\n",
@@ -52,10 +53,16 @@ TEST_F(WatchProgram, GetsTheMessageInItsEnvironmentAndItsJSONOnStandardInput) {
            "CLARID_APPID=3\n",
            "CLARID_ID=7\n",
            "CLARID_DATE=2026-12-21T09:15:02Z\n",
+           "KEPT=from the watcher\n",
        }) {
     EXPECT_NE(env.find("\n" + line), std::string::npos) << line << " in\n" << env;
   }
   EXPECT_EQ(env.find("inherited"), std::string::npos);
+  for (const std::string& entry : ProcessEnvironment()) {
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name == "PWD" || name == "OLDPWD" || name == "SHLVL" || name == "_") continue;  // sh's
+    EXPECT_EQ(env.find("\n" + name + "="), std::string::npos) << name << " in\n" << env;
+  }
   EXPECT_EQ(testsupport::ReadFile(folder / "in"), "{\"id\":7}\n");
 }
 

@@ -276,12 +276,8 @@ class CLARID_EXPORT ServiceClient {
   Result<typename ReaderType::OK> Submit(const OpInfo& op, const Params* params,
                                          std::shared_ptr<const auth::AuthInfoWriter> auth) const {
     std::optional<Params> defaults;
-    const Params& used = params ? *params : defaults.emplace();
-    transport::ClientOperation operation = Describe(op);
-    operation.AuthInfo = std::move(auth);
-    operation.Params = &used;
-    operation.Context = used.Context;
-    operation.Client = used.HTTPClient;
+    const transport::ClientOperation operation =
+        Describe(op, params ? *params : defaults.emplace(), std::move(auth));
     // The reader lives for this call only, while this client holds the formats: it
     // shares them without a count, so concurrent calls write no common counter.
     const ReaderType reader(
@@ -292,9 +288,12 @@ class CLARID_EXPORT ServiceClient {
     });
   }
 
-  /// The fixed part of a call's description: views of the static descriptor, so it is
-  /// made per call without allocating.
-  static transport::ClientOperation Describe(const OpInfo& op) {
+  /// A call's description: views of the static descriptor, so it is made per call
+  /// without allocating, and the call's parameters, context, client and credentials. The
+  /// parameter object must outlive the call. Every call starts here, the streaming one too.
+  template <class Params>
+  static transport::ClientOperation Describe(const OpInfo& op, const Params& params,
+                                             std::shared_ptr<const auth::AuthInfoWriter> auth) {
     static constexpr std::string_view kProduces[] = {"application/json"};
     static constexpr std::string_view kSchemes[] = {"http", "https"};
     transport::ClientOperation operation;
@@ -304,6 +303,10 @@ class CLARID_EXPORT ServiceClient {
     operation.ProducesMediaTypes = kProduces;
     operation.ConsumesMediaTypes = std::span(&op.request_media_type, 1);
     operation.Schemes = kSchemes;
+    operation.AuthInfo = std::move(auth);
+    operation.Params = &params;
+    operation.Context = params.Context;
+    operation.Client = params.HTTPClient;
     return operation;
   }
 

@@ -115,11 +115,7 @@ Status Client::SubscribeMessages(const SubscribeMessagesParams* params,
                                  const MessageSubscriber& subscriber) const {
   std::optional<SubscribeMessagesParams> defaults;
   const SubscribeMessagesParams& used = params ? *params : defaults.emplace();
-  transport::ClientOperation operation = Describe(kStreamMessages);
-  operation.AuthInfo = std::move(auth_info);
-  operation.Params = &used;
-  operation.Context = used.Context;
-  operation.Client = used.HTTPClient;
+  transport::ClientOperation operation = Describe(kStreamMessages, used, std::move(auth_info));
   // Only a refusal is read: a 200 opens no stream, so it is as unexpected as a 302.
   operation.Reader = [this](transport::ClientResponse& response,
                             const transport::Consumer& consumer) -> Status {
