@@ -34,11 +34,6 @@
 #include "restclient/http/internal/wire_stream.ipp"
 #include "restclient/tls/tls_context.ipp"
 
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
-
 namespace clarid::http::internal {
 
 namespace asio = boost::asio;

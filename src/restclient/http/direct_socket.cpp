@@ -12,11 +12,6 @@
 #include <boost/beast/http/error.hpp>
 #include <cerrno>
 
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
-
 namespace clarid::http::internal {
 
 using boost::system::error_code;

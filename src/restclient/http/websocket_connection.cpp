@@ -21,11 +21,6 @@
 #include "restclient/http/internal/request_head.hpp"
 #include "restclient/http/internal/wire_stream.ipp"
 
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
-
 namespace clarid::http::internal {
 
 namespace asio = boost::asio;
