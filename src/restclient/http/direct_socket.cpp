@@ -1,5 +1,5 @@
 // The system calls of a plain connection that bypass the event loop.
-#include "restclient/http/internal/direct_socket.ipp"
+#include "restclient/http/internal/direct_socket.hpp"
 
 #include <sched.h>
 #include <sys/socket.h>
