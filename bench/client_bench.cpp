@@ -15,7 +15,6 @@
 #include <clarid/restclient/http/http_client.hpp>
 #include "restclient/http/internal/request_head.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
 }

@@ -10,7 +10,6 @@
 
 #include "core/internal/path.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
 }

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-// Internals of the library that this file builds on.
-namespace clarid {
-using namespace internal;
-}
-
 namespace clarid::internal {
 
 std::string AsciiLower(std::string_view text) {

@@ -4,11 +4,6 @@
 
 #include <string>
 
-// Internals of the library that this file builds on.
-namespace clarid {
-using namespace internal;
-}
-
 namespace clarid::internal {
 namespace {
 

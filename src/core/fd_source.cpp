@@ -6,11 +6,6 @@
 
 #include "core/internal/system_error.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid {
-using namespace internal;
-}
-
 namespace clarid::internal {
 
 Result<std::size_t> FdSource::Read(std::span<char> buffer) {

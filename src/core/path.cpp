@@ -2,11 +2,6 @@
 
 #include <vector>
 
-// Internals of the library that this file builds on.
-namespace clarid {
-using namespace internal;
-}
-
 namespace clarid::internal {
 
 std::string CleanPath(std::string_view path) {

@@ -15,7 +15,6 @@
 #include "model/internal/key_match.hpp"
 #include "model/internal/utf8.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::model {
 using namespace internal;
 }

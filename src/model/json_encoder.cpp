@@ -9,7 +9,6 @@
 #include "model/internal/json_text.hpp"
 #include "model/internal/utf8.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::model {
 using namespace internal;
 }

@@ -2,11 +2,7 @@
 
 #include "core/internal/ascii.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
-using namespace internal;
-}
-namespace clarid::model {
 using namespace internal;
 }
 

@@ -1,10 +1,5 @@
 #include "model/internal/utf8.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid::model {
-using namespace internal;
-}
-
 namespace clarid::model::internal {
 
 std::size_t Utf8SequenceLength(std::string_view text) {

@@ -14,7 +14,6 @@
 #include <clarid/model/xml_codec.hpp>
 #include "model/internal/key_match.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::model {
 using namespace internal;
 }

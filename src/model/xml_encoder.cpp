@@ -6,7 +6,6 @@
 #include <clarid/model/xml_codec.hpp>
 #include "model/internal/utf8.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::model {
 using namespace internal;
 }

@@ -7,11 +7,6 @@
 
 #include "restclient/transport/internal/media_type.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid::transport {
-using namespace internal;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
   auto parsed = clarid::transport::ParseMediaType(value);

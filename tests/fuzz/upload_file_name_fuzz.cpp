@@ -9,11 +9,6 @@
 
 #include "restclient/transport/internal/multipart_body.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid::transport {
-using namespace internal;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view name(reinterpret_cast<const char*>(data), size);
   const std::string escaped = clarid::transport::MultipartFileName(name);

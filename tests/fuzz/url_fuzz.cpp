@@ -14,14 +14,6 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include "restclient/transport/internal/request_path.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid {
-using namespace internal;
-}
-namespace clarid::transport {
-using namespace internal;
-}
-
 namespace {
 
 using namespace clarid;

@@ -11,7 +11,6 @@
 #include "core/internal/ascii.hpp"
 #include "core/internal/authority.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
 }

@@ -27,17 +27,12 @@
 #include <variant>
 
 #include "core/internal/system_error.hpp"
-#include "restclient/http/internal/direct_socket.ipp"
+#include "restclient/http/internal/direct_socket.hpp"
 #include "restclient/http/internal/event_loop.ipp"
 #include "restclient/http/internal/resolver.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
-#include "restclient/http/internal/wire_stream.ipp"
-#include "restclient/tls/tls_context.ipp"
-
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
+#include "restclient/http/internal/wire_stream.hpp"
+#include "restclient/tls/tls_context.hpp"
 
 namespace clarid::http::internal {
 

@@ -1,11 +1,8 @@
+// A call's limits at work: the time its deadline allows, the words of why it stopped,
+// and the cancellation that interrupts what it waits on.
 #include "restclient/http/internal/call_control.hpp"
 
 #include <algorithm>
-
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
 
 namespace clarid::http::internal {
 

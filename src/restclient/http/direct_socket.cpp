@@ -1,5 +1,5 @@
 // The system calls of a plain connection that bypass the event loop.
-#include "restclient/http/internal/direct_socket.ipp"
+#include "restclient/http/internal/direct_socket.hpp"
 
 #include <sched.h>
 #include <sys/socket.h>
@@ -11,11 +11,6 @@
 #include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http/error.hpp>
 #include <cerrno>
-
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
 
 namespace clarid::http::internal {
 

@@ -1,10 +1,11 @@
+// The small pieces of the HTTP client's interface: a request URL's text, body makers,
+// header lookup, and the default answer of a client that opens no WebSocket.
 #include <clarid/restclient/http/http_client.hpp>
 
 #include <clarid/restclient/http/websocket.hpp>
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/origin.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
 }

@@ -1,3 +1,4 @@
+// Where a request goes: the origin of a URL, and the error texts that name a request.
 #include "restclient/http/internal/origin.hpp"
 
 #include <algorithm>
@@ -7,11 +8,7 @@
 #include "core/internal/ascii.hpp"
 #include "core/internal/authority.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
-using namespace internal;
-}
-namespace clarid::http {
 using namespace internal;
 }
 

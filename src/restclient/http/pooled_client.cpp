@@ -17,7 +17,6 @@
 #include "restclient/http/internal/websocket_connection.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
 }

@@ -1,3 +1,5 @@
+// Proxies from the environment: reading http_proxy, https_proxy and no_proxy, and the
+// choice of proxy for one origin.
 #include "restclient/http/internal/proxy_settings.hpp"
 
 #include <arpa/inet.h>
@@ -8,11 +10,7 @@
 #include "core/internal/ascii.hpp"
 #include "core/internal/base64.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
-using namespace internal;
-}
-namespace clarid::http {
 using namespace internal;
 }
 

@@ -1,3 +1,5 @@
+// The redirect rules: the next request after a redirect answer, and the credentials
+// that stay behind.
 #include "restclient/http/internal/redirect.hpp"
 
 #include <span>
@@ -9,11 +11,7 @@
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/origin.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
-using namespace internal;
-}
-namespace clarid::http {
 using namespace internal;
 }
 

@@ -1,3 +1,4 @@
+// A request head written as it goes on the wire, and the check of its headers.
 #include "restclient/http/internal/request_head.hpp"
 
 #include <algorithm>
@@ -6,11 +7,7 @@
 #include "core/internal/ascii.hpp"
 #include "restclient/http/internal/origin.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
-using namespace internal;
-}
-namespace clarid::http {
 using namespace internal;
 }
 

@@ -14,11 +14,6 @@
 #include "core/internal/system_error.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
-
 namespace clarid::http::internal {
 
 namespace {

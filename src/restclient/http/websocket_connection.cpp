@@ -19,12 +19,7 @@
 #include "restclient/http/internal/event_loop.ipp"
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/request_head.hpp"
-#include "restclient/http/internal/wire_stream.ipp"
-
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
+#include "restclient/http/internal/wire_stream.hpp"
 
 namespace clarid::http::internal {
 

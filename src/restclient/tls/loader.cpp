@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "restclient/http/internal/wire_connection.hpp"
-#include "restclient/http/internal/wire_stream.ipp"
+#include "restclient/http/internal/wire_stream.hpp"
 #include "restclient/tls/module_paths.hpp"
-#include "restclient/tls/tls_context.ipp"
+#include "restclient/tls/tls_context.hpp"
 
 namespace clarid::http::internal {
 

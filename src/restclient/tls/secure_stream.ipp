@@ -1,7 +1,7 @@
 // A TLS connection as an Asio stream, over a session of the TLS module: Beast reads and
 // writes it as any stream, and each step that must wait waits for the socket in the
-// connection's event loop. An implementation header (.ipp): it names Boost, so only .cpp
-// files of the HTTP client include it.
+// connection's event loop. Templates, so an implementation header (.ipp): it names Boost,
+// so only .cpp files of the HTTP client include it.
 #pragma once
 
 #include <cstddef>

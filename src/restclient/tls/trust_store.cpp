@@ -28,11 +28,6 @@
 #include <thread>
 #include <vector>
 
-// Internals of the library that this file builds on.
-namespace clarid::http {
-using namespace internal;
-}
-
 namespace clarid::http::internal {
 namespace {
 

@@ -7,7 +7,6 @@
 #include "core/internal/fd_source.hpp"
 #include "core/internal/system_error.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
 }

@@ -6,11 +6,7 @@
 
 #include "core/internal/ascii.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
-using namespace internal;
-}
-namespace clarid::transport {
 using namespace internal;
 }
 

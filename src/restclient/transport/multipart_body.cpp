@@ -6,11 +6,6 @@
 #include <cstring>
 #include <random>
 
-// Internals of the library that this file builds on.
-namespace clarid::transport {
-using namespace internal;
-}
-
 namespace clarid::transport::internal {
 namespace {
 

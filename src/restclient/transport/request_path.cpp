@@ -6,11 +6,7 @@
 #include <boost/url/rfc/unreserved_chars.hpp>
 #include <optional>
 
-// Internals of the library that this file builds on.
 namespace clarid {
-using namespace internal;
-}
-namespace clarid::transport {
 using namespace internal;
 }
 

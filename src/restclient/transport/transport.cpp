@@ -18,7 +18,6 @@
 #include "restclient/transport/internal/multipart_body.hpp"
 #include "restclient/transport/internal/request_path.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
 }

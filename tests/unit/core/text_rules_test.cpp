@@ -16,7 +16,6 @@
 #include "core/internal/path.hpp"
 #include "core/internal/system_error.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
 }

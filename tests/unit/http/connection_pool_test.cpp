@@ -4,7 +4,6 @@
 
 #include <thread>
 
-// Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-// Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
 }

@@ -6,7 +6,6 @@
 
 #include "exchange_support.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
 }

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "exchange_support.hpp"
-#include "restclient/http/internal/direct_socket.ipp"
+#include "restclient/http/internal/direct_socket.hpp"
 #include "support/loopback_server.hpp"
 
 namespace clarid::http {

@@ -9,7 +9,6 @@
 #include <clarid/core/byte_stream.hpp>
 #include "cli/build_stamps.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
 }

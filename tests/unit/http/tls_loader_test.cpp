@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "restclient/tls/module_paths.hpp"
-#include "restclient/tls/tls_context.ipp"
+#include "restclient/tls/tls_context.hpp"
 
 namespace clarid::http {
 namespace {

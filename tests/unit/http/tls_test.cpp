@@ -10,7 +10,7 @@
 
 #include "exchange_support.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
-#include "restclient/tls/tls_context.ipp"
+#include "restclient/tls/tls_context.hpp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"
 

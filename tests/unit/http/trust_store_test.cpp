@@ -20,7 +20,6 @@
 #include "restclient/tls/trust_store.hpp"
 #include "support/test_authority.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::http {
 using namespace internal;
 }

@@ -5,7 +5,6 @@
 #include "restclient/transport/internal/media_type.hpp"
 #include "restclient/transport/internal/request_path.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid {
 using namespace internal;
 }

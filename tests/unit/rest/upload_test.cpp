@@ -14,7 +14,6 @@
 #include "support/fake_http_client.hpp"
 #include "support/transport_world.hpp"
 
-// Internals of the library that this file builds on.
 namespace clarid::transport {
 using namespace internal;
 }

@@ -49,7 +49,7 @@ struct ExchangeFailure {
   bool answer_may_wait = false;
 };
 
-// The dialed stream in its Asio types (wire_stream.ipp).
+// The dialed stream in its Asio types (wire_stream.hpp).
 struct WireStream;
 
 // The kind of a call that must stop: cancelled, or out of time.

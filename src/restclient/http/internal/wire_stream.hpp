@@ -1,6 +1,6 @@
 // The stream of a dialed connection in its Asio types, for the code that runs another
-// protocol on it (WebSocket). An implementation header (.ipp): it names Boost, so it is
-// not one of the installed headers, and only .cpp files of the HTTP client include it.
+// protocol on it (WebSocket). It names Boost, so it is not one of the installed headers,
+// and only .cpp files of the HTTP client include it.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
-#include "restclient/tls/tls_context.ipp"
+#include "restclient/tls/tls_context.hpp"
 
 namespace clarid::http::internal {
 

@@ -2,8 +2,7 @@
 // includes: the trust all connections of a client share, a session named for the peer,
 // the stream over it (secure_stream.ipp) and the failure of a handshake. The TLS code
 // itself is in the TLS module (module_abi.hpp, openssl_module.cpp), which loader.cpp loads
-// at the first https call. An implementation header (.ipp): it names Boost, so only .cpp
-// files of the HTTP client include it.
+// at the first https call. It names Boost, so only .cpp files of the HTTP client include it.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
-// A plain connection's socket used without the event loop. An implementation header
-// (.ipp): it names Boost, so only .cpp files of the HTTP client include it.
+// A plain connection's socket used without the event loop. It names Boost, so only .cpp
+// files of the HTTP client include it.
 #pragma once
 
 #include <chrono>
