@@ -18,7 +18,7 @@
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
 #include "support/fake_http_client.hpp"
-#include "testserver_fixture.hpp"
+#include "support/test_server.hpp"
 #include "utils_fakes.hpp"
 
 namespace clarid::command {
