@@ -11,7 +11,7 @@
 
 #include "harness/process.hpp"
 #include "harness/temp_dir.hpp"
-#include "testserver_fixture.hpp"
+#include "support/test_server.hpp"
 
 namespace clarid::e2e {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "harness/process.hpp"
 #include "harness/temp_dir.hpp"
-#include "testserver_fixture.hpp"
+#include "support/test_server.hpp"
 
 extern char** environ;
 

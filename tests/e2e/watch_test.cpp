@@ -13,7 +13,7 @@
 #include "harness/temp_dir.hpp"
 #include "support/scripted_server.hpp"
 #include "support/test_authority.hpp"
-#include "testserver_fixture.hpp"
+#include "support/test_server.hpp"
 
 namespace clarid::e2e {
 namespace {

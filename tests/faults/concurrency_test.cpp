@@ -14,7 +14,7 @@
 #include <clarid/restclient/auth/auth.hpp>
 #include <clarid/restclient/clarid/factory.hpp>
 #include "support/scripted_server.hpp"
-#include "testserver_fixture.hpp"
+#include "support/test_server.hpp"
 
 namespace clarid::faults {
 

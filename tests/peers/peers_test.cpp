@@ -19,9 +19,9 @@
 #include "harness/process.hpp"
 #include "support/real_peers.hpp"
 #include "support/test_authority.hpp"
+#include "support/test_server.hpp"
 #include "support/transport_world.hpp"
-#include "testserver_fixture.hpp"
-#include "websocket_peer.hpp"
+#include "support/websocket_peer.hpp"
 
 namespace clarid {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "options.hpp"
 #include "state.hpp"
-#include "testserver_fixture.hpp"
+#include "support/test_server.hpp"
 
 namespace clarid::testserver {
 namespace {

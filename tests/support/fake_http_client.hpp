@@ -1,7 +1,8 @@
 // The tests' HTTP client: a registry of stubs, each answering the requests of one method
 // and target (or of any), in the order registered. It records every request exactly as
 // the REST client hands it over, fails a request that no stub answers, and Verify() tells
-// which stubs went unused and which requests were not answered.
+// which stubs went unused and which requests were not answered. When it goes, a stub that
+// answered nothing fails the running test, unless the test called AllowUnusedStubs().
 #pragma once
 
 #include <functional>
@@ -13,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <clarid/restclient/http/http_client.hpp>
+
+#include "support/recorded_request.hpp"
 
 namespace clarid::testsupport {
 
@@ -62,6 +66,19 @@ class FakeHttpClient : public http::HttpClient {
   FakeHttpClient() = default;
   // One stub that answers every request.
   explicit FakeHttpClient(Handler handler) { Register(kAny, kAny, std::move(handler)); }
+  FakeHttpClient(const FakeHttpClient&) = delete;
+  FakeHttpClient& operator=(const FakeHttpClient&) = delete;
+  ~FakeHttpClient() override {
+    if (unused_allowed_) return;
+    for (const std::string& stub : UnusedStubs()) ADD_FAILURE() << stub << " at teardown";
+  }
+
+  // For a test whose point is that some stubs answer nothing (a call refused before it is
+  // sent, say): their going unused does not fail it.
+  FakeHttpClient& AllowUnusedStubs() {
+    unused_allowed_ = true;
+    return *this;
+  }
 
   // Answers requests of `method` to `target` (the path with its query as sent; kAny matches
   // every one). The first stub that matches and is not used up answers.
@@ -103,13 +120,19 @@ class FakeHttpClient : public http::HttpClient {
 
   // What went wrong, one line each: stubs that answered nothing, requests nobody answered.
   std::vector<std::string> Verify() const {
+    std::vector<std::string> problems = UnusedStubs();
     std::lock_guard lock(mutex_);
-    std::vector<std::string> problems;
-    for (const Stub& stub : stubs_) {
-      if (stub.uses == 0) problems.push_back("unused stub " + stub.method + " " + stub.target);
-    }
     for (const std::string& line : unanswered_) problems.push_back("unanswered " + line);
     return problems;
+  }
+
+  std::vector<std::string> UnusedStubs() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> unused;
+    for (const Stub& stub : stubs_) {
+      if (stub.uses == 0) unused.push_back("unused stub " + stub.method + " " + stub.target);
+    }
+    return unused;
   }
 
  private:
@@ -132,6 +155,7 @@ class FakeHttpClient : public http::HttpClient {
   std::vector<Stub> stubs_;
   std::vector<http::Request> requests_;
   std::vector<std::string> unanswered_;
+  bool unused_allowed_ = false;
 };
 
 // The body a request holds in memory, as one text; none when it has none or a stream.
@@ -162,9 +186,10 @@ inline FakeHttpClient::Handler Answer(int code, std::string body,
   };
 }
 
+// The first value of the header, its name matched without regard to case.
 inline std::optional<std::string> HeaderOf(const http::Request& request, std::string_view name) {
   for (const auto& [key, value] : request.headers) {
-    if (key == name) return value;
+    if (SameHeaderName(key, name)) return value;
   }
   return std::nullopt;
 }

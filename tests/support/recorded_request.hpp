@@ -12,6 +12,11 @@
 
 namespace clarid::testsupport {
 
+// Header names are compared without regard to case, as HTTP defines them.
+inline bool SameHeaderName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 struct RecordedRequest {
   std::string method;
   std::string target;  // path with "?" and query when there is one
@@ -24,9 +29,7 @@ struct RecordedRequest {
   // The first value of the header, its name matched without regard to case.
   std::optional<std::string> Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-      if (key.size() == name.size() && ::strncasecmp(key.data(), name.data(), name.size()) == 0) {
-        return value;
-      }
+      if (SameHeaderName(key, name)) return value;
     }
     return std::nullopt;
   }

@@ -18,7 +18,7 @@
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
 #include "support/fake_http_client.hpp"
-#include "testserver_fixture.hpp"
+#include "support/test_server.hpp"
 #include "utils_fakes.hpp"
 
 namespace clarid::command {
@@ -239,6 +239,7 @@ TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
     if (!c.sent_token) {
       EXPECT_EQ(run.lines, std::vector<std::string>{c.line}) << c.name;
       EXPECT_TRUE(received.empty()) << c.name;
+      fake->AllowUnusedStubs();
       continue;
     }
     ASSERT_EQ(received.size(), 1u) << c.name;
@@ -661,6 +662,7 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
     const auto requests = fake->Requests();
     if (!c.body) {
       EXPECT_TRUE(requests.empty()) << c.name;
+      fake->AllowUnusedStubs();
       continue;
     }
     ASSERT_EQ(requests.size(), 1u) << c.name;

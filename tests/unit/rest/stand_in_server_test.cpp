@@ -7,8 +7,8 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 #include "memory_file.hpp"
+#include "support/test_server.hpp"
 #include "support/transport_world.hpp"
-#include "testserver_fixture.hpp"
 
 namespace clarid {
 namespace {

@@ -124,6 +124,7 @@ TEST_F(UploadTest, StreamsThatCannotBeSentFailBeforeSending) {
     EXPECT_EQ(result.error().Error(), c.error);
   }
   EXPECT_TRUE(fake_->Requests().empty());
+  fake_->AllowUnusedStubs();
   // A stream that was refused stays the caller's, open.
   char buffer[4];
   auto read = folder->Read(buffer);

@@ -378,6 +378,7 @@ TEST_F(WireTest, ParameterHttpClientCarriesTheCall) {
   ASSERT_TRUE(root->Message->CreateMessage(&params));
   EXPECT_EQ(other->Requests().size(), 1u);
   EXPECT_TRUE(fake_->Requests().empty());
+  fake_->AllowUnusedStubs();
 }
 
 // A client that throws leaves nothing of the call behind: neither its credentials nor
@@ -505,6 +506,7 @@ TEST_F(WireTest, SetTransportReachesEveryServiceClient) {
   ASSERT_TRUE(root->User->GetUsers());
   ASSERT_TRUE(root->Version->GetVersion());
   EXPECT_TRUE(fake_->Requests().empty());
+  fake_->AllowUnusedStubs();
   ASSERT_EQ(other->Requests().size(), 5u);
   for (const auto& sent : other->Requests()) EXPECT_EQ(sent.url.host, "new");
 }

@@ -1,4 +1,4 @@
-#include "websocket_peer.hpp"
+#include "support/websocket_peer.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
