@@ -7,6 +7,10 @@
 
 #include "restclient/transport/internal/media_type.hpp"
 
+namespace clarid::transport {
+using namespace internal;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
   auto parsed = clarid::transport::ParseMediaType(value);

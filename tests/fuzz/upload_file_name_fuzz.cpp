@@ -9,6 +9,10 @@
 
 #include "restclient/transport/internal/multipart_body.hpp"
 
+namespace clarid::transport {
+using namespace internal;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view name(reinterpret_cast<const char*>(data), size);
   const std::string escaped = clarid::transport::MultipartFileName(name);

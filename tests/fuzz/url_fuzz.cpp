@@ -14,6 +14,13 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include "restclient/transport/internal/request_path.hpp"
 
+namespace clarid {
+using namespace internal;
+}
+namespace clarid::transport {
+using namespace internal;
+}
+
 namespace {
 
 using namespace clarid;
