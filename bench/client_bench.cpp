@@ -16,7 +16,7 @@
 #include "restclient/http/internal/request_head.hpp"
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid {

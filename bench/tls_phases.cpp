@@ -21,7 +21,7 @@
 #include "restclient/tls/trust_store.hpp"
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace {

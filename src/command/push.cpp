@@ -72,8 +72,8 @@ std::string settingOf(Io& io, std::string option_value, std::string_view variabl
 // The whole file; its failure reads "open PATH: no such file or directory".
 Result<std::string> readFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(internal::SystemErrorText("open", path, errno));
-  internal::FdSource file(path, fd, internal::FdSource::Ownership::kCloses);
+  if (fd < 0) return Fail(core_internal::SystemErrorText("open", path, errno));
+  core_internal::FdSource file(path, fd, core_internal::FdSource::Ownership::kCloses);
   std::string text;
   std::array<char, 4096> buffer;
   for (;;) {

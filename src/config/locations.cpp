@@ -11,7 +11,7 @@
 #include "core/internal/path.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
 namespace clarid::config {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 std::string AsciiLower(std::string_view text) {
   std::string lower(text);
@@ -20,4 +20,4 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

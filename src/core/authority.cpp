@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 namespace {
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -96,4 +96,4 @@ Result<AuthorityParts> SplitAuthority(std::string_view authority) {
   return parts;
 }
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

@@ -1,6 +1,6 @@
 #include "core/internal/base64.hpp"
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 std::string Base64(std::string_view bytes) {
   static constexpr char kDigits[] =
@@ -25,4 +25,4 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

@@ -6,7 +6,7 @@
 
 #include "core/internal/system_error.hpp"
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 Result<std::size_t> FdSource::Read(std::span<char> buffer) {
   if (fd_ < 0) return Fail("read " + path_ + ": file already closed");
@@ -26,4 +26,4 @@ Status FdSource::Close() {
   return {};
 }
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

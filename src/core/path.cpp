@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 std::string CleanPath(std::string_view path) {
   const bool rooted = !path.empty() && path.front() == '/';
@@ -32,4 +32,4 @@ std::string CleanPath(std::string_view path) {
   return cleaned.empty() ? "." : cleaned;
 }
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

@@ -4,7 +4,7 @@
 
 #include "core/internal/ascii.hpp"
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 std::string SystemReason(std::string_view system_text) {
   std::string reason(system_text);
@@ -25,4 +25,4 @@ std::string SystemErrorText(std::string_view operation, std::string_view path, i
   return text;
 }
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

@@ -10,7 +10,7 @@
 #include "model/internal/utf8.hpp"
 
 namespace clarid::model {
-using namespace internal;
+using namespace model_internal;
 }
 
 namespace clarid::model::detail {
@@ -238,8 +238,10 @@ Result<EncodedPieces> EncodeJSONValuePieces(const TypeInfo& type, const void* va
 
 }  // namespace clarid::model::detail
 
-namespace clarid::model::internal {
+namespace clarid::model_internal {
 
-void AppendJSONString(std::string& out, std::string_view text) { detail::appendString(out, text); }
+void AppendJSONString(std::string& out, std::string_view text) {
+  model::detail::appendString(out, text);
+}
 
-}  // namespace clarid::model::internal
+}  // namespace clarid::model_internal

@@ -152,7 +152,7 @@ Result<std::vector<std::string>> ArrayElementsAsSent(std::string_view document,
       const auto value = scanner.Value();
       if (!value) return malformed();
       const std::string text = keyText(*name);
-      if (text == key || internal::EqualFoldASCII(text, key)) array = value;
+      if (text == key || model_internal::EqualFoldASCII(text, key)) array = value;
     } while (scanner.Take(','));
   }
   if (!scanner.Take('}')) return malformed();

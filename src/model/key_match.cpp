@@ -3,10 +3,10 @@
 #include "core/internal/ascii.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
-namespace clarid::model::internal {
+namespace clarid::model_internal {
 namespace {
 
 FieldSlot search(const RecordSchema& schema, void* record, std::string_view name, MatchBy by,
@@ -56,4 +56,4 @@ FieldSlot FindField(const RecordSchema& schema, void* record, std::string_view n
   return search(schema, record, name, by, false);
 }
 
-}  // namespace clarid::model::internal
+}  // namespace clarid::model_internal

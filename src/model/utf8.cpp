@@ -1,6 +1,6 @@
 #include "model/internal/utf8.hpp"
 
-namespace clarid::model::internal {
+namespace clarid::model_internal {
 
 std::size_t Utf8SequenceLength(std::string_view text) {
   if (text.empty()) return 0;
@@ -45,4 +45,4 @@ std::string ReplaceInvalidUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace clarid::model::internal
+}  // namespace clarid::model_internal

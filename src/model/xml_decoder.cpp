@@ -15,7 +15,7 @@
 #include "model/internal/key_match.hpp"
 
 namespace clarid::model {
-using namespace internal;
+using namespace model_internal;
 }
 
 namespace clarid::model::detail {

@@ -7,7 +7,7 @@
 #include "model/internal/utf8.hpp"
 
 namespace clarid::model {
-using namespace internal;
+using namespace model_internal;
 }
 
 namespace clarid::model::detail {

@@ -34,7 +34,7 @@ UserEntry LookUpEffectiveUser() {
   }
   // These say "no such entry" on one system or another.
   if (error != 0 && error != ENOENT && error != ESRCH && error != EBADF && error != EPERM) {
-    entry.failure = internal::SystemReason(error);
+    entry.failure = core_internal::SystemReason(error);
   }
   return entry;
 }

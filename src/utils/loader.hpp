@@ -118,7 +118,7 @@ Result<T> SpinLoader(Io& io, std::string_view label, Worker<T> worker) {
       worker(success, failure);
       failure.Send(MakeError("the task ended without a result"));
     } catch (const std::system_error& e) {  // a thread or a lock the system refused
-      failure.Send(MakeError(internal::SystemReason(e.what())));
+      failure.Send(MakeError(core_internal::SystemReason(e.what())));
     } catch (const std::exception& e) {
       failure.Send(MakeError(e.what()));
     } catch (...) {

@@ -8,7 +8,7 @@
 #include "restclient/transport/internal/media_type.hpp"
 
 namespace clarid::transport {
-using namespace internal;
+using namespace transport_internal;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

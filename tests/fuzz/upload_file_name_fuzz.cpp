@@ -10,7 +10,7 @@
 #include "restclient/transport/internal/multipart_body.hpp"
 
 namespace clarid::transport {
-using namespace internal;
+using namespace transport_internal;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

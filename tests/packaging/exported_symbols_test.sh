@@ -2,7 +2,7 @@
 # The shared library exports the API and nothing else: every defined dynamic symbol is a
 # name of the clarid namespace (functions, data, and the typeinfo, vtables and thunks of
 # its classes), none of Boost, OpenSSL, expat or the standard library's templates, and of
-# the internal namespaces only what the program itself calls.
+# the internal namespaces (`*_internal`) only what the program itself calls.
 # Usage: exported_symbols_test.sh LIBRARY
 set -uo pipefail
 library=$1
@@ -18,10 +18,10 @@ runtime_needs=()
 # its configuration store reads and writes its file through them, and every command
 # words a system's reason by the same rule.
 program_needs=(
-  'clarid::internal::CleanPath'
-  'clarid::internal::SystemErrorText'
-  'clarid::internal::SystemReason'
-  'clarid::internal::FdSource'
+  'clarid::core_internal::CleanPath'
+  'clarid::core_internal::SystemErrorText'
+  'clarid::core_internal::SystemReason'
+  'clarid::core_internal::FdSource'
 )
 
 mapfile -t symbols < <(nm -D --defined-only "$library" | awk '{print $3}')
@@ -38,7 +38,7 @@ for symbol in "${symbols[@]}"; do
     continue
   fi
   readable=$(c++filt "$symbol")
-  [[ $readable == *::internal::* ]] || continue
+  [[ $readable == *_internal::* ]] || continue
   allowed=0
   for name in "${program_needs[@]}"; do
     [[ $readable == *"$name"[\(:[]* || $readable == *"$name" ]] && allowed=1

@@ -4,15 +4,15 @@
 
 namespace {
 
-const clarid::http::internal::TlsModule kOtherVersion{
-    .version = clarid::http::internal::kTlsModuleVersion + 1,
+const clarid::http_internal::TlsModule kOtherVersion{
+    .version = clarid::http_internal::kTlsModuleVersion + 1,
     .make_trust = nullptr,
     .describe = nullptr,
 };
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const clarid::http::internal::TlsModule*
+extern "C" __attribute__((visibility("default"))) const clarid::http_internal::TlsModule*
 clarid_tls_module() {
   return &kOtherVersion;
 }

@@ -132,7 +132,7 @@ inline std::string NameText(const X509_NAME* name) {
 struct BundleStores {
   explicit BundleStores(const std::string& path)
       : indexed(X509_STORE_new(), &X509_STORE_free), whole(X509_STORE_new(), &X509_STORE_free) {
-    indexed_installed = http::internal::AddIndexedBundle(indexed.get(), path);
+    indexed_installed = http_internal::AddIndexedBundle(indexed.get(), path);
     X509_STORE_load_file(whole.get(), path.c_str());
   }
   // The first subject for which the two stores find different certificates, described;

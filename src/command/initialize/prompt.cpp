@@ -71,7 +71,7 @@ Result<std::string> LineReader::Next() {
   const TextInput::Line read = in_.ReadLine(line);
   if (read == TextInput::Line::kFailed) {
     int cause = errno;
-    if (cause != 0) return Fail("read standard input: " + internal::SystemReason(cause));
+    if (cause != 0) return Fail("read standard input: " + core_internal::SystemReason(cause));
     return Fail(ErrEOF());
   }
   // Only a line with its line feed counts: what there was of an unfinished one is dropped.

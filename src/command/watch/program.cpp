@@ -166,7 +166,7 @@ Result<std::string> FindProgram(const std::string& name,
     if (isExecutableFile(name)) return name;
     struct stat status;
     if (::stat(name.c_str(), &status) != 0) {
-      return Fail("exec " + name + ": " + internal::SystemReason(errno));
+      return Fail("exec " + name + ": " + core_internal::SystemReason(errno));
     }
     return Fail("exec " + name + ": not an executable file");
   }
@@ -189,7 +189,7 @@ Status RunProgram(const ProgramCall& call, const model::Message& message, const 
                   const std::shared_ptr<Context>& stop) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    return Fail(describe(call, message) + ": " + internal::SystemReason(errno));
+    return Fail(describe(call, message) + ": " + core_internal::SystemReason(errno));
   }
   int error = 0;
   bool message_cut = false;
@@ -202,7 +202,7 @@ Status RunProgram(const ProgramCall& call, const model::Message& message, const 
   int writer = pipe_fds[1];
   if (pid < 0) {
     ::close(writer);
-    return Fail(describe(call, message) + ": cannot run: " + internal::SystemReason(error));
+    return Fail(describe(call, message) + ": cannot run: " + core_internal::SystemReason(error));
   }
   ::fcntl(writer, F_SETFL, O_NONBLOCK);
   std::string_view pending(input);

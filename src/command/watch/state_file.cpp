@@ -14,7 +14,7 @@ Result<std::optional<std::uint64_t>> ReadStateFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     if (errno == ENOENT) return std::optional<std::uint64_t>{};
-    return Fail(internal::SystemErrorText("open", path, errno));
+    return Fail(core_internal::SystemErrorText("open", path, errno));
   }
   std::ostringstream text;
   text << file.rdbuf();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 constexpr char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -18,4 +18,4 @@ std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

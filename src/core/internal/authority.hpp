@@ -7,7 +7,7 @@
 
 #include <clarid/core/error_value.hpp>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 struct AuthorityParts {
   std::string_view user_info;  // before the last "@", without it
@@ -23,4 +23,4 @@ struct AuthorityParts {
 // refused with a reason such as `invalid port ":8O80" after host`.
 Result<AuthorityParts> SplitAuthority(std::string_view authority);
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

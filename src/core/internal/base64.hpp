@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 std::string Base64(std::string_view bytes);
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

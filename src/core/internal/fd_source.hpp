@@ -9,7 +9,7 @@
 #include <clarid/core/error_value.hpp>
 #include <clarid/export.hpp>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 // Exported for the program's configuration store, which decodes its file through it; not
 // part of the API.
@@ -36,4 +36,4 @@ class CLARID_EXPORT FdSource : public NamedByteSource {
   Ownership ownership_;
 };
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

@@ -6,7 +6,7 @@
 
 #include <clarid/export.hpp>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 // A slash-separated path without doubled or trailing separators and without "." elements,
 // each ".." folded into its parent where there is one (above the root it is dropped);
@@ -14,4 +14,4 @@ namespace clarid::internal {
 // program's configuration store, not part of the API.
 CLARID_EXPORT std::string CleanPath(std::string_view path);
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

@@ -7,7 +7,7 @@
 
 #include <clarid/export.hpp>
 
-namespace clarid::internal {
+namespace clarid::core_internal {
 
 // A reason the system gives (the C library's text for an error number, a socket error's
 // message, a name lookup's) as the rest of a sentence: its first letter in lower case, so
@@ -20,4 +20,4 @@ CLARID_EXPORT std::string SystemReason(int number);
 CLARID_EXPORT std::string SystemErrorText(std::string_view operation, std::string_view path,
                                           int number);
 
-}  // namespace clarid::internal
+}  // namespace clarid::core_internal

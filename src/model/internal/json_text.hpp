@@ -8,12 +8,12 @@
 
 #include <clarid/model/json_object.hpp>
 
-namespace clarid::model::internal {
+namespace clarid::model_internal {
 
 // `text` as a JSON string, quotes included, escaped as every text of a record is.
 void AppendJSONString(std::string& out, std::string_view text);
 
-}  // namespace clarid::model::internal
+}  // namespace clarid::model_internal
 
 namespace clarid::model::detail {
 

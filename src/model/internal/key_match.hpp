@@ -7,10 +7,10 @@
 
 #include <clarid/model/field_table.hpp>
 
-namespace clarid::model::internal {
+namespace clarid::model_internal {
 
-using detail::FieldInfo;
-using detail::RecordSchema;
+using model::detail::FieldInfo;
+using model::detail::RecordSchema;
 
 struct FieldSlot {
   const FieldInfo* field = nullptr;  // nullptr: no field matches
@@ -25,4 +25,4 @@ FieldSlot FindField(const RecordSchema& schema, void* record, std::string_view n
 // ASCII letters, the Kelvin sign folds to k and the long s to s.
 bool EqualFoldASCII(std::string_view text, std::string_view ascii);
 
-}  // namespace clarid::model::internal
+}  // namespace clarid::model_internal

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace clarid::model::internal {
+namespace clarid::model_internal {
 
 // The length of the well-formed UTF-8 sequence at the start of text (1 to 4), or 0
 // when it starts with a byte that is not one: a stray continuation byte, an
@@ -16,4 +16,4 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // so decoded strings are always valid UTF-8, as the encoder writes them.
 std::string ReplaceInvalidUtf8(std::string_view text);
 
-}  // namespace clarid::model::internal
+}  // namespace clarid::model_internal

@@ -26,8 +26,8 @@ std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token) {
 }
 
 std::shared_ptr<const AuthInfoWriter> BasicAuth(std::string user, std::string password) {
-  return std::make_shared<const HeaderWriter>("Authorization",
-                                              "Basic " + internal::Base64(user + ":" + password));
+  return std::make_shared<const HeaderWriter>(
+      "Authorization", "Basic " + core_internal::Base64(user + ":" + password));
 }
 
 }  // namespace clarid::auth

@@ -12,7 +12,7 @@
 #include "core/internal/authority.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
 namespace clarid {

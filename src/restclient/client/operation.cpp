@@ -44,7 +44,7 @@ std::string_view reasonPhrase(int code) {
 std::string NotARecordText(int code, const transport::ClientResponse& response) {
   // Only a consumer of another type than JSON refuses, so the header is there.
   const std::string header = response.GetHeader("Content-Type").value_or("");
-  auto media_type = transport::internal::ParseMediaType(header);
+  auto media_type = transport_internal::ParseMediaType(header);
   std::string text = std::to_string(code);
   text.append(" ").append(reasonPhrase(code)).append(" (the answer is ");
   return text.append(media_type ? *media_type : header).append(", not a record)");

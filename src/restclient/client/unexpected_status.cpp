@@ -55,7 +55,7 @@ std::string ReadFirstLine(ByteSource& body) {
         piece, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   }
   // The rest may be slow or large: its connection is closed rather than drained.
-  if (auto* abandonable = dynamic_cast<http::internal::AbandonableBody*>(&body)) {
+  if (auto* abandonable = dynamic_cast<http_internal::AbandonableBody*>(&body)) {
     abandonable->Abandon();
   }
   return std::string(buffer.data(), filled);

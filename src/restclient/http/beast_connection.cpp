@@ -34,7 +34,7 @@
 #include "restclient/http/internal/wire_stream.hpp"
 #include "restclient/tls/tls_context.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -70,7 +70,7 @@ std::string causeOf(const error_code& ec, const CallControl& control) {
   if (ec.category() == bhttp::make_error_code(bhttp::error::bad_version).category()) {
     return "malformed HTTP response: " + ec.message();
   }
-  return clarid::internal::SystemReason(ec.message());
+  return core_internal::SystemReason(ec.message());
 }
 
 // The kind of a failed wait: a stopped call is cancelled or out of time whatever the
@@ -425,7 +425,7 @@ WireConnection::~WireConnection() = default;
 Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
     const Origin& origin, const std::optional<ProxyServer>& proxy,
     const std::shared_ptr<TlsContext>& tls, CallControl& control, bool always_tunnel,
-    const NameLookup& lookup) {
+    const http::NameLookup& lookup) {
   const Origin& peer = proxy ? proxy->origin : origin;
   const std::string prefix = proxy ? "proxyconnect: " : "";
   auto addresses = Resolve(peer.host, peer.port, control, lookup);
@@ -454,14 +454,14 @@ Result<std::unique_ptr<WireConnection>> WireConnection::Dial(
   return std::unique_ptr<WireConnection>(new WireConnection(std::move(impl)));
 }
 
-std::expected<void, ExchangeFailure> WireConnection::Send(const Request& request,
+std::expected<void, ExchangeFailure> WireConnection::Send(const http::Request& request,
                                                           const HeadForm& form,
                                                           CallControl& control) {
   impl_->closes_after = AsksToClose(request);
   WriteRequestHead(impl_->head, request, form);
   const std::string_view head = impl_->head;
   // A body in memory goes out piece by piece, the first with the head.
-  const Body* body = request.body ? &*request.body : nullptr;
+  const http::Body* body = request.body ? &*request.body : nullptr;
   const ByteSource* stream = body ? body->stream.get() : nullptr;
   const std::span<const std::string_view> pieces =
       body && !stream ? std::span(body->pieces) : std::span<const std::string_view>();
@@ -562,4 +562,4 @@ std::string WireCause(const error_code& ec, const CallControl& control) {
   return causeOf(ec, control);
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 namespace {
 
@@ -73,4 +73,4 @@ void CallControl::ClearInterrupt() {
   shared_->interrupt = nullptr;
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -12,7 +12,7 @@
 #include <boost/beast/http/error.hpp>
 #include <cerrno>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 using boost::system::error_code;
 namespace asio = boost::asio;
@@ -121,4 +121,4 @@ bool DirectSocket::LooksAlive(asio::ip::tcp::socket& socket) {
   return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

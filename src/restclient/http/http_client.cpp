@@ -7,10 +7,10 @@
 #include "restclient/http/internal/origin.hpp"
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
 namespace clarid::http {

@@ -9,10 +9,10 @@
 #include "core/internal/authority.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 namespace {
 
 Result<std::uint16_t> parsePort(std::string_view digits, std::uint16_t fallback) {
@@ -30,7 +30,7 @@ Result<std::uint16_t> parsePort(std::string_view digits, std::uint16_t fallback)
 // address that was probably meant, or nothing when none is plain. The request's target
 // is the base path followed by the operation's path, so only a first segment with more
 // after it comes from the address.
-std::string schemeHint(const RequestUrl& url, std::string_view scheme) {
+std::string schemeHint(const http::RequestUrl& url, std::string_view scheme) {
   if (!url.host.empty()) return "";
   std::string_view target = url.target;
   if (target.starts_with('/')) target.remove_prefix(1);
@@ -73,7 +73,7 @@ std::string Origin::HostPort() const {
   return out;
 }
 
-Result<Origin> OriginOf(const RequestUrl& url) {
+Result<Origin> OriginOf(const http::RequestUrl& url) {
   Origin origin;
   origin.scheme = AsciiLower(url.scheme);
   if (origin.scheme != "http" && origin.scheme != "https") {
@@ -105,13 +105,14 @@ std::string MethodWord(std::string_view method) {
   return word;
 }
 
-ErrorValue RequestError(std::string_view method, const RequestUrl& url, std::string_view cause,
-                        ErrorKind kind) {
+ErrorValue RequestError(std::string_view method, const http::RequestUrl& url,
+                        std::string_view cause, ErrorKind kind) {
   return MakeError(MethodWord(method) + " \"" + url.String() + "\": " + std::string(cause), kind);
 }
 
-ErrorValue RequestError(std::string_view method, const RequestUrl& url, const ErrorValue& cause) {
+ErrorValue RequestError(std::string_view method, const http::RequestUrl& url,
+                        const ErrorValue& cause) {
   return RequestError(method, url, cause.Error(), cause.Kind());
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

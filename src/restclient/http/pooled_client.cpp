@@ -18,10 +18,10 @@
 #include "restclient/http/internal/wire_connection.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid::http {

@@ -11,10 +11,10 @@
 #include "core/internal/base64.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 namespace {
 
 std::string firstSet(const ProxySettings::Getenv& getenv,
@@ -78,7 +78,8 @@ Result<ProxyServer> ParseProxyUrl(std::string_view text) {
   if (AsciiLower(parsed->scheme()) != "http") {
     return Fail("unsupported proxy scheme \"" + std::string(parsed->scheme()) + "\"");
   }
-  auto origin = OriginOf(RequestUrl{"http", std::string(parsed->encoded_host_and_port()), "/"});
+  auto origin =
+      OriginOf(http::RequestUrl{"http", std::string(parsed->encoded_host_and_port()), "/"});
   if (!origin) return Fail(invalidProxyAddress(text));
   ProxyServer proxy{*origin, std::nullopt};
   if (parsed->has_userinfo()) {
@@ -132,4 +133,4 @@ Result<std::optional<ProxyServer>> ProxySettings::ProxyFor(const Origin& target)
   return std::optional<ProxyServer>(std::move(*proxy));
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -12,14 +12,14 @@
 #include "restclient/http/internal/origin.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 namespace {
 
-void removeHeaders(Request& request, std::span<const std::string_view> names) {
-  std::erase_if(request.headers, [&](const Header& header) {
+void removeHeaders(http::Request& request, std::span<const std::string_view> names) {
+  std::erase_if(request.headers, [&](const http::Header& header) {
     for (const auto name : names) {
       if (EqualsIgnoringCase(header.first, name)) return true;
     }
@@ -70,7 +70,7 @@ bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-Result<RequestUrl> ResolveLocation(const RequestUrl& base, std::string_view location) {
+Result<http::RequestUrl> ResolveLocation(const http::RequestUrl& base, std::string_view location) {
   const std::string base_text = base.String();  // the parsed view points into it
   const auto parsed_base = boost::urls::parse_uri(base_text);
   const auto reference = boost::urls::parse_uri_reference(location);
@@ -82,7 +82,7 @@ Result<RequestUrl> ResolveLocation(const RequestUrl& base, std::string_view loca
     return Fail("failed to parse Location header \"" + std::string(location) +
                 "\": " + result.error().message());
   }
-  RequestUrl next;
+  http::RequestUrl next;
   next.scheme = resolved.scheme();
   next.host = resolved.encoded_host_and_port();
   next.target = removeDotSegments(resolved.encoded_path());
@@ -91,14 +91,14 @@ Result<RequestUrl> ResolveLocation(const RequestUrl& base, std::string_view loca
   return next;
 }
 
-Result<std::optional<Request>> NextRequest(const Request& current, int status,
-                                           const std::optional<std::string>& location) {
-  if (!IsRedirectStatus(status) || !location) return std::optional<Request>();
+Result<std::optional<http::Request>> NextRequest(const http::Request& current, int status,
+                                                 const std::optional<std::string>& location) {
+  if (!IsRedirectStatus(status) || !location) return std::optional<http::Request>();
   const bool keeps_method = status == 307 || status == 308;
-  if (keeps_method && current.body && current.body->stream) return std::optional<Request>();
+  if (keeps_method && current.body && current.body->stream) return std::optional<http::Request>();
   auto url = ResolveLocation(current.url, *location);
   if (!url) return std::unexpected(url.error());
-  Request next = current;
+  http::Request next = current;
   next.url = std::move(*url);
   if (!keeps_method) {
     if (next.method != "GET" && next.method != "HEAD") next.method = "GET";
@@ -106,15 +106,15 @@ Result<std::optional<Request>> NextRequest(const Request& current, int status,
     constexpr std::string_view kBodyHeaders[] = {"Content-Type", "Content-Length"};
     removeHeaders(next, kBodyHeaders);
   }
-  return std::optional<Request>(std::move(next));
+  return std::optional<http::Request>(std::move(next));
 }
 
 constexpr std::string_view kCredentialHeaders[] = {"X-Clarid-Key", "Authorization"};
 
-void DropCredentials(Request& request) { removeHeaders(request, kCredentialHeaders); }
+void DropCredentials(http::Request& request) { removeHeaders(request, kCredentialHeaders); }
 
-bool HasCredentials(const Request& request) {
-  for (const Header& header : request.headers) {
+bool HasCredentials(const http::Request& request) {
+  for (const http::Header& header : request.headers) {
     for (const auto name : kCredentialHeaders) {
       if (EqualsIgnoringCase(header.first, name)) return true;
     }
@@ -122,4 +122,4 @@ bool HasCredentials(const Request& request) {
   return false;
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

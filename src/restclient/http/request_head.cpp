@@ -8,10 +8,10 @@
 #include "restclient/http/internal/origin.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 constexpr std::string_view kUserAgent = "clarid/" CLARID_VERSION;
 
@@ -47,7 +47,7 @@ void line(std::string& out, std::string_view name, std::string_view value) {
 
 }  // namespace
 
-Status CheckHeaders(const std::vector<Header>& headers) {
+Status CheckHeaders(const std::vector<http::Header>& headers) {
   for (const auto& [name, value] : headers) {
     if (name.empty() || hasForbiddenByte(name)) {
       return Fail("invalid header field name " + quoted(name));
@@ -57,13 +57,13 @@ Status CheckHeaders(const std::vector<Header>& headers) {
   return {};
 }
 
-std::string RequestHead(const Request& request, const HeadForm& form) {
+std::string RequestHead(const http::Request& request, const HeadForm& form) {
   std::string head;
   WriteRequestHead(head, request, form);
   return head;
 }
 
-void WriteRequestHead(std::string& head, const Request& request, const HeadForm& form) {
+void WriteRequestHead(std::string& head, const http::Request& request, const HeadForm& form) {
   // Which of the fields the client adds the caller set already, in one pass; the
   // names differ in length, so each header is compared with one of them at most.
   bool has_host = false, has_agent = false, has_length = false, has_encoding = false;
@@ -106,10 +106,10 @@ void WriteRequestHead(std::string& head, const Request& request, const HeadForm&
   head.append("\r\n");
 }
 
-bool AsksToClose(const Request& request) {
-  return std::ranges::any_of(request.headers, [](const Header& h) {
+bool AsksToClose(const http::Request& request) {
+  return std::ranges::any_of(request.headers, [](const http::Header& h) {
     return EqualsIgnoringCase(h.first, "Connection") && EqualsIgnoringCase(h.second, "close");
   });
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

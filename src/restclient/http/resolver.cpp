@@ -14,7 +14,7 @@
 #include "core/internal/system_error.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 namespace {
 
@@ -38,7 +38,7 @@ ResolvedAddress addressOf(const tcp::endpoint& endpoint) {
 }
 
 // The caller's lookup: its texts that are addresses.
-std::vector<ResolvedAddress> lookUpWith(const NameLookup& lookup, const std::string& host,
+std::vector<ResolvedAddress> lookUpWith(const http::NameLookup& lookup, const std::string& host,
                                         std::uint16_t port) {
   std::vector<ResolvedAddress> addresses;
   for (const auto& text : lookup(host)) {
@@ -50,7 +50,7 @@ std::vector<ResolvedAddress> lookUpWith(const NameLookup& lookup, const std::str
 }
 
 void runLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port,
-               const NameLookup& custom) {
+               const http::NameLookup& custom) {
   if (custom) {
     auto addresses = lookUpWith(custom, host, port);
     std::lock_guard lock(lookup->mutex);
@@ -83,7 +83,7 @@ void runLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, s
 }  // namespace
 
 Result<std::vector<ResolvedAddress>> Resolve(const std::string& host, std::uint16_t port,
-                                             CallControl& control, const NameLookup& custom) {
+                                             CallControl& control, const http::NameLookup& custom) {
   boost::system::error_code not_address;
   const auto address = boost::asio::ip::make_address(host, not_address);
   if (!not_address) return std::vector<ResolvedAddress>{addressOf(tcp::endpoint(address, port))};
@@ -118,10 +118,10 @@ Result<std::vector<ResolvedAddress>> Resolve(const std::string& host, std::uint1
   }
   if (status != 0) {
     return Fail(
-        MakeError("lookup " + host + ": " + clarid::internal::SystemReason(gai_strerror(status)),
+        MakeError("lookup " + host + ": " + core_internal::SystemReason(gai_strerror(status)),
                   ErrorKind::kNameNotResolved));
   }
   return addresses;
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -21,7 +21,7 @@
 #include "restclient/http/internal/request_head.hpp"
 #include "restclient/http/internal/wire_stream.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -50,7 +50,7 @@ template <class Fields>
 std::vector<std::string> listedIn(const Fields& fields, std::string_view name) {
   std::vector<std::string> names;
   for (const auto& [field, value] : fields) {
-    if (!clarid::internal::EqualsIgnoringCase(field, name)) continue;
+    if (!core_internal::EqualsIgnoringCase(field, name)) continue;
     std::string_view rest = value;
     for (;;) {
       const auto comma = rest.find(',');
@@ -67,9 +67,9 @@ std::vector<std::string> listedIn(const Fields& fields, std::string_view name) {
 
 // A switch of protocols is accepted only with what the request offered (RFC 6455 4.1):
 // an extension or a subprotocol it did not name would change what its frames mean.
-std::optional<std::string> unofferedChoice(const Request& request,
+std::optional<std::string> unofferedChoice(const http::Request& request,
                                            const websocket::response_type& answer) {
-  std::vector<Header> answered;
+  std::vector<http::Header> answered;
   for (const auto& field : answer) {
     answered.emplace_back(std::string(field.name_string()), std::string(field.value()));
   }
@@ -88,7 +88,7 @@ std::optional<std::string> unofferedChoice(const Request& request,
   return std::nullopt;
 }
 
-RequestUrl socketUrl(RequestUrl url) {
+http::RequestUrl socketUrl(http::RequestUrl url) {
   url.scheme = url.scheme == "https" ? "wss" : "ws";
   return url;
 }
@@ -104,7 +104,7 @@ std::string durationText(std::chrono::nanoseconds duration) {
 }
 
 // A refused upgrade: the server's answer with its body, already read.
-class HeldResponse final : public Response {
+class HeldResponse final : public http::Response {
  public:
   explicit HeldResponse(const websocket::response_type& answer)
       : status_(answer.result_int()), reason_(answer.reason()), body_(answer.body()) {
@@ -116,20 +116,20 @@ class HeldResponse final : public Response {
   std::string StatusText() const override {
     return std::to_string(status_) + (reason_.empty() ? "" : " " + reason_);
   }
-  const std::vector<Header>& Headers() const override { return headers_; }
+  const std::vector<http::Header>& Headers() const override { return headers_; }
   ByteSource& Body() override { return body_; }
 
  private:
   int status_;
   std::string reason_;
-  std::vector<Header> headers_;
+  std::vector<http::Header> headers_;
   StringSource body_;
 };
 
 template <class Next>
-class BeastWebSocket final : public WebSocket {
+class BeastWebSocket final : public http::WebSocket {
  public:
-  BeastWebSocket(std::unique_ptr<WireConnection> wire, Next next, RequestUrl url,
+  BeastWebSocket(std::unique_ptr<WireConnection> wire, Next next, http::RequestUrl url,
                  std::shared_ptr<Context> context, std::chrono::nanoseconds idle_timeout)
       : wire_(std::move(wire)),
         io_(wire_->Stream().io),
@@ -147,7 +147,8 @@ class BeastWebSocket final : public WebSocket {
   }
 
   // The upgrade: no answer when the server switched protocols, else its refusal.
-  Result<std::unique_ptr<Response>> Handshake(const Request& request, CallControl& control) {
+  Result<std::unique_ptr<http::Response>> Handshake(const http::Request& request,
+                                                    CallControl& control) {
     ws_.set_option(websocket::stream_base::decorator(
         [headers = request.headers](websocket::request_type& head) {
           head.set(beast::http::field::user_agent, kUserAgent);
@@ -201,7 +202,7 @@ class BeastWebSocket final : public WebSocket {
     }
     if (closing_) return FinishClose();
     if (ClosedByServer(result)) {
-      ended_ = MakeTypedError<WebSocketClosedError>(
+      ended_ = MakeTypedError<http::WebSocketClosedError>(
           RequestError("GET", url_, CauseOf(result)).Error(), static_cast<int>(ws_.reason().code));
       return Fail(*ended_);
     }
@@ -293,7 +294,7 @@ class BeastWebSocket final : public WebSocket {
   asio::steady_timer watch_;
   bool watch_armed_ = false;
   beast::flat_buffer buffer_;
-  RequestUrl url_;
+  http::RequestUrl url_;
   CallControl control_;
   std::chrono::nanoseconds idle_timeout_;
   Clock::time_point last_heard_ = Clock::now();
@@ -310,7 +311,7 @@ class BeastWebSocket final : public WebSocket {
 // request's deadline too, so it gets a context of its own that the caller's cancels.
 class OpeningContext {
  public:
-  explicit OpeningContext(const Request& request) : caller_(request.context) {
+  explicit OpeningContext(const http::Request& request) : caller_(request.context) {
     if (!caller_) return;
     context = Context::WithDeadline(
         std::min(request.deadline, caller_->Deadline().value_or(Clock::time_point::max())));
@@ -330,22 +331,23 @@ class OpeningContext {
 };
 
 template <class Next>
-Result<WebSocketUpgrade> open(std::unique_ptr<WireConnection> wire, Next next,
-                              const Request& request, const RequestUrl& shown,
-                              std::chrono::nanoseconds idle_timeout, CallControl& control) {
+Result<http::WebSocketUpgrade> open(std::unique_ptr<WireConnection> wire, Next next,
+                                    const http::Request& request, const http::RequestUrl& shown,
+                                    std::chrono::nanoseconds idle_timeout, CallControl& control) {
   auto socket = std::make_unique<BeastWebSocket<Next>>(std::move(wire), std::move(next), shown,
                                                        request.context, idle_timeout);
   auto refusal = socket->Handshake(request, control);
   if (!refusal) return Fail(refusal.error());
-  if (*refusal) return WebSocketUpgrade{nullptr, std::move(*refusal)};
-  return WebSocketUpgrade{std::move(socket), nullptr};
+  if (*refusal) return http::WebSocketUpgrade{nullptr, std::move(*refusal)};
+  return http::WebSocketUpgrade{std::move(socket), nullptr};
 }
 
 }  // namespace
 
-Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds idle_timeout,
-                                       const WebSocketDialer& dialer) {
-  const RequestUrl shown = socketUrl(request.url);
+Result<http::WebSocketUpgrade> OpenWebSocket(http::Request request,
+                                             std::chrono::nanoseconds idle_timeout,
+                                             const WebSocketDialer& dialer) {
+  const http::RequestUrl shown = socketUrl(request.url);
   const auto failed = [&](std::string_view cause) {
     return Fail(RequestError(request.method, shown, cause));
   };
@@ -378,7 +380,7 @@ Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds
               idle_timeout, control);
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal
 
 namespace clarid::http {
 

@@ -36,7 +36,7 @@
 #include "restclient/tls/module_paths.hpp"
 #include "restclient/tls/tls_context.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 namespace {
 
@@ -208,4 +208,4 @@ ErrorValue HandshakeFailure(TlsSession& session, const error_code& ec, const Cal
   return MakeError("tls: handshake failed: " + WireCause(ec, control), ErrorKind::kTlsFailure);
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

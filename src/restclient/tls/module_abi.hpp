@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // Raised whenever this interface changes, so that a module of another build is refused.
 inline constexpr int kTlsModuleVersion = 1;
@@ -71,4 +71,4 @@ struct TlsModule {
 
 inline constexpr const char* kTlsModuleEntry = "clarid_tls_module";
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

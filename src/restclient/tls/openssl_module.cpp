@@ -17,7 +17,7 @@
 
 #include "restclient/tls/trust_store.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 namespace {
 
 void copyText(const char* text, char* into, std::size_t size) {
@@ -252,9 +252,9 @@ void describe(unsigned long code, char* text, std::size_t size) {
 constexpr TlsModule kModule{kTlsModuleVersion, makeTrust, describe};
 
 }  // namespace
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal
 
-extern "C" __attribute__((visibility("default"))) const clarid::http::internal::TlsModule*
+extern "C" __attribute__((visibility("default"))) const clarid::http_internal::TlsModule*
 clarid_tls_module() {
-  return &clarid::http::internal::kModule;
+  return &clarid::http_internal::kModule;
 }

@@ -17,7 +17,7 @@
 
 #include "restclient/tls/module_abi.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // The error of a step that failed: system errors as the system's, OpenSSL's in a
 // category whose texts come from the module, a connection that ended without
@@ -144,4 +144,4 @@ void async_teardown(boost::beast::role_type, SecureStream& stream, Handler&& han
                             boost::system::error_code ec, std::size_t) mutable { handler(ec); });
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

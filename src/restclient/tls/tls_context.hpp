@@ -17,7 +17,7 @@
 #include "restclient/tls/module_abi.hpp"
 #include "restclient/tls/secure_stream.ipp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 class TlsContext {
  public:
@@ -40,4 +40,4 @@ Result<const TlsModule*> LoadTlsModule(const std::vector<std::string>& places);
 ErrorValue HandshakeFailure(TlsSession& session, const boost::system::error_code& ec,
                             const CallControl& control);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 namespace {
 
 // OpenSSL's PEM reader takes lines in pieces of 254 characters, their line feed
@@ -674,4 +674,4 @@ bool AddIndexedBundle(X509_STORE* store, const std::string& path) {
   return X509_LOOKUP_set_method_data(lookup, new BundleIndex(path)) == 1;
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -11,7 +11,7 @@
 
 struct x509_store_st;  // OpenSSL's X509_STORE, named here without its headers
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // Makes `store` trust the certificates of the PEM bundle at `path` as loading the whole
 // file would: the bundle's certificates of a subject come before any lookup added
@@ -22,4 +22,4 @@ namespace clarid::http::internal {
 // False when the lookup could not be installed.
 bool AddIndexedBundle(x509_store_st* store, const std::string& path);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 
 http::Body EncodedBody(model::EncodedPieces encoded, std::shared_ptr<const void> record) {
   if (encoded.lent.empty()) return http::Body::Text(std::move(encoded.text));
@@ -28,4 +28,4 @@ http::Body EncodedBody(model::EncodedPieces encoded, std::shared_ptr<const void>
   return body;
 }
 
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal

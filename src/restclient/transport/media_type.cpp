@@ -7,10 +7,10 @@
 #include "core/internal/ascii.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 namespace {
 
 bool isTokenChar(char ch) {
@@ -97,4 +97,4 @@ Result<std::string> ParseMediaType(std::string_view value) {
   return base;
 }
 
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 namespace {
 
 std::string escapeParameter(std::string_view value) {
@@ -132,4 +132,4 @@ Result<std::size_t> MultipartBody::ReadFile(Segment& segment, std::span<char> bu
   return 0;
 }
 
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal

@@ -10,7 +10,7 @@
 #include "core/internal/system_error.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
 namespace clarid::transport {

@@ -7,10 +7,10 @@
 #include <optional>
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 namespace {
 
 namespace urls = boost::urls;
@@ -101,4 +101,4 @@ std::string EncodeQuery(const std::map<std::string, std::vector<std::string>>& p
   return out;
 }
 
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal

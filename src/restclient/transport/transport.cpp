@@ -19,10 +19,10 @@
 #include "restclient/transport/internal/request_path.hpp"
 
 namespace clarid {
-using namespace internal;
+using namespace core_internal;
 }
 namespace clarid::transport {
-using namespace internal;
+using namespace transport_internal;
 }
 
 namespace clarid::transport {

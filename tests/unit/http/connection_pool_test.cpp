@@ -5,7 +5,7 @@
 #include <thread>
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid::http {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid::http {

@@ -7,7 +7,7 @@
 #include "exchange_support.hpp"
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid::http {

@@ -16,7 +16,7 @@
 namespace clarid::http {
 
 using namespace clarid::testsupport;
-using internal::ReceivePolling;
+using http_internal::ReceivePolling;
 namespace {
 
 using std::chrono::milliseconds;
@@ -118,9 +118,9 @@ TEST(LateAnswerTest, APendingResetIsReportedAsAReset) {
     peer.close();  // a reset, now pending on the client's socket
     std::this_thread::sleep_for(milliseconds(20));
 
-    internal::DirectSocket direct;
-    internal::CallControl control(std::chrono::steady_clock::now() + std::chrono::seconds(5),
-                                  nullptr);
+    http_internal::DirectSocket direct;
+    http_internal::CallControl control(std::chrono::steady_clock::now() + std::chrono::seconds(5),
+                                       nullptr);
     control.PollReceives(poll);
     boost::beast::flat_buffer buffer;
     const auto ec = direct.Receive(client, buffer, control);

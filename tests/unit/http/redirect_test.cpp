@@ -7,7 +7,7 @@
 #include <clarid/core/byte_stream.hpp>
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid::http {

@@ -10,7 +10,7 @@
 #include "cli/build_stamps.hpp"
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid::http {

@@ -11,7 +11,7 @@
 namespace clarid::http {
 namespace {
 
-using internal::LoadTlsModule;
+using http_internal::LoadTlsModule;
 
 const std::string kMissing = "/nonexistent/clarid-tls.so";
 
@@ -27,9 +27,9 @@ TEST(TlsLoaderTest, ModuleOfAnotherInterfaceIsRefused) {
 }
 
 TEST(TlsLoaderTest, FirstPlaceThatOpensIsTaken) {
-  auto module = LoadTlsModule({kMissing, internal::kTlsModuleBuildPath});
+  auto module = LoadTlsModule({kMissing, http_internal::kTlsModuleBuildPath});
   ASSERT_TRUE(module.has_value()) << module.error().Error();
-  EXPECT_EQ((*module)->version, internal::kTlsModuleVersion);
+  EXPECT_EQ((*module)->version, http_internal::kTlsModuleVersion);
 }
 
 TEST(TlsLoaderTest, NoPlaceOpensNamesTheFirst) {

@@ -116,24 +116,24 @@ TEST_F(TlsTest, EarlyAnswerToALargeBodyIsTheOutcome) {
 // as a value, and the process is not ended by SIGPIPE (which a plain write(2) to the
 // gone peer raises; a server that answers early and closes makes one mid-body).
 TEST(TlsSessionTest, WriteToAGonePeerIsAnErrorNotASignal) {
-  auto context = internal::MakeTlsContext(internal::TrustSettings{});
+  auto context = http_internal::MakeTlsContext(http_internal::TrustSettings{});
   ASSERT_TRUE(context) << context.error().Error();
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
   ::close(ends[1]);
-  auto session = (*context)->NewSession(ends[0], internal::Origin{"https", "localhost", 443});
+  auto session = (*context)->NewSession(ends[0], http_internal::Origin{"https", "localhost", 443});
   ASSERT_TRUE(session) << session.error().Error();
-  const internal::TlsStep step = (*session)->Handshake();
+  const http_internal::TlsStep step = (*session)->Handshake();
   ::close(ends[0]);
-  EXPECT_EQ(step.kind, internal::TlsStep::Kind::kSystem);
+  EXPECT_EQ(step.kind, http_internal::TlsStep::Kind::kSystem);
   EXPECT_EQ(step.code, static_cast<unsigned long>(EPIPE));
 }
 
 // A failed step is an error whatever its code, also one whose cause went unrecorded.
 TEST(TlsSessionTest, FailedStepWithoutACodeIsStillAnError) {
-  EXPECT_TRUE(internal::TlsStepError({internal::TlsStep::Kind::kTls, 0, 0}));
-  EXPECT_TRUE(internal::TlsStepError({internal::TlsStep::Kind::kTls, 0, 42}));
-  EXPECT_FALSE(internal::TlsStepError({internal::TlsStep::Kind::kDone, 3, 0}));
+  EXPECT_TRUE(http_internal::TlsStepError({http_internal::TlsStep::Kind::kTls, 0, 0}));
+  EXPECT_TRUE(http_internal::TlsStepError({http_internal::TlsStep::Kind::kTls, 0, 42}));
+  EXPECT_FALSE(http_internal::TlsStepError({http_internal::TlsStep::Kind::kDone, 3, 0}));
 }
 
 TEST_F(TlsTest, DroppedAnswerWithSmallRestKeepsTheConnection) {

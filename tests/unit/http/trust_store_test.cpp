@@ -21,7 +21,7 @@
 #include "support/test_authority.hpp"
 
 namespace clarid::http {
-using namespace internal;
+using namespace http_internal;
 }
 
 namespace clarid::http {

@@ -8,7 +8,7 @@
 
 #include "restclient/transport/internal/encoded_body.hpp"
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 namespace {
 
 struct LentCase {
@@ -51,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal

@@ -15,7 +15,7 @@
 #include "support/transport_world.hpp"
 
 namespace clarid::transport {
-using namespace internal;
+using namespace transport_internal;
 }
 
 namespace clarid {

@@ -2,7 +2,7 @@
 // reads is not waited for, its connection is closed instead of drained and kept.
 #pragma once
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 class AbandonableBody {
  public:
@@ -13,4 +13,4 @@ class AbandonableBody {
   ~AbandonableBody() = default;
 };
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -12,7 +12,7 @@
 
 #include <clarid/core/context.hpp>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 inline constexpr std::string_view kCanceled = "context canceled";
 inline constexpr std::string_view kDeadlineExceeded = "context deadline exceeded";
@@ -61,4 +61,4 @@ class CallControl {
   bool polls_receives_ = false;
 };
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

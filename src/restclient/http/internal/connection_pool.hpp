@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // Connection needs `bool LooksAlive()`: a check that does not block and says false
 // when the peer has closed the connection or sent something nobody asked for.
@@ -118,4 +118,4 @@ class ConnectionPool {
   std::map<std::string, std::deque<Idle>, std::less<>> idle_;
 };
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -12,7 +12,7 @@
 
 #include "restclient/http/internal/call_control.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // When a receive polls the socket for a short while before it sleeps. A server on the
 // same machine or a near network answers in tens of microseconds, and putting the
@@ -92,4 +92,4 @@ class DirectSocket {
   std::chrono::microseconds receive_wait_{0};  // zero when not known
 };
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -9,7 +9,7 @@
 
 #include "restclient/http/internal/call_control.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // Runs `io` until `done` holds or `until` passes; false when it does not hold, also
 // when the loop ran out of work first (an operation whose handler was dropped).
@@ -49,4 +49,4 @@ bool RunUntilDone(boost::asio::io_context& io, CallControl& control,
   return ended;
 }
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -10,7 +10,7 @@
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 struct Origin {
   std::string scheme;  // "http" or "https"
@@ -41,15 +41,16 @@ struct Origin {
 
 // Refuses what no exchange can be made with: another scheme than http or https, an
 // empty host, a port that is no number from 1 to 65535. The texts are the causes only.
-Result<Origin> OriginOf(const RequestUrl& url);
+Result<Origin> OriginOf(const http::RequestUrl& url);
 
 // "POST" becomes "Post": the first letter upper case, the rest lower case.
 std::string MethodWord(std::string_view method);
 
 // Post "http://127.0.0.1:1/message": connection refused
-ErrorValue RequestError(std::string_view method, const RequestUrl& url, std::string_view cause,
-                        ErrorKind kind = ErrorKind::kOther);
+ErrorValue RequestError(std::string_view method, const http::RequestUrl& url,
+                        std::string_view cause, ErrorKind kind = ErrorKind::kOther);
 // The same, of the cause's kind.
-ErrorValue RequestError(std::string_view method, const RequestUrl& url, const ErrorValue& cause);
+ErrorValue RequestError(std::string_view method, const http::RequestUrl& url,
+                        const ErrorValue& cause);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

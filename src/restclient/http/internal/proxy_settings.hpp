@@ -13,7 +13,7 @@
 #include <clarid/core/error_value.hpp>
 #include "restclient/http/internal/origin.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 struct ProxyServer {
   Origin origin;                             // always scheme http
@@ -43,4 +43,4 @@ class ProxySettings {
 // Parses "http://user:pass@host:port", "host:port" (http assumed) and the like.
 Result<ProxyServer> ParseProxyUrl(std::string_view text);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -9,14 +9,14 @@
 #include <clarid/core/error_value.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // "clarid/" and the release version of the build.
 extern const std::string_view kUserAgent;
 
 // Refuses a header whose name or value holds CR, LF or NUL, or whose name is empty.
 // The error names the header but never shows its value: it may be a secret.
-Status CheckHeaders(const std::vector<Header>& headers);
+Status CheckHeaders(const std::vector<http::Header>& headers);
 
 struct HeadForm {
   bool absolute_target = false;  // the full URL as target, as an HTTP proxy wants it
@@ -26,12 +26,12 @@ struct HeadForm {
 // Request line, Host, User-Agent (unless the caller set them), the caller's headers in
 // their order, and what the body needs: Content-Length for a body in memory that did
 // not declare one, chunked transfer encoding for a streamed one.
-std::string RequestHead(const Request& request, const HeadForm& form);
+std::string RequestHead(const http::Request& request, const HeadForm& form);
 // The same into `head`, which is cleared first: a connection reuses one buffer for the
 // heads of all its requests.
-void WriteRequestHead(std::string& head, const Request& request, const HeadForm& form);
+void WriteRequestHead(std::string& head, const http::Request& request, const HeadForm& form);
 
 // True when the caller asked for the connection to close after this exchange.
-bool AsksToClose(const Request& request);
+bool AsksToClose(const http::Request& request);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

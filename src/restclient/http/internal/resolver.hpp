@@ -9,10 +9,10 @@
 #include <vector>
 
 #include <clarid/core/error_value.hpp>
-#include "restclient/http/internal/call_control.hpp"
 #include <clarid/restclient/http/http_client.hpp>
+#include "restclient/http/internal/call_control.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // One address to connect to, port included, in the system's form.
 struct ResolvedAddress {
@@ -25,6 +25,6 @@ struct ResolvedAddress {
 // deadline or cancellation; a lookup given up on finishes alone and drops its result.
 // Without a lookup of the caller's, names go to the system's resolver.
 Result<std::vector<ResolvedAddress>> Resolve(const std::string& host, std::uint16_t port,
-                                             CallControl& control, const NameLookup& custom);
+                                             CallControl& control, const http::NameLookup& custom);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -16,7 +16,7 @@
 #include "restclient/http/internal/proxy_settings.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // What a client opens a WebSocket with: its proxies, its TLS state (made at first use),
 // and the count of the connections it opened, when it keeps one.
@@ -30,7 +30,8 @@ struct WebSocketDialer {
 // its context alone and by `idle_timeout` (none when not positive). Errors name the
 // ws:// or wss:// address:
 // Get "ws://127.0.0.1:1/stream": connection refused
-Result<WebSocketUpgrade> OpenWebSocket(Request request, std::chrono::nanoseconds idle_timeout,
-                                       const WebSocketDialer& dialer);
+Result<http::WebSocketUpgrade> OpenWebSocket(http::Request request,
+                                             std::chrono::nanoseconds idle_timeout,
+                                             const WebSocketDialer& dialer);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -20,7 +20,7 @@
 #include "restclient/http/internal/proxy_settings.hpp"
 #include "restclient/http/internal/request_head.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 // Where trust in servers comes from: a file of certificates and hashed folders (looked
 // up lazily, one file per issuer, so the whole system bundle is never parsed).
@@ -36,7 +36,7 @@ Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust);
 struct ResponseHead {
   int status = 0;
   std::string reason;
-  std::vector<Header> headers;
+  std::vector<http::Header> headers;
 };
 
 // A failure of sending or of waiting for the answer, and whether no byte of the request
@@ -68,10 +68,10 @@ class WireConnection {
                                                       const std::shared_ptr<TlsContext>& tls,
                                                       CallControl& control,
                                                       bool always_tunnel = false,
-                                                      const NameLookup& lookup = {});
+                                                      const http::NameLookup& lookup = {});
   ~WireConnection();
 
-  std::expected<void, ExchangeFailure> Send(const Request& request, const HeadForm& form,
+  std::expected<void, ExchangeFailure> Send(const http::Request& request, const HeadForm& form,
                                             CallControl& control);
   std::expected<ResponseHead, ExchangeFailure> ReadHead(bool head_request, CallControl& control);
   // Body bytes as they arrive, 0 at the end. The causes are plain ("unexpected EOF").
@@ -99,4 +99,4 @@ class WireConnection {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -13,7 +13,7 @@
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/tls/tls_context.hpp"
 
-namespace clarid::http::internal {
+namespace clarid::http_internal {
 
 using PlainStream = boost::asio::ip::tcp::socket;
 using TlsStream = SecureStream;
@@ -28,4 +28,4 @@ struct WireStream {
 // The cause of a failed operation in the words of every other failed exchange.
 std::string WireCause(const boost::system::error_code& ec, const CallControl& control);
 
-}  // namespace clarid::http::internal
+}  // namespace clarid::http_internal

@@ -7,10 +7,10 @@
 #include <clarid/model/codec.hpp>
 #include <clarid/restclient/http/http_client.hpp>
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 
 // The pieces in sending order; the body keeps the text and `record`, in which the lent
 // runs lie. A run whose place lies past the text's end goes after it.
 http::Body EncodedBody(model::EncodedPieces encoded, std::shared_ptr<const void> record);
 
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal

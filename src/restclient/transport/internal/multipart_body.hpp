@@ -11,7 +11,7 @@
 
 #include <clarid/core/byte_stream.hpp>
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 
 // 60 hex digits from the system's random source.
 std::string RandomBoundary();
@@ -49,4 +49,4 @@ class MultipartBody : public ByteSource {
   std::function<void(std::string_view)> error_log_;
 };
 
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal

@@ -8,7 +8,7 @@
 
 #include "core/internal/path.hpp"
 
-namespace clarid::transport::internal {
+namespace clarid::transport_internal {
 
 // One path segment escaped: letters, digits and "-_.~$&+:=@" stay, every other byte
 // becomes "%" and two upper-case hex digits.
@@ -23,4 +23,4 @@ std::string BuildRequestPath(std::string_view base_path, std::string_view patter
 // both parts escaped with space as "+". Empty when there are none.
 std::string EncodeQuery(const std::map<std::string, std::vector<std::string>>& params);
 
-}  // namespace clarid::transport::internal
+}  // namespace clarid::transport_internal
