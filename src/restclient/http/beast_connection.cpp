@@ -32,6 +32,7 @@
 #include "restclient/http/internal/resolver.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/http/internal/wire_stream.hpp"
+#include "restclient/tls/secure_stream.ipp"
 #include "restclient/tls/tls_context.hpp"
 
 namespace clarid::http_internal {

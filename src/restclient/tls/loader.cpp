@@ -34,6 +34,7 @@
 #include "restclient/http/internal/wire_connection.hpp"
 #include "restclient/http/internal/wire_stream.hpp"
 #include "restclient/tls/module_paths.hpp"
+#include "restclient/tls/secure_stream.ipp"
 #include "restclient/tls/tls_context.hpp"
 
 namespace clarid::http_internal {

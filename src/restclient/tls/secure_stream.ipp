@@ -15,6 +15,8 @@
 #include <boost/beast/core/role.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <clarid/core/error_value.hpp>
+#include "restclient/http/internal/call_control.hpp"
 #include "restclient/tls/module_abi.hpp"
 
 namespace clarid::http_internal {
@@ -24,6 +26,11 @@ namespace clarid::http_internal {
 // close_notify as TlsTruncated().
 boost::system::error_code TlsStepError(const TlsStep& step);
 const boost::system::error_code& TlsTruncated();
+
+// Why a handshake failed: the verify error of the certificate when there is one, else
+// the cause of the failed wait.
+ErrorValue HandshakeFailure(TlsSession& session, const boost::system::error_code& ec,
+                            const CallControl& control);
 
 class SecureStream {
  public:

@@ -1,24 +1,30 @@
-// The TLS side of a connection, the one header of this folder that the HTTP client
-// includes: the trust all connections of a client share, a session named for the peer,
-// the stream over it (secure_stream.ipp) and the failure of a handshake. The TLS code
-// itself is in the TLS module (module_abi.hpp, openssl_module.cpp), which loader.cpp loads
-// at the first https call. It names Boost, so only .cpp files of the HTTP client include it.
+// The TLS side of a client, the one header of this folder that the HTTP client's
+// connection includes: where trust in servers comes from, the trust all connections of a
+// client share, and a session named for the peer. The stream over a session and the
+// failure of a handshake are in secure_stream.ipp, which names Boost. The TLS code itself
+// is in the TLS module (module_abi.hpp, openssl_module.cpp), which loader.cpp loads at
+// the first https call.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <boost/system/error_code.hpp>
-
 #include <clarid/core/error_value.hpp>
-#include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/tls/module_abi.hpp"
-#include "restclient/tls/secure_stream.ipp"
 
 namespace clarid::http_internal {
 
+// Where trust in servers comes from: a file of certificates and hashed folders (looked
+// up lazily, one file per issuer, so the whole system bundle is never parsed).
+struct TrustSettings {
+  std::optional<std::string> ca_file;
+  std::string ca_dirs = "/etc/ssl/certs";  // ":"-separated
+};
+
+// The TLS state shared by all connections of a client.
 class TlsContext {
  public:
   explicit TlsContext(std::unique_ptr<TlsTrust> trust) : trust_(std::move(trust)) {}
@@ -31,13 +37,12 @@ class TlsContext {
   std::unique_ptr<TlsTrust> trust_;
 };
 
+// Made at a client's first https call: loads the module once for the process, then the
+// trust of these settings.
+Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust);
+
 // The first of `places` that opens as a shared object, if it is a TLS module of this
 // build's interface; what the process loads once, from the places this build knows.
 Result<const TlsModule*> LoadTlsModule(const std::vector<std::string>& places);
-
-// Why a handshake failed: the verify error of the certificate when there is one, else
-// the cause of the failed wait.
-ErrorValue HandshakeFailure(TlsSession& session, const boost::system::error_code& ec,
-                            const CallControl& control);
 
 }  // namespace clarid::http_internal

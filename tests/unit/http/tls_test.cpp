@@ -10,6 +10,7 @@
 
 #include "exchange_support.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
+#include "restclient/tls/secure_stream.ipp"
 #include "restclient/tls/tls_context.hpp"
 #include "support/loopback_server.hpp"
 #include "support/test_authority.hpp"

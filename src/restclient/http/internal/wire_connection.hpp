@@ -19,19 +19,9 @@
 #include "restclient/http/internal/origin.hpp"
 #include "restclient/http/internal/proxy_settings.hpp"
 #include "restclient/http/internal/request_head.hpp"
+#include "restclient/tls/tls_context.hpp"
 
 namespace clarid::http_internal {
-
-// Where trust in servers comes from: a file of certificates and hashed folders (looked
-// up lazily, one file per issuer, so the whole system bundle is never parsed).
-struct TrustSettings {
-  std::optional<std::string> ca_file;
-  std::string ca_dirs = "/etc/ssl/certs";  // ":"-separated
-};
-
-// The TLS state shared by all connections of a client; made at the first https call.
-class TlsContext;
-Result<std::shared_ptr<TlsContext>> MakeTlsContext(const TrustSettings& trust);
 
 struct ResponseHead {
   int status = 0;
@@ -71,9 +61,11 @@ class WireConnection {
                                                       const http::NameLookup& lookup = {});
   ~WireConnection();
 
-  std::expected<void, ExchangeFailure> Send(const http::Request& request, const HeadForm& form,
-                                            CallControl& control);
-  std::expected<ResponseHead, ExchangeFailure> ReadHead(bool head_request, CallControl& control);
+  [[nodiscard]] std::expected<void, ExchangeFailure> Send(const http::Request& request,
+                                                          const HeadForm& form,
+                                                          CallControl& control);
+  [[nodiscard]] std::expected<ResponseHead, ExchangeFailure> ReadHead(bool head_request,
+                                                                      CallControl& control);
   // Body bytes as they arrive, 0 at the end. The causes are plain ("unexpected EOF").
   Result<std::size_t> ReadBody(std::span<char> buffer, CallControl& control);
 

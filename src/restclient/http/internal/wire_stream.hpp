@@ -11,7 +11,7 @@
 
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/wire_connection.hpp"
-#include "restclient/tls/tls_context.hpp"
+#include "restclient/tls/secure_stream.ipp"
 
 namespace clarid::http_internal {
 
