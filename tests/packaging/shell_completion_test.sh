@@ -10,8 +10,7 @@ prefix=$2
 program=$3
 here=$(dirname "$0")
 command -v "$shell" >/dev/null || { echo "FAIL: $shell is not installed"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/common.sh"
 # Neither the user's files nor the shells' history and caches are read or written.
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export PATH=$prefix/bin:$PATH LC_ALL=C.UTF-8
@@ -58,7 +57,6 @@ candidates() {
   done
 }
 
-failures=0
 check() {
   local -a lines=() wanted=()
   local line expected got
