@@ -5,6 +5,7 @@
 #include <clarid/restclient/clarid/factory.hpp>
 #include <clarid/restclient/clarid/url.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include "command/root_client.hpp"
 #include "command/watch/format.hpp"
 #include "command/watch/options.hpp"
 #include "command/watch/server_feed.hpp"
@@ -47,7 +48,9 @@ bool onTerminal(TextOutput& output) {
   return fd_output != nullptr && ::isatty(fd_output->fd()) == 1;
 }
 
-void doWatch(Io& io, const watch::WatchCommandOptions& given) {
+}  // namespace
+
+void watchRun(Io& io, const watch::WatchCommandOptions& given, const WatchWorld& world) {
   auto options = watch::ReadWatchOptions(io, given);
   if (!options) Exit1With(io, options.error());
   auto address = ParseURLReference(options->url);
@@ -63,9 +66,10 @@ void doWatch(Io& io, const watch::WatchCommandOptions& given) {
   auto stop = std::make_shared<Context>();
   int status = 0;
   {
-    const watch::CancelOnSignals on_signals(stop);
-    auto feed = watch::NewServerFeed(NewClient(*address, io.new_http_client()), options->token);
-    auto pause = watch::NewSteadyPause();
+    const std::shared_ptr<void> on_signals = world.cancel_on_signals(stop);
+    auto feed =
+        watch::NewServerFeed(NewRootClient(io, *address, io.new_http_client()), options->token);
+    auto pause = world.new_pause();
     watch::SessionSettings settings{.filters = options->filters,
                                     .address = options->url,
                                     .announce = !options->poll && onTerminal(io.err),
@@ -81,6 +85,13 @@ void doWatch(Io& io, const watch::WatchCommandOptions& given) {
                            : watch::Watch(*feed, *pause, io.err, settings, show, stop);
   }
   io.exit(status);
+}
+
+namespace {
+
+// The program's own world: its signals and the steady clock.
+void watchInTheProcess(Io& io, const watch::WatchCommandOptions& given) {
+  watchRun(io, given, WatchWorld{});
 }
 
 }  // namespace
@@ -127,7 +138,7 @@ cmdline::Command Watch() {
           .options = {},
           .action = {},
       },
-      WatchOptionTable(), doWatch);
+      WatchOptionTable(), watchInTheProcess);
 }
 
 }  // namespace clarid::command

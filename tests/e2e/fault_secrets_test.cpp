@@ -11,6 +11,7 @@
 
 #include "harness/process.hpp"
 #include "harness/temp_dir.hpp"
+#include "support/push_texts.hpp"
 #include "support/test_server.hpp"
 
 namespace clarid::e2e {
@@ -68,15 +69,9 @@ const SecretRun kRuns[] = {
 };
 
 std::string fill(std::string text, const TestServer& server) {
-  const std::pair<std::string, std::string> holes[] = {
-      {"{url}", server.Url()}, {"{token}", server.Token()}, {"{password}", kPassword}};
-  for (const auto& [hole, value] : holes) {
-    for (auto at = text.find(hole); at != std::string::npos; at = text.find(hole, at)) {
-      text.replace(at, hole.size(), value);
-      at += value.size();
-    }
-  }
-  return text;
+  const testsupport::Placeholders holes{
+      {{"{url}", server.Url()}, {"{token}", server.Token()}, {"{password}", kPassword}}};
+  return holes(std::move(text));
 }
 
 class SecretsStaySecret : public ::testing::TestWithParam<SecretRun> {};

@@ -12,24 +12,15 @@
 
 #include "harness/process.hpp"
 #include "harness/temp_dir.hpp"
+#include "support/push_texts.hpp"
 #include "support/test_server.hpp"
 
 namespace clarid::e2e {
 namespace {
 
-// The JSON form of a message with only text, title and priority set.
-std::string sentBody(const std::string& message_json, const std::string& title = "",
-                     int priority = 0) {
-  return R"({"id":0,"appid":0,"message":")" + message_json + R"(","title":")" + title +
-         R"(","priority":)" + std::to_string(priority) + R"(,"date":"0001-01-01T00:00:00Z"})" +
-         "\n";
-}
-
-const std::string kUnauthorizedLine =
-    "[POST /message][401] createMessageUnauthorized  &{Error:Unauthorized ErrorCode:401 "
-    "ErrorDescription:you need to provide a valid access token or user credentials to access "
-    "this api}\n";
-
+using testsupport::kUnauthorizedPushLine;
+using testsupport::Placeholders;
+using testsupport::SentMessageBody;
 struct PushCase {
   std::string name{};
   // {url}, {token} and {closed} (an address where nothing listens) are filled in here, in
@@ -64,22 +55,22 @@ const PushCase kCases[] = {
      .args = with(kBoth, {"hello", "world"}),
      .input = Stdin::Terminal(),
      .out = kCreated,
-     .body = sentBody("hello world")},
+     .body = SentMessageBody("hello world")},
     {.name = "PipedLineKeepsItsLineFeed",
      .args = kBoth,
      .input = Stdin::Pipe("hi\n"),
      .out = kCreated,
-     .body = sentBody("hi\\n")},
+     .body = SentMessageBody("hi\\n")},
     {.name = "WordsLeaveANonEmptyFileUnread",
      .args = with(kBoth, {"hello"}),
      .input = Stdin::File("from file\n"),
      .out = kCreated,
-     .body = sentBody("hello")},
+     .body = SentMessageBody("hello")},
     {.name = "WordsWithTheNullDeviceAreSent",
      .args = with(kBoth, {"hello"}),
      .input = Stdin::NullDevice(),
      .out = kCreated,
-     .body = sentBody("hello")},
+     .body = SentMessageBody("hello")},
     {.name = "EmptyPipeAndNoWords",
      .args = kBoth,
      .input = Stdin::EmptyPipe(),
@@ -89,13 +80,13 @@ const PushCase kCases[] = {
      .args = kBoth,
      .input = Stdin::Pipe("<a> & \xe2\x80\xa8 \xff"),
      .out = kCreated,
-     .body = sentBody("\\u003ca\\u003e \\u0026 \\u2028 \\ufffd")},
+     .body = SentMessageBody("\\u003ca\\u003e \\u0026 \\u2028 \\ufffd")},
     // The home folder's file, the real client's texts and the server's own answers.
     {.name = "ConfigurationGivesTokenAndUrl",
      .args = {"push", "hi"},
      .config = kConfigured,
      .out = kCreated,
-     .body = sentBody("hi")},
+     .body = SentMessageBody("hi")},
     {.name = "AddressWithoutSchemeGetsAHint",
      .args = {"push", "--url", "localhost:8080", "--token", "{token}", "hi"},
      .out = "Post \"localhost:///8080/message\": unsupported protocol scheme \"localhost\"; "
@@ -103,9 +94,9 @@ const PushCase kCases[] = {
      .status = 1},
     {.name = "RefusedToken",
      .args = {"push", "--url", "{url}", "--token", "wrong", "hi"},
-     .out = kUnauthorizedLine,
+     .out = kUnauthorizedPushLine + "\n",
      .status = 1,
-     .body = sentBody("hi"),
+     .body = SentMessageBody("hi"),
      .sent_token = "wrong"},
     {.name = "RefusedConnection",
      .args = {"push", "--url", "{closed}", "--token", "{token}", "hi"},
@@ -113,35 +104,25 @@ const PushCase kCases[] = {
      .status = 1},
 };
 
-std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
-  for (const auto& [name, value] : values) {
-    for (auto at = text.find(name); at != std::string::npos;
-         at = text.find(name, at + value.size())) {
-      text.replace(at, name.size(), value);
-    }
-  }
-  return text;
-}
-
 class Push : public ::testing::TestWithParam<PushCase> {};
 
 TEST_P(Push, PrintsOneLineAndSendsTheMessage) {
   const PushCase& c = GetParam();
   clarid::testsupport::TestServer server(c.server_flags);
-  const std::vector<std::pair<std::string, std::string>> values{
-      {"{url}", server.Url()},
-      {"{token}", server.Token()},
-      {"{closed}",
-       "http://127.0.0.1:" + std::to_string(clarid::testsupport::ClosedLoopbackPort())}};
+  const Placeholders fill{
+      {{"{url}", server.Url()},
+       {"{token}", server.Token()},
+       {"{closed}",
+        "http://127.0.0.1:" + std::to_string(clarid::testsupport::ClosedLoopbackPort())}}};
 
   TempDir home;
-  if (c.config) home.Write(".clarid/cli.json", fill(*c.config, values));
+  if (c.config) home.Write(".clarid/cli.json", fill(*c.config));
   Invocation invocation{{}, BasicEnvironment(home.String(), "tester"), home.Path(), c.input};
-  for (const auto& arg : c.args) invocation.args.push_back(fill(arg, values));
+  for (const auto& arg : c.args) invocation.args.push_back(fill(arg));
   const Outcome outcome = RunProgram(invocation);
 
   ASSERT_FALSE(outcome.timed_out);
-  const std::string out = fill(c.out, values);
+  const std::string out = fill(c.out);
   EXPECT_EQ(outcome.out, out);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, c.status);
@@ -155,8 +136,8 @@ TEST_P(Push, PrintsOneLineAndSendsTheMessage) {
   EXPECT_EQ(received[0].method, "POST");
   EXPECT_EQ(received[0].target, "/message");
   EXPECT_EQ(received[0].Header("Content-Type"), "application/json");
-  EXPECT_EQ(received[0].Header("X-Clarid-Key"), fill(c.sent_token, values));
-  EXPECT_EQ(received[0].body, fill(*c.body, values));
+  EXPECT_EQ(received[0].Header("X-Clarid-Key"), fill(c.sent_token));
+  EXPECT_EQ(received[0].body, fill(*c.body));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Push, ::testing::ValuesIn(kCases),

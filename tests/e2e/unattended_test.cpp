@@ -12,11 +12,13 @@
 
 #include "harness/process.hpp"
 #include "harness/temp_dir.hpp"
+#include "support/push_texts.hpp"
 #include "support/test_server.hpp"
 
 namespace clarid::e2e {
 namespace {
 
+using clarid::testsupport::Placeholders;
 using clarid::testsupport::TestServer;
 
 // A user id that the password database does not know, and another user's.
@@ -43,17 +45,6 @@ Invocation As(std::optional<uid_t> uid, Invocation invocation) {
   invocation.args = std::move(args);
   invocation.program = kSetpriv;
   return invocation;
-}
-
-// Replaces {url}, {token}, {home} and {work} in a text.
-std::string Fill(std::string text, const std::map<std::string, std::string>& values) {
-  for (const auto& [name, value] : values) {
-    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
-      text.replace(at, name.size(), value);
-      at += value.size();
-    }
-  }
-  return text;
 }
 
 struct BareCase {
@@ -83,12 +74,11 @@ TEST_P(BareEnvironments, NeedNeitherUserNorHome) {
   TestServer server;
   TempDir work;
   ASSERT_EQ(::chmod(work.String().c_str(), 0755), 0);  // the other user may enter it
-  const std::map<std::string, std::string> values{
-      {"{url}", server.Url()}, {"{token}", server.Token()}, {"{home}", work.String()}};
+  const Placeholders fill{
+      {{"{url}", server.Url()}, {"{token}", server.Token()}, {"{home}", work.String()}}};
   Invocation invocation{{}, {}, work.Path(), Stdin::Pipe("http://127.0.0.1:1\n")};
-  for (const auto& arg : c.args) invocation.args.push_back(Fill(arg, values));
-  for (const auto& [name, value] : BareEnvironment(c.env))
-    invocation.env[name] = Fill(value, values);
+  for (const auto& arg : c.args) invocation.args.push_back(fill(arg));
+  for (const auto& [name, value] : BareEnvironment(c.env)) invocation.env[name] = fill(value);
   const Outcome outcome =
       RunProgram(As(c.homeless_user ? std::optional(kHomelessUid) : std::nullopt, invocation));
   ASSERT_FALSE(outcome.timed_out);
@@ -194,10 +184,10 @@ TEST_P(PlantedFiles, AreRefusedWithTheirReason) {
     const uid_t owner = c.other_owner ? kOtherUid : *runner;
     ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
   }
-  const std::map<std::string, std::string> values{{"{url}", mine.Url()}, {"{token}", mine.Token()}};
+  const Placeholders fill{{{"{url}", mine.Url()}, {"{token}", mine.Token()}}};
   Invocation invocation{
       {}, BareEnvironment({{"HOME", shared.String()}}), shared.Path(), Stdin::NullDevice()};
-  for (const auto& arg : c.args) invocation.args.push_back(Fill(arg, values));
+  for (const auto& arg : c.args) invocation.args.push_back(fill(arg));
   invocation.time_limit = std::chrono::milliseconds(5000);
   const Outcome outcome = RunProgram(As(runner, invocation));
   ASSERT_FALSE(outcome.timed_out);

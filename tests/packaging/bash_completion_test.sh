@@ -31,44 +31,15 @@ candidates() {
 }
 
 failures=0
-# line typed before TAB | candidates offered
-while IFS='|' read -r line expected; do
-  [[ -z $line ]] && continue
+while IFS='|' read -r line expected shells; do
+  [[ -z $line || $line == "#"* ]] && continue
+  [[ -z $shells || " $shells " == *" bash "* ]] || continue
   got=$(candidates "$line")
   if [[ $got != "$expected" ]]; then
     echo "FAIL: '$line<TAB>' offered [$got], expected [$expected]"
     failures=$((failures + 1))
   fi
-done <<'CASES'
-clarid p|push
-clarid |app client config help init message push server user version watch
-clarid v|version
-clarid -|--help --version -h -v
-clarid --v|--version
-clarid -v p|push
-clarid push --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
-clarid push -|--extras --extras-file --help --json --priority --quiet --retry --title --token --url -h -p -q -t
-clarid p --t|--title --token
-clarid push -t Backup --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
-clarid push --priority |
-clarid push --retry |
-clarid push --ext|--extras --extras-file
-clarid push --extras |
-clarid push -t |
-clarid push --url=|
-clarid push -- --|
-clarid help |app client config help init message push server user version watch
-clarid h p|push
-clarid help push |
-clarid config --|--help
-clarid version -|--help -h
-clarid w|watch
-clarid watch --|--app --exec --exec-timeout --help --json --poll --priority --since --state --token --url
-clarid watch --j|--json
-clarid watch --token |
-clarid watch --exec compge|compgen
-clarid watch --exec notify -- --|
-CASES
+done <"$here/completion_cases.txt"
 
 # The names the program's help shows: every command is offered first, every alias of
 # push leads to the options of push, and watch offers its options.

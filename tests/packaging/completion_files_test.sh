@@ -8,8 +8,7 @@ program=$2
 here=$(dirname "$0")
 zsh_file=$prefix/share/zsh/site-functions/_clarid
 fish_file=$prefix/share/fish/vendor_completions.d/clarid.fish
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$here/common.sh"
 for file in "$zsh_file" "$fish_file"; do
   [[ -f $file ]] || { echo "FAIL: $file is not installed"; exit 1; }
 done

@@ -19,11 +19,9 @@ cxx=$5
 readme=$6
 here=$(dirname "$(realpath "$0")")
 skip() { echo "SKIPPED: $*"; exit 77; }
-work=$(mktemp -d)
+source "$here/common.sh"
 server_pid=""
 installed=()
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 shopt -s nullglob
 files=("$debs"/*.deb)
@@ -59,13 +57,11 @@ case $mode in
 esac
 prefix=$root/usr
 
-cleanup() {
+before_cleanup() {
   [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   # A failure half-way must not leave the packages on the machine.
   ((${#installed[@]} > 0)) && "${dpkg_cmd[@]}" --purge "${installed[@]}" >/dev/null 2>&1
-  rm -rf "$work"
 }
-trap cleanup EXIT
 
 if ! "${dpkg_cmd[@]}" -i "${files[@]}" >"$work/dpkg.log" 2>&1; then
   cat "$work/dpkg.log"

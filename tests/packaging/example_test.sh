@@ -15,13 +15,11 @@ testserver=$6
 cxx=${7:-g++}
 name=$(basename "$example")
 readme=${8:-}
-work=$(mktemp -d)
+source "$(dirname "$0")/common.sh"
 server_pid=""
-cleanup() {
+before_cleanup() {
   [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
 
 case $mode in
   cmake)

@@ -6,8 +6,7 @@
 # Usage: exported_symbols_test.sh LIBRARY
 set -uo pipefail
 library=$1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh"
 
 # Names the C++ runtime would need from us, outside the clarid namespace, with the reason
 # for each. None so far: no exception and no standard type crosses the library's edge by

@@ -8,8 +8,7 @@ set -euo pipefail
 prefix=$1
 cxx=${2:-g++}
 include=$prefix/include
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
 # g++ reads a whole file before it compiles any of it, so the error's stop comes first
 # wherever a header includes it; clang compiles as it reads and so also shows a header
 # that uses C++23 before it includes the check. The test group installs it.

@@ -12,12 +12,10 @@ prefix=$2
 libdir=$3
 kind=$4
 source=$5
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh"
 
 rm -rf "$prefix"
-log=$(mktemp)
-trap 'rm -f "$log"; rm -rf "${version_build:-}"' EXIT
+log=$work/log
 if ! cmake --install "$build" --prefix "$prefix" --strip >"$log" 2>&1; then
   cat "$log"
   echo "FAIL: cmake --install failed"
@@ -111,7 +109,7 @@ grep -q -x -F "prefix=$prefix" "$prefix/$libdir/pkgconfig/clarid.pc" ||
   fail "clarid.pc does not name its prefix plainly: $(grep '^prefix=' "$prefix/$libdir/pkgconfig/clarid.pc")"
 
 # The CMake package accepts the versions of its major release, no older minor ones.
-version_build=$(mktemp -d)
+version_build=$work/version_build
 if ! cmake -S "$(dirname "$0")/version_check" -B "$version_build" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$log" 2>&1; then
   cat "$log"

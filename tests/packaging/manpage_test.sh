@@ -8,16 +8,14 @@ source_page=$1
 installed_page=$2
 program=$3
 here=$(dirname "$0")
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$here/common.sh"
 
 warnings=$(groff -man -Tutf8 -ww -z "$source_page" 2>&1)
 [[ -z $warnings ]] || fail "groff warns about $source_page:"$'\n'"$warnings"
 [[ -f $installed_page ]] || { echo "FAIL: $installed_page is not installed"; exit 1; }
 # man -l reads the installed, compressed page as a user's man does; a wide page keeps
 # words from being hyphenated across lines.
-warnings_file=$(mktemp)
-trap 'rm -f "$warnings_file"' EXIT
+warnings_file=$work/warnings
 text=$(MANWIDTH=250 man --warnings=w -l "$installed_page" 2>"$warnings_file" | col -bx)
 [[ -s $warnings_file ]] && fail "man warns: $(cat "$warnings_file")"
 

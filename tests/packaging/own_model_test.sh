@@ -9,8 +9,7 @@ set -uo pipefail
 prefix=$1
 project=$2
 cxx=${3:-g++}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
 
 if ! cmake -S "$project" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DCMAKE_CXX_STANDARD=20 \

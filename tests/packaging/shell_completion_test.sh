@@ -10,8 +10,7 @@ prefix=$2
 program=$3
 here=$(dirname "$0")
 command -v "$shell" >/dev/null || { echo "FAIL: $shell is not installed"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/common.sh"
 # Neither the user's files nor the shells' history and caches are read or written.
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export PATH=$prefix/bin:$PATH LC_ALL=C.UTF-8
@@ -58,11 +57,10 @@ candidates() {
   done
 }
 
-failures=0
 check() {
   local -a lines=() wanted=()
   local line expected got
-  while IFS='|' read -r line expected; do
+  while IFS='|' read -r line expected _; do
     [[ -z $line ]] && continue
     lines+=("$line")
     wanted+=("$expected")
@@ -78,31 +76,8 @@ check() {
   ((i == ${#lines[@]})) || { echo "FAIL: $shell answered $i of ${#lines[@]} lines"; failures=$((failures + 1)); }
 }
 
-# line typed before TAB | candidates offered
-check <<'CASES'
-clarid pu|push
-clarid p|push
-clarid |app client config help init message push server user version watch
-clarid v|version
-clarid -|--help --version -h -v
-clarid --v|--version
-clarid push --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
-clarid push -|--extras --extras-file --help --json --priority --quiet --retry --title --token --url -h -p -q -t
-clarid p --t|--title --token
-clarid push Backup --|--extras --extras-file --help --json --priority --quiet --retry --title --token --url
-clarid push --priority |
-clarid push --retry |
-clarid push --ext|--extras --extras-file
-clarid push --extras |
-clarid help |app client config help init message push server user version watch
-clarid h p|push
-clarid config --|--help
-clarid version -|--help -h
-clarid w|watch
-clarid watch --|--app --exec --exec-timeout --help --json --poll --priority --since --state --token --url
-clarid watch --j|--json
-clarid watch --token |
-CASES
+check < <(awk -F'|' -v shell="$shell" '$1 !~ /^#/ && ($3 == "" || index(" " $3 " ", " " shell " "))' \
+  "$here/completion_cases.txt")
 
 # The names the program's help shows: every command, the options of push after each of
 # its names, the options of watch.
@@ -112,13 +87,14 @@ commands=$(awk '$1 == "command" {print $2}' <<<"$names" | sorted)
 push_options=$( (awk '$1 == "push" {print $2}' <<<"$names"; echo --help; echo -h) | sorted)
 watch_options=$( (awk '$1 == "watch" {print $2}' <<<"$names"; echo --help; echo -h) | sorted)
 [[ -n $commands && -n $push_options ]] || { echo "the program's help shows no names"; exit 1; }
-{
+# In this shell, not a pipeline's subshell, so that the failures are counted.
+check < <(
   echo "clarid |$commands"
   for word in push $(awk '$1 == "alias" && $3 == "push" {print $2}' <<<"$names"); do
     echo "clarid $word -|$push_options"
   done
   echo "clarid watch -|$watch_options"
-} | check
+)
 
 ((failures == 0)) || { echo "$failures $shell completion case(s) failed"; exit 1; }
 echo "$shell completion: all cases pass"

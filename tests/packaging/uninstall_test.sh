@@ -6,12 +6,9 @@
 set -uo pipefail
 build=$1
 source=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
 # A prefix whose path holds a folder named clarid, as /opt/clarid would.
 prefix=$work/clarid/prefix
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Files of other software in the folders that the install shares with them.
 others=(bin/other share/man/man1/other.1.gz include/other.h share/zsh/site-functions/_other)

@@ -7,10 +7,7 @@
 # Usage: version_scheme_test.sh DEBS_DIR
 set -uo pipefail
 debs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh"
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 shopt -s nullglob

@@ -6,10 +6,7 @@ set -uo pipefail
 unit=$1
 program=$2
 hook=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
 
 # --- the hook, with notify-send replaced by a script that prints its arguments ------------
 mkdir -p "$work/bin"

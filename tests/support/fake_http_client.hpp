@@ -3,8 +3,10 @@
 // the REST client hands it over, fails a request that no stub answers, and Verify() tells
 // which stubs went unused and which requests were not answered. When it goes, a stub that
 // answered nothing fails the running test, unless the test called AllowUnusedStubs().
+// WebSocket upgrades go to the one handler given with OnUpgrade(), recorded the same way.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <clarid/restclient/http/http_client.hpp>
+#include <clarid/restclient/http/websocket.hpp>
 
 #include "support/recorded_request.hpp"
 
@@ -60,6 +63,7 @@ class FakeResponse : public http::Response {
 class FakeHttpClient : public http::HttpClient {
  public:
   using Handler = std::function<Result<std::unique_ptr<http::Response>>(const http::Request&)>;
+  using UpgradeHandler = std::function<Result<http::WebSocketUpgrade>(const http::Request&)>;
   static constexpr const char* kAny = "*";
   enum class Times { Once, Always };
 
@@ -109,6 +113,29 @@ class FakeHttpClient : public http::HttpClient {
     return handler(request);
   }
 
+  // Answers every WebSocket upgrade: an opened socket, or the server's refusal.
+  FakeHttpClient& OnUpgrade(UpgradeHandler handler) {
+    std::lock_guard lock(mutex_);
+    upgrade_ = std::move(handler);
+    return *this;
+  }
+
+  Result<http::WebSocketUpgrade> Upgrade(http::Request request,
+                                         std::chrono::nanoseconds /*idle_timeout*/) override {
+    UpgradeHandler handler;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+      if (!upgrade_) {
+        unanswered_.push_back("upgrade " + LineOf(request));
+        return Fail("no stub for upgrade " + LineOf(request));
+      }
+      ++upgrades_;
+      handler = upgrade_;
+    }
+    return handler(request);
+  }
+
   std::vector<http::Request> Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -132,6 +159,7 @@ class FakeHttpClient : public http::HttpClient {
     for (const Stub& stub : stubs_) {
       if (stub.uses == 0) unused.push_back("unused stub " + stub.method + " " + stub.target);
     }
+    if (upgrade_ && upgrades_ == 0) unused.push_back("unused stub of upgrades");
     return unused;
   }
 
@@ -153,6 +181,8 @@ class FakeHttpClient : public http::HttpClient {
 
   mutable std::mutex mutex_;
   std::vector<Stub> stubs_;
+  UpgradeHandler upgrade_;
+  int upgrades_ = 0;
   std::vector<http::Request> requests_;
   std::vector<std::string> unanswered_;
   bool unused_allowed_ = false;

@@ -45,4 +45,8 @@ CancelOnSignals::~CancelOnSignals() {
   ::sigaction(SIGPIPE, &previous_pipe_, nullptr);
 }
 
+std::shared_ptr<void> CancelOnSignalsWhileKept(std::shared_ptr<Context> context) {
+  return std::make_shared<CancelOnSignals>(std::move(context));
+}
+
 }  // namespace clarid::command::watch

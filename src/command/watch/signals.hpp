@@ -28,4 +28,7 @@ class CancelOnSignals {
   std::thread waiter_;
 };
 
+// A CancelOnSignals for `context`, held by what is returned.
+std::shared_ptr<void> CancelOnSignalsWhileKept(std::shared_ptr<Context> context);
+
 }  // namespace clarid::command::watch

@@ -18,6 +18,7 @@
 #include "cmdline/run.hpp"
 #include "config_files.hpp"
 #include "support/fake_http_client.hpp"
+#include "support/push_texts.hpp"
 #include "support/test_server.hpp"
 #include "utils_fakes.hpp"
 
@@ -29,6 +30,8 @@ using std::chrono::seconds;
 using testsupport::ExitStatus;
 using testsupport::FakeWorld;
 using testsupport::kTesterEnvironment;
+using testsupport::Placeholders;
+using testsupport::SentMessageBody;
 using testsupport::TempFolder;
 using testsupport::WorkingFolder;
 using testsupport::WriteFile;
@@ -40,21 +43,6 @@ struct PushRun {
   std::vector<milliseconds> waits;
   std::size_t stdin_position = 0;  // how far standard input was read
   bool asked_home = false;         // the configuration file was looked for (HOME asked)
-};
-
-// Replaces placeholders such as {url}, {token} and {closed} (an address where nothing
-// listens) in a text.
-struct Values {
-  std::map<std::string, std::string> values;
-  std::string operator()(std::string text) const {
-    for (const auto& [name, value] : values) {
-      for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
-        text.replace(at, name.size(), value);
-        at += value.size();
-      }
-    }
-    return text;
-  }
 };
 
 struct PushSetup {
@@ -152,7 +140,7 @@ testsupport::FakeHttpClient::Handler answersLikeTheServer(int status = 0) {
 // is looked for only when a value must come from it.
 TEST(PushCommandTest, ValuesComeFromTheOptionThenTheEnvironmentThenTheFile) {
   // {closed} is an address that must not be used.
-  const Values values{
+  const Placeholders values{
       {{"{url}", kFakeUrl}, {"{token}", kFakeToken}, {"{closed}", "http://127.0.0.1:9"}}};
   const std::string file = values(R"({"token": "file-token", "url": "{url}"})");
   struct SourceCase {
@@ -416,10 +404,10 @@ TEST(PushCommandTest, RetriesWhatCannotHaveCreatedTheMessage) {
     }
     if (!late) server.emplace(flags);
     const std::string address = "127.0.0.1:" + std::to_string(late ? free_port : server->Port());
-    const Values fill{{{"{url}", "http://" + address},
-                       {"{https}", "https://" + address},
-                       {"{closed}", "http://" + address},
-                       {"{token}", late ? "" : server->Token()}}};
+    const Placeholders fill{{{"{url}", "http://" + address},
+                             {"{https}", "https://" + address},
+                             {"{closed}", "http://" + address},
+                             {"{token}", late ? "" : server->Token()}}};
     PushSetup setup;
     for (const auto& word : c.words) setup.words.push_back(fill(word));
     setup.on_wait = [&] {
@@ -478,20 +466,11 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
     words.insert(words.end(), tail.begin(), tail.end());
     return words;
   };
-  const auto sent = [](const std::string& message_json, const std::string& title = "",
-                       int priority = 0) {
-    return R"({"id":0,"appid":0,"message":")" + message_json + R"(","title":")" + title +
-           R"(","priority":)" + std::to_string(priority) + R"(,"date":"0001-01-01T00:00:00Z"})" +
-           "\n";
-  };
-  const std::string kUnauthorized =
-      "[POST /message][401] createMessageUnauthorized  &{Error:Unauthorized ErrorCode:401 "
-      "ErrorDescription:you need to provide a valid access token or user credentials to access "
-      "this api}";
+  const std::string& kUnauthorized = testsupport::kUnauthorizedPushLine;
   const std::string kConfigured = R"({"token": "AppTok1", "url": ")" + kUrl + R"("})";
   const std::string kCreated = "message created";
   const auto withExtras = [&](const std::string& message_json, const std::string& extras) {
-    std::string body = sent(message_json);
+    std::string body = SentMessageBody(message_json);
     return body.insert(body.size() - 2, R"(,"extras":)" + extras);
   };
   const std::string kExtras = R"({"a":[1,"\u003cb\u003e"]})";
@@ -523,7 +502,7 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
        .words = with({"hi"}),
        .file = "{ not json",
        .lines = {kCreated},
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "an undecodable file is like none",
        .words = {"--url", kUrl, "hi"},
        .file = "{ not json",
@@ -533,33 +512,35 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
        .words = {"hi"},
        .file = kConfigured,
        .lines = {kCreated},
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "the options override the file",
        .words = with({"hi"}),
        .file = R"({"token": "wrong", "url": "http://other.test"})",
        .lines = {kCreated},
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "an empty token in the file is sent as an empty header",
        .words = {"hi"},
        .file = R"({"token": "", "url": ")" + kUrl + R"("})",
        .lines = {kUnauthorized},
        .status = 1,
-       .body = sent("hi"),
+       .body = SentMessageBody("hi"),
        .token = ""},
       {.name = "negative priority and a title",
        .words = with({"-p", "-2", "-t", "Backup", "done"}),
        .lines = {kCreated},
-       .body = sent("done", "Backup", -2)},
+       .body = SentMessageBody("done", "Backup", -2)},
       {.name = "hexadecimal priority",
        .words = with({"--priority", "0x10", "done"}),
        .lines = {kCreated},
-       .body = sent("done", "", 16)},
-      {.name = "quiet silences success", .words = with({"-q", "done"}), .body = sent("done")},
+       .body = SentMessageBody("done", "", 16)},
+      {.name = "quiet silences success",
+       .words = with({"-q", "done"}),
+       .body = SentMessageBody("done")},
       {.name = "quiet keeps failures",
        .words = {"-q", "--url", kUrl, "--token", "wrong", "done"},
        .lines = {kUnauthorized},
        .status = 1,
-       .body = sent("done"),
+       .body = SentMessageBody("done"),
        .token = "wrong"},
       {.name = "an unclosed IPv6 bracket",
        .words = {"--url", "http://[::1", "--token", "AppTok1", "hi"},
@@ -573,26 +554,26 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
       {.name = "a path after the address",
        .words = {"--url", kUrl + "/base/", "--token", "AppTok1", "hi"},
        .lines = {kCreated},
-       .body = sent("hi"),
+       .body = SentMessageBody("hi"),
        .url = kUrl + "/base/message"},
       {.name = "a refused token",
        .words = {"--url", kUrl, "--token", "wrong", "hi"},
        .lines = {kUnauthorized},
        .status = 1,
-       .body = sent("hi"),
+       .body = SentMessageBody("hi"),
        .token = "wrong"},
       {.name = "404",
        .words = with({"hi"}),
        .status_answered = 404,
        .lines = {"unknown error (status 404): Not Found: 404 page not found"},
        .status = 1,
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "500",
        .words = with({"hi"}),
        .status_answered = 500,
        .lines = {R"(unknown error (status 500): Internal Server Error: {"error":"boom"})"},
        .status = 1,
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "extras",
        .words = with({"--extras", R"( {"a": [1, "<b>"]} )", "hi"}),
        .lines = {kCreated},
@@ -604,7 +585,7 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
       {.name = "empty extras are left out",
        .words = with({"--extras", "{ }", "hi"}),
        .lines = {kCreated},
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "extras that are no object",
        .words = with({"--extras", "[1]", "hi"}),
        .lines = {"--extras: not a JSON object"},
@@ -641,15 +622,15 @@ TEST(PushCommandTest, SendsWhatTheWordsSayAndPrintsTheAnswer) {
        .words = with({"--json", "hi"}),
        .lines = {R"({"id":1,"appid":1,"message":"hi","title":"","priority":0,)"
                  R"("date":"2026-01-01T00:00:00Z"})"},
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "quiet silences json too",
        .words = with({"-q", "--json", "hi"}),
-       .body = sent("hi")},
+       .body = SentMessageBody("hi")},
       {.name = "json keeps failures as they are",
        .words = {"--json", "--url", kUrl, "--token", "wrong", "hi"},
        .lines = {kUnauthorized},
        .status = 1,
-       .body = sent("hi"),
+       .body = SentMessageBody("hi"),
        .token = "wrong"},
   };
   for (const FakeCase& c : cases) {
