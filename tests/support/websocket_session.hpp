@@ -7,8 +7,8 @@
 // A session runs on an event loop of its own, on the thread that owns it. A script on that
 // thread calls the PeerSession steps, each of which runs the loop until it is done (at most
 // ten seconds, then the connection ends, so a broken client can neither hang a test nor be
-// hidden by it). Other threads only Post frames and drops, which leave in the order they
-// were posted while Run serves the stream.
+// hidden by it). Other threads only post frames and drops (PostText, PostDrop), which
+// leave in the order they were posted while Run serves the stream.
 #pragma once
 
 #include <chrono>
