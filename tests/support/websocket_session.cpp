@@ -100,36 +100,6 @@ void WebSocketSession<Next>::Run(std::chrono::milliseconds ping_interval) {
 }
 
 template <class Next>
-void WebSocketSession<Next>::PostText(std::string text) {
-  Post(Action{Action::Kind::kText, std::move(text)});
-}
-
-template <class Next>
-void WebSocketSession<Next>::PostDrop() {
-  Post(Action{Action::Kind::kDrop, {}});
-}
-
-template <class Next>
-void WebSocketSession<Next>::Send(const std::string& text) {
-  Do(Action{Action::Kind::kText, text});
-}
-
-template <class Next>
-void WebSocketSession<Next>::Ping(const std::string& payload) {
-  Do(Action{Action::Kind::kPing, payload});
-}
-
-template <class Next>
-void WebSocketSession<Next>::Close(int code, const std::string& reason) {
-  Do(Action{Action::Kind::kClose, reason, code});
-}
-
-template <class Next>
-void WebSocketSession<Next>::Drop() {
-  Do(Action{Action::Kind::kDrop, {}});
-}
-
-template <class Next>
 PeerEnding WebSocketSession<Next>::ReadToEnd() {
   if (!ended_) ReadNext();
   RunUntil([this] { return ended_; });

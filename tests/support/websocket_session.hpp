@@ -82,13 +82,15 @@ class WebSocketSession final : public PeerSession {
   // `ping_interval` and what is posted. No time limit: a subscriber may stay for hours.
   void Run(std::chrono::milliseconds ping_interval);
   // From any thread; dropped once the connection ended.
-  void PostText(std::string text);
-  void PostDrop();
+  void PostText(std::string text) { Post({Action::Kind::kText, std::move(text)}); }
+  void PostDrop() { Post({Action::Kind::kDrop, {}}); }
 
-  void Send(const std::string& text) override;
-  void Ping(const std::string& payload) override;
-  void Close(int code, const std::string& reason) override;
-  void Drop() override;
+  void Send(const std::string& text) override { Do({Action::Kind::kText, text}); }
+  void Ping(const std::string& payload) override { Do({Action::Kind::kPing, payload}); }
+  void Close(int code, const std::string& reason) override {
+    Do({Action::Kind::kClose, reason, code});
+  }
+  void Drop() override { Do({Action::Kind::kDrop, {}}); }
   PeerEnding ReadToEnd() override;
   void CloseAndHold(int code) override;
 
