@@ -1,7 +1,8 @@
 // The test server's live stream: WebSocket connections on GET /stream, each message
 // created afterwards sent to every one of them as a text frame, pings on a timer, and on
 // request an abrupt end of all of them (a TCP close without a close frame), so that a
-// subscriber has to reconnect.
+// subscriber has to reconnect. Each connection is a WebSocketSession of the tests' support,
+// served on its connection's thread.
 #pragma once
 
 #include <chrono>
@@ -11,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include "support/websocket_session.hpp"
 
 namespace clarid::testserver {
 
@@ -23,26 +22,23 @@ struct StreamSettings {
   std::uint64_t drop_after = 0;
 };
 
-class StreamConnection;
-
 class StreamHub {
  public:
   explicit StreamHub(StreamSettings settings) : settings_(settings) {}
 
   // Completes the upgrade of `request` on `socket` and serves the stream until it ends;
   // blocks the calling (connection) thread for that long.
-  void Serve(boost::asio::ip::tcp::socket socket,
-             const boost::beast::http::request<boost::beast::http::string_body>& request);
+  void Serve(boost::asio::ip::tcp::socket socket, const testsupport::UpgradeRequest& request);
 
   // Queues the frame for every open stream; called in the order messages are created.
   void Publish(const std::string& message_json);
 
  private:
-  void remove(const StreamConnection* connection);
+  void remove(const testsupport::PlainWebSocketSession* session);
 
   StreamSettings settings_;
   std::mutex mutex_;
-  std::vector<std::shared_ptr<StreamConnection>> open_;
+  std::vector<std::shared_ptr<testsupport::PlainWebSocketSession>> open_;
   std::uint64_t published_ = 0;
 };
 

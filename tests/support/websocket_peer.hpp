@@ -1,7 +1,7 @@
 // A WebSocket server on 127.0.0.1 for the subscription's tests: it takes one connection
 // at a time (TLS when given certificate files), completes the upgrade and plays the
-// test's script on it. Every wait is bounded by ten seconds, so a broken client can
-// neither hang it nor be hidden by it.
+// test's script on its WebSocketSession. Every step of a session is bounded by ten
+// seconds, so a broken client can neither hang it nor be hidden by it.
 #pragma once
 
 #include <atomic>
@@ -14,29 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/websocket_session.hpp"
+
 namespace clarid::testsupport {
-
-// How the client ended the connection, as the peer saw it.
-struct PeerEnding {
-  std::vector<std::string> pongs;  // payloads of the pongs read on the way
-  int close_code = -1;             // the code of the client's close frame; -1: none came
-};
-
-class PeerSession {
- public:
-  virtual ~PeerSession() = default;
-  virtual void Send(const std::string& text) = 0;
-  virtual void Ping(const std::string& payload) = 0;
-  // A close frame; the client's answer is read before the connection ends.
-  virtual void Close(int code, const std::string& reason) = 0;
-  // The connection ends without a close frame.
-  virtual void Drop() = 0;
-  // Reads until the client closes or the connection ends (messages are dropped).
-  virtual PeerEnding ReadToEnd() = 0;
-  // A close frame with this code, and then the connection kept open, whatever the client
-  // answers, until the client ends it.
-  virtual void CloseAndHold(int code) = 0;
-};
 
 class WebSocketPeer {
  public:
@@ -45,9 +25,7 @@ class WebSocketPeer {
   explicit WebSocketPeer(Script script, std::string certificate = "", std::string key = "");
   // Header fields that every 101 answer carries besides those of the upgrade; set before
   // a client connects.
-  void AnswerWith(std::vector<std::pair<std::string, std::string>> fields) {
-    answer_fields_ = std::move(fields);
-  }
+  void AnswerWith(HeaderFields fields) { answer_fields_ = std::move(fields); }
   ~WebSocketPeer();
   WebSocketPeer(const WebSocketPeer&) = delete;
   WebSocketPeer& operator=(const WebSocketPeer&) = delete;
@@ -61,7 +39,7 @@ class WebSocketPeer {
   void serve(int fd);
 
   Script script_;
-  std::vector<std::pair<std::string, std::string>> answer_fields_;
+  HeaderFields answer_fields_;
   std::string certificate_;
   std::string key_;
   int listener_ = -1;
