@@ -115,9 +115,7 @@ class PooledResponse final : public Response, public ByteSource, public Abandona
   ~PooledResponse() override { Release(); }
 
   int StatusCode() const override { return head_.status; }
-  std::string StatusText() const override {
-    return std::to_string(head_.status) + (head_.reason.empty() ? "" : " " + head_.reason);
-  }
+  std::string StatusText() const override { return head_.StatusText(); }
   const std::vector<Header>& Headers() const override { return head_.headers; }
   ByteSource& Body() override { return *this; }
 

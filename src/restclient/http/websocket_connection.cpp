@@ -107,22 +107,21 @@ std::string durationText(std::chrono::nanoseconds duration) {
 class HeldResponse final : public http::Response {
  public:
   explicit HeldResponse(const websocket::response_type& answer)
-      : status_(answer.result_int()), reason_(answer.reason()), body_(answer.body()) {
+      : head_{.status = static_cast<int>(answer.result_int()),
+              .reason = std::string(answer.reason()),
+              .headers = {}},
+        body_(answer.body()) {
     for (const auto& field : answer) {
-      headers_.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      head_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
   }
-  int StatusCode() const override { return status_; }
-  std::string StatusText() const override {
-    return std::to_string(status_) + (reason_.empty() ? "" : " " + reason_);
-  }
-  const std::vector<http::Header>& Headers() const override { return headers_; }
+  int StatusCode() const override { return head_.status; }
+  std::string StatusText() const override { return head_.StatusText(); }
+  const std::vector<http::Header>& Headers() const override { return head_.headers; }
   ByteSource& Body() override { return body_; }
 
  private:
-  int status_;
-  std::string reason_;
-  std::vector<http::Header> headers_;
+  ResponseHead head_;
   StringSource body_;
 };
 
