@@ -15,6 +15,7 @@
 
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
+#include "core/internal/steady_time.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/event_loop.ipp"
 #include "restclient/http/internal/origin.hpp"
@@ -91,11 +92,6 @@ std::optional<std::string> unofferedChoice(const http::Request& request,
 http::RequestUrl socketUrl(http::RequestUrl url) {
   url.scheme = url.scheme == "https" ? "wss" : "ws";
   return url;
-}
-
-Clock::time_point later(Clock::time_point from, std::chrono::nanoseconds by) {
-  if (by >= Clock::time_point::max() - from) return Clock::time_point::max();
-  return from + std::chrono::duration_cast<Clock::duration>(by);
 }
 
 std::string durationText(std::chrono::nanoseconds duration) {
@@ -256,7 +252,7 @@ class BeastWebSocket final : public http::WebSocket {
     }
     if (closing_) return close_started_ + kCloseWait;
     const auto silence = idle_timeout_ > std::chrono::nanoseconds::zero()
-                             ? later(last_heard_, idle_timeout_)
+                             ? core_internal::SaturatingLater(last_heard_, idle_timeout_)
                              : Clock::time_point::max();
     return std::min(silence, control_.Deadline());
   }

@@ -13,6 +13,7 @@
 
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
+#include "core/internal/steady_time.hpp"
 #include "restclient/transport/internal/encoded_body.hpp"
 #include "restclient/transport/internal/media_type.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
@@ -55,11 +56,7 @@ std::string_view mediaTypeOf(std::span<const std::string_view> types) {
 }
 
 std::chrono::steady_clock::time_point deadlineAfter(std::chrono::nanoseconds timeout) {
-  const auto now = std::chrono::steady_clock::now();
-  if (timeout > std::chrono::steady_clock::time_point::max() - now) {
-    return std::chrono::steady_clock::time_point::max();
-  }
-  return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout);
+  return SaturatingLater(std::chrono::steady_clock::now(), timeout);
 }
 
 bool isSecretHeader(std::string_view name) {

@@ -1,10 +1,11 @@
-// The small rules every layer shares: ASCII case, lexical paths, system-error texts and
-// the descriptor byte source.
+// The small rules every layer shares: ASCII case, lexical paths, system-error texts, the
+// descriptor byte source and the steady clock's sums.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "core/internal/base64.hpp"
 #include "core/internal/fd_source.hpp"
 #include "core/internal/path.hpp"
+#include "core/internal/steady_time.hpp"
 #include "core/internal/system_error.hpp"
 
 namespace clarid {
@@ -125,6 +127,26 @@ TEST(Base64Rule, Vectors) {
       {std::string("\0\0", 2), "AAA="},
   };
   for (const auto& [bytes, encoded] : cases) EXPECT_EQ(Base64(bytes), encoded) << encoded;
+}
+
+// A deadline of "forever" must not wrap round to the past, where it would fire at once.
+TEST(SteadyTime, SaturatingLaterStopsAtTheClocksEnd) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::nanoseconds;
+  const auto start = Clock::time_point(std::chrono::hours(1));
+  const auto end = Clock::time_point::max();
+  const std::tuple<Clock::time_point, nanoseconds, Clock::time_point> cases[] = {
+      {start, std::chrono::seconds(5), start + std::chrono::seconds(5)},
+      {start, nanoseconds::zero(), start},
+      {start, -std::chrono::seconds(1), start - std::chrono::seconds(1)},
+      {start, nanoseconds::max(), end},
+      {start, end - start, end},
+      {start, end - start + nanoseconds(1), end},
+      {end - nanoseconds(1), nanoseconds(2), end},
+  };
+  for (const auto& [from, by, expected] : cases) {
+    EXPECT_EQ(SaturatingLater(from, by), expected) << by.count();
+  }
 }
 
 }  // namespace
