@@ -136,14 +136,6 @@ Result<std::string> readAll(ByteSource& source) {
   }
 }
 
-// The first value of the header, matched without regard to case; null when absent.
-const std::string* findHeader(const http::Response& response, std::string_view name) {
-  for (const auto& [key, value] : response.Headers()) {
-    if (EqualsIgnoringCase(key, name)) return &value;
-  }
-  return nullptr;
-}
-
 std::string renderResponse(const http::Response& response, std::string_view body) {
   std::ostringstream out;
   out << "HTTP/1.1 " << response.StatusText() << "\r\n";
@@ -394,7 +386,7 @@ Status Transport::Ready(http::Response& response, Answer& answer) const {
     answer.dumped_body.emplace(std::move(*body));
   }
 
-  const std::string* content_type_header = findHeader(response, "Content-Type");
+  const std::string* content_type_header = FindIgnoringCase(response.Headers(), "Content-Type");
   std::string_view content_type;
   if (content_type_header) content_type = *content_type_header;
   if (content_type.empty()) content_type = kJSONMime;

@@ -48,6 +48,17 @@ TEST(AsciiCase, EqualsIgnoringCase) {
     EXPECT_EQ(EqualsIgnoringCase(a, b), equal) << a << " " << b;
 }
 
+// Headers are looked up by this rule in the library and the program: the first of a
+// repeated name counts.
+TEST(AsciiCase, FindIgnoringCaseTakesTheFirstMatch) {
+  const std::vector<std::pair<std::string, std::string>> headers{
+      {"Retry-After", "7"}, {"content-type", "text/plain"}, {"Content-Type", "text/html"}};
+  ASSERT_NE(FindIgnoringCase(headers, "CONTENT-TYPE"), nullptr);
+  EXPECT_EQ(*FindIgnoringCase(headers, "CONTENT-TYPE"), "text/plain");
+  EXPECT_EQ(FindIgnoringCase(headers, "Content-Typ"), nullptr);
+  EXPECT_EQ(FindIgnoringCase({}, "Retry-After"), nullptr);
+}
+
 TEST(CleanPathRule, Cases) {
   for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
            {"", "."},
