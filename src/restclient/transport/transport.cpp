@@ -14,6 +14,7 @@
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
 #include "core/internal/steady_time.hpp"
+#include "restclient/http/internal/credential_headers.hpp"
 #include "restclient/transport/internal/encoded_body.hpp"
 #include "restclient/transport/internal/media_type.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
@@ -57,10 +58,6 @@ std::string_view mediaTypeOf(std::span<const std::string_view> types) {
 
 std::chrono::steady_clock::time_point deadlineAfter(std::chrono::nanoseconds timeout) {
   return SaturatingLater(std::chrono::steady_clock::now(), timeout);
-}
-
-bool isSecretHeader(std::string_view name) {
-  return name == "X-Clarid-Key" || name == "Authorization";
 }
 
 // Standard error as an ostream, made at its first use: a program that never writes a
@@ -111,7 +108,7 @@ std::string renderRequest(const http::Request& request) {
   out << request.method << ' ' << request.url.target << " HTTP/1.1\r\n";
   out << "Host: " << request.url.host << "\r\n";
   for (const auto& [name, value] : request.headers) {
-    out << name << ": " << (isSecretHeader(name) ? kMask : value) << "\r\n";
+    out << name << ": " << (http_internal::IsCredentialHeader(name) ? kMask : value) << "\r\n";
   }
   out << "\r\n";
   if (request.body && request.body->stream) {
