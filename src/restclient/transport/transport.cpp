@@ -13,6 +13,7 @@
 
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
+#include "core/internal/process_environment.hpp"
 #include "core/internal/steady_time.hpp"
 #include "restclient/http/internal/credential_headers.hpp"
 #include "restclient/transport/internal/encoded_body.hpp"
@@ -31,12 +32,6 @@ namespace clarid::transport {
 namespace {
 
 constexpr std::string_view kMask = "********";
-
-std::optional<std::string> processEnvironment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return value;
-}
 
 // The transport's list holds strings, an operation's views of its descriptor.
 template <class List>
@@ -217,7 +212,7 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
       client_(std::move(client)) {
   if (base_path_.empty() || base_path_.front() != '/') base_path_ = "/" + base_path_;
   const std::function<std::optional<std::string>(std::string_view)> getenv =
-      options.getenv ? std::move(options.getenv) : processEnvironment;
+      options.getenv ? std::move(options.getenv) : ProcessEnvironment;
   auto set = [&getenv](std::string_view name) {
     const auto value = getenv(name);
     return value && !value->empty();
