@@ -6,6 +6,7 @@
 #include <clarid/restclient/http/http_client.hpp>
 #include "cli/application.hpp"
 #include "cmdline/run.hpp"
+#include "core/internal/process_environment.hpp"
 #include "utils/exitwith.hpp"
 #include "utils/stdin_terminal.hpp"
 #include "utils/steady_ticker.hpp"
@@ -23,11 +24,7 @@ int main(int argc, char** argv) {
       .err = err,
       .term = terminal,
       .ticker = ticker,
-      .getenv = [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      },
+      .getenv = clarid::core_internal::ProcessEnvironment,
       .exit =
           [&out, &err](int status) {
             out.flush();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cmdline/values.hpp"
+
 namespace clarid::cmdline {
 
 namespace {
@@ -19,15 +21,6 @@ void appendTable(std::string& out, const std::vector<Row>& rows, std::string_vie
     out += row.second;
     out += '\n';
   }
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string joined;
-  for (const std::string& part : parts) {
-    if (!joined.empty()) joined += separator;
-    joined += part;
-  }
-  return joined;
 }
 
 std::vector<Row> optionRows(const std::vector<Option>& options) {
@@ -82,7 +75,7 @@ std::string OptionNames(const Option& option) {
     if (option.kind != OptionKind::kSwitch) shown += " value";
     names.push_back(std::move(shown));
   }
-  return join(names, ", ");
+  return JoinWords(names, ", ");
 }
 
 std::string OptionUsage(const Option& option) {
@@ -102,7 +95,7 @@ std::string AppHelp(const App& app, std::string_view program) {
   for (const Command& command : app.commands) {
     std::vector<std::string> names{command.name};
     names.insert(names.end(), command.aliases.begin(), command.aliases.end());
-    commands.emplace_back(join(names, ", "), command.usage);
+    commands.emplace_back(JoinWords(names, ", "), command.usage);
   }
   appendTable(out, commands, "     ");
   out += "\nGLOBAL OPTIONS:\n";

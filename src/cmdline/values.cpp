@@ -60,4 +60,13 @@ Result<bool> ParseTruth(std::string_view word) {
   return Fail("parse error");
 }
 
+std::string JoinWords(const std::vector<std::string>& words, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += words[i];
+  }
+  return joined;
+}
+
 }  // namespace clarid::cmdline

@@ -18,6 +18,7 @@
 #include <clarid/restclient/clarid/url.hpp>
 #include <clarid/restclient/client/message/create_message_parameters.hpp>
 #include <clarid/restclient/http/http_client.hpp>
+#include "cmdline/values.hpp"
 #include "command/push/retry.hpp"
 #include "command/root_client.hpp"
 #include "config/environment.hpp"
@@ -31,20 +32,11 @@ namespace clarid::command {
 
 namespace {
 
-std::string joinWords(const std::vector<std::string>& words) {
-  std::string joined;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) joined += ' ';
-    joined += words[i];
-  }
-  return joined;
-}
-
 // The message comes from the words or, when there are none, from piped standard input.
 // With words, standard input is left alone: a caller whose input stays open (ssh,
 // docker exec -i, a CI step) is not kept waiting, and a while-read loop keeps its lines.
 std::string readMessage(Io& io, const PushOptions& options) {
-  std::string from_words = joinWords(options.words);
+  std::string from_words = cmdline::JoinWords(options.words, " ");
   if (!from_words.empty()) return from_words;
   std::string from_stdin = ReadFrom(io);
   if (from_stdin.empty()) {

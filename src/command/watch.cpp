@@ -110,7 +110,7 @@ const cmdline::OptionTable<watch::WatchCommandOptions>& WatchOptionTable() {
                              &Given::app),
       cmdline::TextOption("exec", "", "Run this program for each message (no shell)", &Given::exec),
       cmdline::IntegerOption("exec-timeout", "", "Stop the program after this many seconds",
-                             &Given::exec_timeout, 30),
+                             &Given::exec_timeout, watch::kDefaultExecTimeout),
       cmdline::TextOption("state", "",
                           "Keep the last message's id in this file, show what came since",
                           &Given::state),

@@ -1,7 +1,5 @@
 #include "core/internal/ascii.hpp"
 
-#include <algorithm>
-
 namespace clarid::core_internal {
 
 std::string AsciiLower(std::string_view text) {
@@ -14,10 +12,6 @@ std::string AsciiUpper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = AsciiUpper(c);
   return upper;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 }  // namespace clarid::core_internal

@@ -3,38 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/internal/utf8.hpp"
+
 namespace clarid {
 
 namespace {
-
-// Length of the UTF-8 sequence at the front of `text` and its code point, or 0 when
-// the bytes there are not a valid, shortest-form sequence.
-std::size_t decodeUtf8(std::string_view text, char32_t& code_point) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, min = 0x80, code_point = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, min = 0x800, code_point = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, min = 0x10000, code_point = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code_point = (code_point << 6) | (byte(i) & 0x3F);
-  }
-  if (code_point < min || code_point > 0x10FFFF) return 0;
-  if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
-  return length;
-}
 
 void appendHex(std::string& out, const char* format, unsigned value) {
   char buffer[16];
@@ -46,8 +19,7 @@ void appendHex(std::string& out, const char* format, unsigned value) {
 // backslashes too when `quoted`, so that the result reads back unambiguously.
 void appendEscaped(std::string& out, std::string_view text, bool quoted) {
   while (!text.empty()) {
-    char32_t code_point = 0;
-    const std::size_t length = decodeUtf8(text, code_point);
+    const auto [code_point, length] = core_internal::DecodeUtf8(text);
     if (length == 0) {
       appendHex(out, "\\x%02x", static_cast<std::uint8_t>(text[0]));
       text.remove_prefix(1);

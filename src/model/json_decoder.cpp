@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <clarid/model/json_codec.hpp>
+#include "core/internal/utf8.hpp"
 #include "model/internal/json_text.hpp"
 #include "model/internal/key_match.hpp"
 #include "model/internal/utf8.hpp"
@@ -392,7 +393,7 @@ class Decoder {
       return true;
     }
     while (!text.empty()) {
-      const std::size_t length = Utf8SequenceLength(text);
+      const std::size_t length = core_internal::DecodeUtf8(text).length;
       if (length == 0) return false;
       text.remove_prefix(length);
     }

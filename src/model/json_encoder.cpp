@@ -6,8 +6,8 @@
 #include <string>
 
 #include <clarid/model/json_codec.hpp>
+#include "core/internal/utf8.hpp"
 #include "model/internal/json_text.hpp"
-#include "model/internal/utf8.hpp"
 
 namespace clarid::model {
 using namespace model_internal;
@@ -85,7 +85,7 @@ void appendString(std::string& out, std::string_view text, Lender lent = nullptr
       ++i;
       continue;
     }
-    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    const std::size_t length = core_internal::DecodeUtf8(text.substr(i)).length;
     if (length == 0) {
       out += "\\ufffd";
       ++i;

@@ -4,11 +4,7 @@
 #include <string>
 
 #include <clarid/model/xml_codec.hpp>
-#include "model/internal/utf8.hpp"
-
-namespace clarid::model {
-using namespace model_internal;
-}
+#include "core/internal/utf8.hpp"
 
 namespace clarid::model::detail {
 namespace {
@@ -23,7 +19,7 @@ void appendText(std::string& out, std::string_view text) {
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(text.substr(i));
+      const std::size_t length = core_internal::DecodeUtf8(text.substr(i)).length;
       const std::string_view sequence = text.substr(i, length == 0 ? 1 : length);
       out.append(length == 0 || sequence == "\xef\xbf\xbe" || sequence == "\xef\xbf\xbf"
                      ? kReplacement

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/internal/system_error.hpp"
+#include "core/internal/utf8.hpp"
 
 namespace clarid::command {
 
@@ -15,40 +16,14 @@ bool isUnicodeSpace(char32_t c) {
          c == 0x3000;
 }
 
-// The code point encoded at text[pos] and its length in bytes; nullopt for a byte that
-// starts no well-formed sequence (such bytes are never white space).
-struct CodePoint {
-  char32_t value;
-  std::size_t length;
-};
-
-std::optional<CodePoint> decodeAt(std::string_view text, std::size_t pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  if (lead < 0x80) return CodePoint{lead, 1};
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || pos + length > text.size()) return std::nullopt;
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return CodePoint{value, length};
-}
-
 }  // namespace
 
 std::string TrimSpace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    auto cp = decodeAt(text, begin);
-    if (!cp || !isUnicodeSpace(cp->value)) break;
-    begin += cp->length;
+    const auto character = core_internal::DecodeUtf8(text.substr(begin));
+    if (character.length == 0 || !isUnicodeSpace(character.code_point)) break;
+    begin += character.length;
   }
   std::size_t end = text.size();
   while (end > begin) {
@@ -58,8 +33,11 @@ std::string TrimSpace(std::string_view text) {
            (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
       --start;
     }
-    auto cp = decodeAt(text, start);
-    if (!cp || start + cp->length != end || !isUnicodeSpace(cp->value)) break;
+    const auto character = core_internal::DecodeUtf8(text.substr(start));
+    if (character.length == 0 || start + character.length != end ||
+        !isUnicodeSpace(character.code_point)) {
+      break;
+    }
     end = start;
   }
   return std::string(text.substr(begin, end - begin));

@@ -1,13 +1,12 @@
 #include "command/push/retry.hpp"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
 
 #include <clarid/restclient/client/unexpected_status.hpp>
+#include "core/internal/ascii.hpp"
 
 namespace clarid::command {
 
@@ -20,20 +19,19 @@ constexpr std::chrono::seconds kLongestAskedWait{60};
 std::optional<std::chrono::seconds> retryAfter(const ErrorValue& error) {
   const auto* unexpected = error.As<client::UnexpectedStatusError>();
   if (unexpected == nullptr || !unexpected->Response) return std::nullopt;
-  for (const auto& [name, value] : unexpected->Response->headers) {
-    if (::strcasecmp(name.c_str(), "Retry-After") != 0) continue;
-    std::string_view digits = value;
-    while (digits.starts_with(' ') || digits.starts_with('\t')) digits.remove_prefix(1);
-    while (digits.ends_with(' ') || digits.ends_with('\t')) digits.remove_suffix(1);
-    std::int64_t seconds = 0;
-    const auto [end, failure] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
-    if (digits.empty() || end != digits.data() + digits.size()) return std::nullopt;
-    if (failure == std::errc::result_out_of_range) return kLongestAskedWait;
-    if (failure != std::errc() || seconds < 0) return std::nullopt;
-    return std::min(std::chrono::seconds(seconds), kLongestAskedWait);
-  }
-  return std::nullopt;
+  const std::string* value =
+      core_internal::FindIgnoringCase(unexpected->Response->headers, "Retry-After");
+  if (value == nullptr) return std::nullopt;
+  std::string_view digits = *value;
+  while (digits.starts_with(' ') || digits.starts_with('\t')) digits.remove_prefix(1);
+  while (digits.ends_with(' ') || digits.ends_with('\t')) digits.remove_suffix(1);
+  std::int64_t seconds = 0;
+  const auto [end, failure] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+  if (digits.empty() || end != digits.data() + digits.size()) return std::nullopt;
+  if (failure == std::errc::result_out_of_range) return kLongestAskedWait;
+  if (failure != std::errc() || seconds < 0) return std::nullopt;
+  return std::min(std::chrono::seconds(seconds), kLongestAskedWait);
 }
 
 }  // namespace

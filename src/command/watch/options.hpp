@@ -13,6 +13,9 @@
 
 namespace clarid::command::watch {
 
+// The seconds a program run for a message may take when --exec-timeout is not given.
+inline constexpr std::int64_t kDefaultExecTimeout = 30;
+
 // What the words of `watch` say, before the environment and the file have their turn.
 struct WatchCommandOptions {
   std::string url = {};
@@ -21,7 +24,7 @@ struct WatchCommandOptions {
   std::optional<std::int64_t> priority = {};  // set only when the words give one
   std::int64_t app = 0;
   std::string exec = {};
-  std::int64_t exec_timeout = 30;
+  std::int64_t exec_timeout = kDefaultExecTimeout;
   std::string state = {};
   std::string since = {};
   bool poll = false;

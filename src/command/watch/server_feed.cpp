@@ -20,11 +20,14 @@ class ServerFeed : public Feed {
   Status Subscribe(const std::shared_ptr<Context>& context, const Subscriber& subscriber) override {
     auto params = client::message::NewSubscribeMessagesParams();
     params.WithContext(context);
-    client::message::MessageSubscriber forwarded{.on_open = subscriber.on_open, .on_message = {}};
-    forwarded.on_message_as_sent = [&subscriber](Result<std::shared_ptr<model::Message>> message,
-                                                 std::string text) {
-      if (!message) return subscriber.on_message(Fail(message.error()));
-      subscriber.on_message(received(*message, std::move(text)));
+    const client::message::MessageSubscriber forwarded{
+        .on_open = subscriber.on_open,
+        .on_message = {},
+        .on_message_as_sent =
+            [&subscriber](Result<std::shared_ptr<model::Message>> message, std::string text) {
+              if (!message) return subscriber.on_message(Fail(message.error()));
+              subscriber.on_message(received(*message, std::move(text)));
+            },
     };
     return root_->Message->SubscribeMessages(&params, auth_, forwarded);
   }

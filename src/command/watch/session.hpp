@@ -26,7 +26,10 @@ struct Received {
 };
 using ReceivedRef = std::shared_ptr<const Received>;
 
-// What a subscription calls, on the subscribing thread, one call at a time.
+// What a subscription calls, on the subscribing thread, one call at a time. Not the
+// library's client::message::MessageSubscriber: the watcher is given each message with
+// its text as one Received (which a feed of the tests makes without any JSON), where the
+// library has a callback for each form; server_feed.cpp turns one into the other.
 struct Subscriber {
   std::function<void()> on_open;  // messages created from now on arrive
   std::function<void(Result<ReceivedRef>)> on_message;

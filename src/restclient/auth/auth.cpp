@@ -1,6 +1,7 @@
 #include <clarid/restclient/auth/auth.hpp>
 
 #include "core/internal/base64.hpp"
+#include "restclient/http/internal/credential_headers.hpp"
 
 namespace clarid::auth {
 namespace {
@@ -22,12 +23,14 @@ class HeaderWriter : public AuthInfoWriter {
 }  // namespace
 
 std::shared_ptr<const AuthInfoWriter> TokenAuth(std::string token) {
-  return std::make_shared<const HeaderWriter>("X-Clarid-Key", std::move(token));
+  return std::make_shared<const HeaderWriter>(std::string(http_internal::kTokenHeader),
+                                              std::move(token));
 }
 
 std::shared_ptr<const AuthInfoWriter> BasicAuth(std::string user, std::string password) {
   return std::make_shared<const HeaderWriter>(
-      "Authorization", "Basic " + core_internal::Base64(user + ":" + password));
+      std::string(http_internal::kAuthorizationHeader),
+      "Basic " + core_internal::Base64(user + ":" + password));
 }
 
 }  // namespace clarid::auth

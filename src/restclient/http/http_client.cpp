@@ -38,9 +38,7 @@ std::size_t Body::Size() const {
 }
 
 std::optional<std::string> Response::HeaderValue(std::string_view name) const {
-  for (const auto& [key, value] : Headers()) {
-    if (EqualsIgnoringCase(key, name)) return value;
-  }
+  if (const std::string* value = FindIgnoringCase(Headers(), name)) return *value;
   return std::nullopt;
 }
 

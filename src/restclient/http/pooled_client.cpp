@@ -7,6 +7,7 @@
 
 #include <clarid/restclient/http/http_client.hpp>
 #include "core/internal/ascii.hpp"
+#include "core/internal/process_environment.hpp"
 #include "restclient/http/internal/abandonable_body.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/connection_pool.hpp"
@@ -55,12 +56,6 @@ std::optional<Pool::Clock::duration> serverKeepsFor(const Response& response) {
     return std::chrono::seconds(seconds) - std::chrono::seconds(1);
   }
   return std::nullopt;
-}
-
-std::optional<std::string> processEnvironment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (!value) return std::nullopt;
-  return std::string(value);
 }
 
 TrustSettings trustFrom(const ProxySettings::Getenv& getenv) {
@@ -115,9 +110,7 @@ class PooledResponse final : public Response, public ByteSource, public Abandona
   ~PooledResponse() override { Release(); }
 
   int StatusCode() const override { return head_.status; }
-  std::string StatusText() const override {
-    return std::to_string(head_.status) + (head_.reason.empty() ? "" : " " + head_.reason);
-  }
+  std::string StatusText() const override { return head_.StatusText(); }
   const std::vector<Header>& Headers() const override { return head_.headers; }
   ByteSource& Body() override { return *this; }
 
@@ -196,7 +189,7 @@ class PooledResponse final : public Response, public ByteSource, public Abandona
 class PooledHttpClient final : public HttpClient {
  public:
   explicit PooledHttpClient(const HttpClientOptions& options)
-      : getenv_(options.getenv ? options.getenv : processEnvironment),
+      : getenv_(options.getenv ? options.getenv : core_internal::ProcessEnvironment),
         proxies_(ProxySettings::FromEnvironment(getenv_)),
         trust_(trustFrom(getenv_)),
         pool_(std::make_shared<Pool>(options.max_idle_per_origin, options.idle_timeout)),

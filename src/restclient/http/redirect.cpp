@@ -2,6 +2,7 @@
 // that stay behind.
 #include "restclient/http/internal/redirect.hpp"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include <boost/url/url.hpp>
 
 #include "core/internal/ascii.hpp"
+#include "restclient/http/internal/credential_headers.hpp"
 #include "restclient/http/internal/origin.hpp"
 
 namespace clarid {
@@ -109,17 +111,11 @@ Result<std::optional<http::Request>> NextRequest(const http::Request& current, i
   return std::optional<http::Request>(std::move(next));
 }
 
-constexpr std::string_view kCredentialHeaders[] = {"X-Clarid-Key", "Authorization"};
-
 void DropCredentials(http::Request& request) { removeHeaders(request, kCredentialHeaders); }
 
 bool HasCredentials(const http::Request& request) {
-  for (const http::Header& header : request.headers) {
-    for (const auto name : kCredentialHeaders) {
-      if (EqualsIgnoringCase(header.first, name)) return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(
+      request.headers, [](const http::Header& header) { return IsCredentialHeader(header.first); });
 }
 
 }  // namespace clarid::http_internal

@@ -15,6 +15,7 @@
 
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
+#include "core/internal/steady_time.hpp"
 #include "restclient/http/internal/call_control.hpp"
 #include "restclient/http/internal/event_loop.ipp"
 #include "restclient/http/internal/origin.hpp"
@@ -93,11 +94,6 @@ http::RequestUrl socketUrl(http::RequestUrl url) {
   return url;
 }
 
-Clock::time_point later(Clock::time_point from, std::chrono::nanoseconds by) {
-  if (by >= Clock::time_point::max() - from) return Clock::time_point::max();
-  return from + std::chrono::duration_cast<Clock::duration>(by);
-}
-
 std::string durationText(std::chrono::nanoseconds duration) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + "s" : std::to_string(ms) + "ms";
@@ -107,22 +103,21 @@ std::string durationText(std::chrono::nanoseconds duration) {
 class HeldResponse final : public http::Response {
  public:
   explicit HeldResponse(const websocket::response_type& answer)
-      : status_(answer.result_int()), reason_(answer.reason()), body_(answer.body()) {
+      : head_{.status = static_cast<int>(answer.result_int()),
+              .reason = std::string(answer.reason()),
+              .headers = {}},
+        body_(answer.body()) {
     for (const auto& field : answer) {
-      headers_.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      head_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
   }
-  int StatusCode() const override { return status_; }
-  std::string StatusText() const override {
-    return std::to_string(status_) + (reason_.empty() ? "" : " " + reason_);
-  }
-  const std::vector<http::Header>& Headers() const override { return headers_; }
+  int StatusCode() const override { return head_.status; }
+  std::string StatusText() const override { return head_.StatusText(); }
+  const std::vector<http::Header>& Headers() const override { return head_.headers; }
   ByteSource& Body() override { return body_; }
 
  private:
-  int status_;
-  std::string reason_;
-  std::vector<http::Header> headers_;
+  ResponseHead head_;
   StringSource body_;
 };
 
@@ -257,7 +252,7 @@ class BeastWebSocket final : public http::WebSocket {
     }
     if (closing_) return close_started_ + kCloseWait;
     const auto silence = idle_timeout_ > std::chrono::nanoseconds::zero()
-                             ? later(last_heard_, idle_timeout_)
+                             ? core_internal::SaturatingLater(last_heard_, idle_timeout_)
                              : Clock::time_point::max();
     return std::min(silence, control_.Deadline());
   }

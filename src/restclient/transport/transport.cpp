@@ -13,6 +13,9 @@
 
 #include <clarid/core/quote.hpp>
 #include "core/internal/ascii.hpp"
+#include "core/internal/process_environment.hpp"
+#include "core/internal/steady_time.hpp"
+#include "restclient/http/internal/credential_headers.hpp"
 #include "restclient/transport/internal/encoded_body.hpp"
 #include "restclient/transport/internal/media_type.hpp"
 #include "restclient/transport/internal/multipart_body.hpp"
@@ -29,12 +32,6 @@ namespace clarid::transport {
 namespace {
 
 constexpr std::string_view kMask = "********";
-
-std::optional<std::string> processEnvironment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return value;
-}
 
 // The transport's list holds strings, an operation's views of its descriptor.
 template <class List>
@@ -55,15 +52,7 @@ std::string_view mediaTypeOf(std::span<const std::string_view> types) {
 }
 
 std::chrono::steady_clock::time_point deadlineAfter(std::chrono::nanoseconds timeout) {
-  const auto now = std::chrono::steady_clock::now();
-  if (timeout > std::chrono::steady_clock::time_point::max() - now) {
-    return std::chrono::steady_clock::time_point::max();
-  }
-  return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout);
-}
-
-bool isSecretHeader(std::string_view name) {
-  return name == "X-Clarid-Key" || name == "Authorization";
+  return SaturatingLater(std::chrono::steady_clock::now(), timeout);
 }
 
 // Standard error as an ostream, made at its first use: a program that never writes a
@@ -114,7 +103,7 @@ std::string renderRequest(const http::Request& request) {
   out << request.method << ' ' << request.url.target << " HTTP/1.1\r\n";
   out << "Host: " << request.url.host << "\r\n";
   for (const auto& [name, value] : request.headers) {
-    out << name << ": " << (isSecretHeader(name) ? kMask : value) << "\r\n";
+    out << name << ": " << (http_internal::IsCredentialHeader(name) ? kMask : value) << "\r\n";
   }
   out << "\r\n";
   if (request.body && request.body->stream) {
@@ -137,14 +126,6 @@ Result<std::string> readAll(ByteSource& source) {
     if (*n == 0) return out;
     out.append(buffer, *n);
   }
-}
-
-// The first value of the header, matched without regard to case; null when absent.
-const std::string* findHeader(const http::Response& response, std::string_view name) {
-  for (const auto& [key, value] : response.Headers()) {
-    if (EqualsIgnoringCase(key, name)) return &value;
-  }
-  return nullptr;
 }
 
 std::string renderResponse(const http::Response& response, std::string_view body) {
@@ -231,7 +212,7 @@ Transport::Transport(std::string host, std::string base_path, std::vector<std::s
       client_(std::move(client)) {
   if (base_path_.empty() || base_path_.front() != '/') base_path_ = "/" + base_path_;
   const std::function<std::optional<std::string>(std::string_view)> getenv =
-      options.getenv ? std::move(options.getenv) : processEnvironment;
+      options.getenv ? std::move(options.getenv) : ProcessEnvironment;
   auto set = [&getenv](std::string_view name) {
     const auto value = getenv(name);
     return value && !value->empty();
@@ -397,7 +378,7 @@ Status Transport::Ready(http::Response& response, Answer& answer) const {
     answer.dumped_body.emplace(std::move(*body));
   }
 
-  const std::string* content_type_header = findHeader(response, "Content-Type");
+  const std::string* content_type_header = FindIgnoringCase(response.Headers(), "Content-Type");
   std::string_view content_type;
   if (content_type_header) content_type = *content_type_header;
   if (content_type.empty()) content_type = kJSONMime;

@@ -201,5 +201,17 @@ TEST(Values, TruthWordsAreExactlyTheListedOnes) {
   }
 }
 
+// Every separator stays, around empty words too: they are a part of a pushed message.
+TEST(Values, JoinWordsKeepsEmptyWords) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, ""},
+      {{"a"}, "a"},
+      {{"a", "b c"}, "a, b c"},
+      {{"", "b"}, ", b"},
+      {{"a", "", ""}, "a, , "},
+  };
+  for (const auto& [words, joined] : cases) EXPECT_EQ(JoinWords(words, ", "), joined) << joined;
+}
+
 }  // namespace
 }  // namespace clarid::cmdline

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/internal/steady_time.hpp"
+
 namespace clarid::http_internal {
 
 // Connection needs `bool LooksAlive()`: a check that does not block and says false
@@ -76,9 +78,8 @@ class ConnectionPool {
       closed = std::move(connection);  // closed after the lock is released
       return;
     }
-    const auto expires =
-        keep > Clock::time_point::max() - now ? Clock::time_point::max() : now + keep;
-    list.push_back(Idle{std::move(connection), expires, std::this_thread::get_id()});
+    list.push_back(Idle{std::move(connection), core_internal::SaturatingLater(now, keep),
+                        std::this_thread::get_id()});
   }
 
   std::size_t IdleCount(std::string_view key) const {

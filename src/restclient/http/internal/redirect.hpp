@@ -24,8 +24,8 @@ Result<http::RequestUrl> ResolveLocation(const http::RequestUrl& base, std::stri
 Result<std::optional<http::Request>> NextRequest(const http::Request& current, int status,
                                                  const std::optional<std::string>& location);
 
-// Removes X-Clarid-Key and Authorization: a redirect to another origin must not carry
-// the caller's secrets along.
+// Removes the credential headers (credential_headers.hpp): a redirect to another origin
+// must not carry the caller's secrets along.
 void DropCredentials(http::Request& request);
 // Whether the request carries one of those secrets.
 bool HasCredentials(const http::Request& request);

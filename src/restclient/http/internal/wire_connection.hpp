@@ -27,6 +27,11 @@ struct ResponseHead {
   int status = 0;
   std::string reason;
   std::vector<http::Header> headers;
+
+  // What http::Response::StatusText() says: "404 Not Found", or "404" without a reason.
+  std::string StatusText() const {
+    return std::to_string(status) + (reason.empty() ? "" : " " + reason);
+  }
 };
 
 // A failure of sending or of waiting for the answer, and whether no byte of the request
