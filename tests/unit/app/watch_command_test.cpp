@@ -76,11 +76,13 @@ class ScriptedSocket : public http::WebSocket {
       drop_();
       return Fail("read: Connection reset by peer");
     }
-    std::unique_lock lock(mutex_);
+    // Registered before the lock is taken: a context already cancelled runs the callback
+    // at once, on this thread.
     const auto link = context_->OnCancel([this] {
       std::lock_guard inner(mutex_);
       closed_.notify_all();
     });
+    std::unique_lock lock(mutex_);
     // Bounded: a watch that never closes its stream fails the test instead of hanging it.
     const bool closed = closed_.wait_for(lock, 10s, [this] { return context_->Cancelled(); });
     lock.unlock();
